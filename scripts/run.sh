@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Ledgerbox and starts it.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/ensure-deps.sh"
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$here/build"
+exec "$here/build/src/ledgerbox" "$@"

@@ -1,0 +1,104 @@
+#pragma once
+// The open register: its table, its file and the state that belongs to it.
+// The main window owns one and forwards its commands to it; everything here
+// runs without widgets.
+#include "register/Amounts.h"
+#include "register/RegisterTable.h"
+#include "shell/Settings.h"
+
+#include <QString>
+#include <functional>
+
+class QObject;
+
+// What the document needs of the window that shows it. Every call has an
+// empty default, so the document also runs with no window at all.
+class TRegisterView {
+public:
+    virtual ~TRegisterView() = default;
+    virtual void ShowStatus(const QString &text) { Q_UNUSED(text) }
+    virtual void SetAppTitle(const QString &title) { Q_UNUSED(title) }
+    // Gives every grid column its stored width (GetColWidth).
+    virtual void ApplyColWidths() {}
+    // Shows and clears the wait cursor around long operations.
+    virtual void BeginBusy() {}
+    virtual void EndBusy() {}
+    // The window over which messages are shown.
+    virtual QObject *Owner() { return nullptr; }
+};
+
+// The values typed into the entry panel.
+struct TNewEntry {
+    QString description;
+    QString amountText;
+    QString checkNo;
+    QString category;
+    TDateTime date = 0;
+    bool deposit = false;
+};
+
+enum class TEnterResult { Ignored, CategoryRequired, Entered };
+
+class TRegisterDoc {
+public:
+    explicit TRegisterDoc(TSettings &settings);
+
+    TRegisterTable &Table() { return FTable; }
+    const TRegisterTable &Table() const { return FTable; }
+    TSettings &Settings() { return FSettings; }
+
+    void SetView(TRegisterView *view) { FView = view; }
+    TRegisterView *View() const { return FView; }
+    // Called with the path of every register loaded (the recent-files list).
+    std::function<void(const QString &)> OnFileLoaded;
+
+    bool FDirty = false;
+    bool FBackupDone = false;
+
+    int Row() const { return FTable.Row(); }
+    int Col() const { return FTable.Col(); }
+
+    // File.
+    void LoadRegister(const QString &fileName = QString());
+    void SaveRegister(const QString &fileName = QString());
+
+    // Amounts and balances.
+    TAmount CellAmount(int col, int row) const { return ReadAmountText(FTable.CellView(col, row)); }
+    void RecalcBalances();
+
+    // Grid editing and reconciliation (the current row).
+    void ToggleRecon();                 // pmgReconClick
+    bool DeleteEntry();                 // pmgDeleteClick; true when an entry was removed
+    void MoveEntryUp();
+    void MoveEntryDown();
+    void CellEdited(int col, int row, const QString &text);  // an in-place edit
+    static bool CellEditable(int col, int row) { return row >= 1 && col != colBalance; }
+
+    // Entry panel.
+    TEnterResult EnterEntry(const TNewEntry &entry);
+    void PlaceNewEntry();
+
+    // Backups.
+    void MonthlyBackup(const QString &fileName);
+    void RollingBackup(bool forceBackup);
+
+    // Sort and split.
+    void SortByDate(bool forceBackup);
+    void SplitRegister(const QString &newName, TDateTime splitDate);
+
+    // Builds a table from the lines of a register file; asks about the
+    // seven-field upgrade. False when the upgrade was declined.
+    bool ReadRegisterLines(const QString &path, const QString &text, TRegisterTable &into,
+                           bool &upgraded);
+
+private:
+    QObject *Owner() const { return FView ? FView->Owner() : nullptr; }
+    // A load of the current file that stopped early: the table no longer
+    // holds the file's entries, so no file is current any more.
+    void DropCurrentFile();
+
+    TSettings &FSettings;
+    TRegisterTable FTable;
+    TRegisterView *FView = nullptr;
+    TRegisterView FNoView;
+};

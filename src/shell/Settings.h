@@ -1,0 +1,73 @@
+#pragma once
+// The typed settings of the program over the settings list.
+#include "shell/SettingsList.h"
+#include "support/Dates.h"
+#include <functional>
+
+enum TFindDir { fdUp = 0, fdDown = 1 };
+
+class TSettings {
+public:
+    TSettings();
+
+    TSettingsList &List() { return FList; }
+    const TSettingsList &List() const { return FList; }
+
+    // Fills the list with the built-in defaults, in their fixed order.
+    void AssignDefaults();
+
+    bool AutoSort() const;
+    void SetAutoSort(bool v);
+    int BackupCount() const;
+    void SetBackupCount(int v);
+    TDateTime BackupDate() const;
+    void SetBackupDate(TDateTime v);
+    QString BackupDir() const;
+    void SetBackupDir(const QString &v);
+    bool CategoryRefunds() const;
+    void SetCategoryRefunds(bool v);
+    bool ClearFields() const;
+    void SetClearFields(bool v);
+    QString DefaultCategory() const;
+    void SetDefaultCategory(const QString &v);
+    TFindDir FindDir() const;
+    void SetFindDir(TFindDir v);
+    bool FindWrap() const;
+    void SetFindWrap(bool v);
+    QString InitialEntry() const;
+    void SetInitialEntry(const QString &v);
+    QString LastFile() const;
+    void SetLastFile(const QString &v);
+    bool RequireCategory() const;
+    void SetRequireCategory(bool v);
+    TDateTime TextDate1() const;
+    void SetTextDate1(TDateTime v);
+    TDateTime TextDate2() const;
+    void SetTextDate2(TDateTime v);
+    bool TextStack() const;
+    void SetTextStack(bool v);
+    int TextWidth() const;
+    void SetTextWidth(int v);
+    // The stored text of a date-range key ("-" or "yyyy-mm-dd").
+    QString TextDate1Text() const { return FList.Value(QStringLiteral("TextDate1")); }
+    QString TextDate2Text() const { return FList.Value(QStringLiteral("TextDate2")); }
+
+    // Column widths: "ColWidth" + index, 60 when missing or not an integer.
+    int GetColWidth(int index) const;
+    void SetColWidth(int index, int width);
+    // Writes the factory widths 70, 60, 45, 300, 18, 60, 60, 60.
+    void StoreDefaultColWidths();
+    bool SaveColWidths() const;
+
+    // Called with the new value whenever AutoSort is written (the menu's check mark follows it).
+    std::function<void(bool)> OnAutoSortChanged;
+
+    static constexpr int kDefaultColWidths[8] = {70, 60, 45, 300, 18, 60, 60, 60};
+
+private:
+    QString Get(const char *name) const { return FList.Value(QLatin1String(name)); }
+    void Set(const char *name, const QString &v) { FList.SetValue(QLatin1String(name), v); }
+    int GetInt(const char *name, int fallback) const;
+
+    TSettingsList FList;
+};

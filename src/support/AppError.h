@@ -1,0 +1,29 @@
+#pragma once
+// Failures that end a command and are shown by the main window's one error
+// report: file-system errors while loading or saving, conversion errors.
+#include <QString>
+#include <stdexcept>
+
+class AppError : public std::runtime_error {
+public:
+    explicit AppError(const QString &message)
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    const QString &message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// A file could not be read, written, copied or renamed. The text names the
+// file and carries the system's reason, e.g.
+// "Cannot write /home/ann/Home.lb: No space left on device".
+class EFileError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Text that does not convert (a date stamp, a category name holding "=").
+class EConvertError : public AppError {
+public:
+    using AppError::AppError;
+};

@@ -1,0 +1,6 @@
+#pragma once
+#include <QString>
+
+QString BoolToSetting(bool value);
+bool SettingToBool(const QString &text, bool def);
+int IfThenInt(bool cond, int a, int b);

@@ -1,0 +1,115 @@
+#include "support/Strings.h"
+
+#include <QtGlobal>
+
+namespace {
+
+inline bool IsBlankChar(QChar c) { return c.unicode() <= 0x20; }
+
+// Widths arrive as int; their absolute value and differences are worked out
+// in 64 bits so that extreme widths cannot overflow.
+inline qint64 Abs64(int n) { return n < 0 ? -qint64(n) : qint64(n); }
+
+} // namespace
+
+QString StripNonDigits(const QString &s)
+{
+    QString result;
+    result.reserve(s.size());
+    for (const QChar c : s) {
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            result.append(c);
+    }
+    return result;
+}
+
+QString FirstNonBlank(const QStringList &list)
+{
+    for (const QString &s : list) {
+        if (!IsBlank(s))
+            return s;
+    }
+    return QString();
+}
+
+bool IsBlank(QStringView s)
+{
+    for (const QChar c : s) {
+        if (!IsBlankChar(c))
+            return false;
+    }
+    return true;
+}
+
+QString TailText(const QString &s, int n)
+{
+    const qsizetype len = s.size();
+    if (n >= len)
+        return s;
+    if (n >= 0)
+        return s.right(n);
+    const qint64 drop = Abs64(n);
+    if (drop >= len)
+        return QString();
+    return s.mid(qsizetype(drop));
+}
+
+QString Abbreviate(const QString &s, int w, bool cutAtEnd)
+{
+    if (s.size() <= w)
+        return s;
+    static const QString dots = QStringLiteral("...");
+    const qint64 keep = qint64(w) - 3;
+    if (cutAtEnd)
+        return s.left(qsizetype(qMax<qint64>(keep, 0))) + dots;
+    // keep < 0 drops characters from the front; anything beyond the whole
+    // text leaves nothing.
+    const qint64 clamped = qMax<qint64>(keep, -qint64(s.size()));
+    return dots + TailText(s, int(clamped));
+}
+
+QString PadLeft(const QString &s, int w, QChar fill)
+{
+    const qint64 d = Abs64(w) - s.size();
+    if (d > 0)
+        return QString(qsizetype(d), fill) + s;
+    if (w >= 0)
+        return s.right(w);
+    return s;
+}
+
+QString PadRight(const QString &s, int w, QChar fill)
+{
+    const qint64 d = Abs64(w) - s.size();
+    if (d > 0)
+        return s + QString(qsizetype(d), fill);
+    if (w >= 0)
+        return s.left(w);
+    return s;
+}
+
+QString Spaces(int n)
+{
+    if (n <= 0)
+        return QString();
+    return QString(n, QLatin1Char(' '));
+}
+
+QStringView TrimBlanks(QStringView s)
+{
+    qsizetype first = 0;
+    qsizetype last = s.size();
+    while (first < last && IsBlankChar(s[first]))
+        ++first;
+    while (last > first && IsBlankChar(s[last - 1]))
+        --last;
+    return s.sliced(first, last - first);
+}
+
+QString TrimBlanks(const QString &s)
+{
+    const QStringView trimmed = TrimBlanks(QStringView(s));
+    if (trimmed.size() == s.size())
+        return s;   // shares the data, no copy
+    return trimmed.toString();
+}

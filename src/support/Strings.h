@@ -1,0 +1,17 @@
+#pragma once
+// Text shaping. Lengths and positions count UTF-16 code units.
+#include <QString>
+#include <QStringList>
+
+QString StripNonDigits(const QString &s);
+QString FirstNonBlank(const QStringList &list);
+// True when empty or every character is at most U+0020.
+bool IsBlank(QStringView s);
+QString TailText(const QString &s, int n);
+QString Abbreviate(const QString &s, int w, bool cutAtEnd);
+QString PadLeft(const QString &s, int w, QChar fill = QLatin1Char(' '));
+QString PadRight(const QString &s, int w, QChar fill = QLatin1Char(' '));
+QString Spaces(int n);
+// Removes leading and trailing characters at or below the space character.
+QString TrimBlanks(const QString &s);
+QStringView TrimBlanks(QStringView s);

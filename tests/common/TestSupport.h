@@ -1,0 +1,77 @@
+#pragma once
+// Fakes and helpers shared by the tests.
+#include "support/Clock.h"
+#include "support/MsgDlg.h"
+#include "support/Shell.h"
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+// Records every message and answers questions from a script. Installed for
+// the lifetime of the object.
+class FakePrompts : public Prompts {
+public:
+    struct Message {
+        QString text;
+        QString caption;
+        TMsgDlgType type;
+        TMsgDlgButtons buttons;
+        QObject *owner;
+    };
+
+    FakePrompts();
+    ~FakePrompts() override;
+
+    TModalResult ShowMsgDialog(const QString &msg, const QString &caption, TMsgDlgType type,
+                               TMsgDlgButtons buttons, QObject *owner, int helpContext,
+                               const QString &helpFile) override;
+
+    // Answers for the next questions, in order. When the script runs out a
+    // question is answered with its cancel button.
+    void answer(TModalResult r) { FAnswers.append(r); }
+    // Called for every message before it is answered (for checks made at that moment).
+    std::function<void(const Message &)> onMessage;
+
+    QList<Message> messages;
+    int count() const { return int(messages.size()); }
+    const Message &last() const { return messages.last(); }
+    void clear() { messages.clear(); FAnswers.clear(); }
+
+private:
+    QList<TModalResult> FAnswers;
+    Prompts *FPrevious = nullptr;
+};
+
+class FakeShell : public Shell {
+public:
+    FakeShell();
+    ~FakeShell() override;
+    bool OpenFile(const QString &path, QObject *owner) override;
+    bool OpenUrl(const QString &address, QObject *owner) override;
+    QStringList openedFiles;
+    QStringList openedUrls;
+
+private:
+    Shell *FPrevious = nullptr;
+};
+
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(const QDateTime &t = QDateTime(QDate(2026, 3, 15), QTime(10, 30)));
+    ~FakeClock() override;
+    QDateTime now() const override { return FNow; }
+    void set(const QDateTime &t) { FNow = t; }
+    void setDate(const QDate &d) { FNow = QDateTime(d, QTime(10, 30)); }
+
+private:
+    QDateTime FNow;
+};
+
+// Whole-file helpers.
+QByteArray ReadBytes(const QString &path);
+void WriteBytes(const QString &path, const QByteArray &bytes);
+// Path of a fixture file in tests/fixtures.
+QString Fixture(const QString &name);
