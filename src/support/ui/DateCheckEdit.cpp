@@ -1,0 +1,46 @@
+#include "support/ui/DateCheckEdit.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+
+TDatePicker::TDatePicker(bool hasCheckBox, QWidget *parent) : QWidget(parent)
+{
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(4);
+    if (hasCheckBox) {
+        FCheck = new QCheckBox(this);
+        FCheck->setChecked(true);
+        lay->addWidget(FCheck);
+    }
+    FEdit = new QDateEdit(this);
+    FEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    FEdit->setCalendarPopup(true);
+    FEdit->setMinimumDate(QDate(1900, 1, 1));
+    FEdit->setMaximumDate(QDate(9999, 12, 31));
+    lay->addWidget(FEdit, 1);
+    setFocusProxy(FEdit);
+    connect(FEdit, &QDateEdit::dateChanged, this, &TDatePicker::dateChanged);
+    if (FCheck) {
+        FCheck->setFocusPolicy(Qt::StrongFocus);
+        connect(FCheck, &QCheckBox::toggled, this, [this](bool on) {
+            FEdit->setEnabled(on);
+            emit toggled(on);
+        });
+    }
+}
+
+TDateTime TDatePicker::Date() const { return FromQDate(FEdit->date()); }
+void TDatePicker::SetDate(TDateTime d) { FEdit->setDate(ToQDate(d)); }
+QDate TDatePicker::qdate() const { return FEdit->date(); }
+void TDatePicker::setQDate(const QDate &d) { FEdit->setDate(d); }
+
+bool TDatePicker::Checked() const { return !FCheck || FCheck->isChecked(); }
+void TDatePicker::SetChecked(bool on)
+{
+    if (FCheck) {
+        FCheck->setChecked(on);
+        FEdit->setEnabled(on);
+    }
+}
