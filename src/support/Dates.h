@@ -19,7 +19,9 @@ int DaysInMonth(int month, int year);
 int DaysInMonthOfDate(TDateTime x);
 TDateTime NextDayOfMonth(int day, TDateTime x);
 
-// Conversions between the date scale and calendar dates.
+// Conversions between the date scale and calendar dates. EncodeDate and
+// EncodeDateTime throw EConvertError for a date or time outside the calendar
+// (years 1 to 9999); AdjustDateTime does the same when its result leaves it.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms);
 void DecodeDate(TDateTime d, int &year, int &month, int &day);
