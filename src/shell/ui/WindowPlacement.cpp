@@ -1,0 +1,62 @@
+#include "shell/ui/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+TWindowPlacement ReadWindowPlacement(const QWidget *window)
+{
+    TWindowPlacement p;
+    p.maximized = window->isMaximized();
+    p.minimized = window->isMinimized();
+    const QRect normal = window->normalGeometry();
+    p.normalBounds = (p.IsNormal() || !normal.isValid()) ? window->geometry() : normal;
+    return p;
+}
+
+void ApplyWindowPlacement(QWidget *window, const TWindowPlacement &placement)
+{
+    if (!placement.placed)
+        return;
+    if (placement.boundsLoaded) {
+        const QRect bounds = placement.normalBounds;
+        QScreen *screen = QGuiApplication::screenAt(bounds.center());
+        if (!screen)
+            screen = window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        // Leave the window's frame on the screen too (known once it is shown).
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                               frame.right() - inner.right(), frame.bottom() - inner.bottom());
+        const bool framed = window->isVisible() && margins.left() >= 0 && margins.top() >= 0 &&
+                            margins.right() >= 0 && margins.bottom() >= 0;
+
+        QRect fitted = bounds;
+        if (screen) {
+            const QRect outer = framed ? bounds.marginsAdded(margins) : bounds;
+            const QRect placedOuter = FitRectOnArea(outer, screen->availableGeometry());
+            fitted = bounds.translated(placedOuter.topLeft() - outer.topLeft());
+        }
+        if (window->isMaximized() || window->isMinimized())
+            window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        window->setGeometry(fitted);
+    }
+    if (placement.maximized)
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+bool SaveWindowSettings(const QString &keyPath, const QWidget *window, const TSettingsList &list)
+{
+    return SaveWindowSettings(keyPath, ReadWindowPlacement(window), list);
+}
+
+bool LoadWindowSettings(const QString &keyPath, QWidget *window, TSettingsList &list)
+{
+    TWindowPlacement placement = ReadWindowPlacement(window);
+    placement.maximized = false;  // only a stored flag maximizes
+    const bool placed = LoadWindowSettings(keyPath, placement, list);
+    ApplyWindowPlacement(window, placement);
+    return placed;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The placement of a real window: read for storing, applied after loading.
+#include "shell/WindowSettings.h"
+
+class QWidget;
+
+// The window's state and its normal bounds (when it is maximized or
+// minimized, the bounds it returns to).
+TWindowPlacement ReadWindowPlacement(const QWidget *window);
+
+// Applies a loaded placement: the stored bounds (moved as little as needed to
+// lie wholly on the available area of their screen), then the maximized
+// state when asked. Nothing happens unless placement.placed is set.
+void ApplyWindowPlacement(QWidget *window, const TWindowPlacement &placement);
+
+// SaveWindowSettings and LoadWindowSettings for a window.
+bool SaveWindowSettings(const QString &keyPath, const QWidget *window, const TSettingsList &list);
+bool LoadWindowSettings(const QString &keyPath, QWidget *window, TSettingsList &list);
