@@ -1,16 +1,164 @@
+// Changing existing entries (in-place edits, the reconciled mark, delete and
+// move) and adding new ones from the entry panel.
+//
+// Every change to the table sets FDirty at the moment it is made; only a save
+// that succeeded clears it. So when the save that ends a command fails, the
+// table still counts as unsaved and the change is not lost at the next close.
 #include "register/RegisterDoc.h"
+#include "support/MsgDlg.h"
+#include "support/Strings.h"
 
-void TRegisterDoc::ToggleRecon() {}
-bool TRegisterDoc::DeleteEntry() { return false; }
-void TRegisterDoc::MoveEntryUp() {}
-void TRegisterDoc::MoveEntryDown() {}
+namespace {
+
+// Groups the cell changes of one command into one notification to the view.
+class TUpdateGuard {
+public:
+    explicit TUpdateGuard(TRegisterTable &table) : FTable(table) { FTable.BeginUpdate(); }
+    ~TUpdateGuard() { FTable.EndUpdate(); }
+    TUpdateGuard(const TUpdateGuard &) = delete;
+    TUpdateGuard &operator=(const TUpdateGuard &) = delete;
+
+private:
+    TRegisterTable &FTable;
+};
+
+} // namespace
+
+void TRegisterDoc::ToggleRecon()
+{
+    const int r = FTable.Row();
+    if (r < 1 || r >= FTable.RowCount())
+        return;
+    const bool reconciled = FTable.CellView(colRecon, r) == u"*";
+    FTable.SetCell(colRecon, r, reconciled ? QStringLiteral(" ") : QStringLiteral("*"));
+    FDirty = true;
+}
+
+bool TRegisterDoc::DeleteEntry()
+{
+    const int r = FTable.Row();
+    if (r < 1 || r >= FTable.RowCount())
+        return false;
+    const QString question = QStringLiteral("Are you sure you want to delete the \"")
+                             + FTable.Cell(colDesc, r) + QStringLiteral("\" entry?");
+    if (!ConfirmYesNo(question, QStringLiteral("Delete Entry"), Owner()))
+        return false;
+
+    if (FTable.RowCount() <= 2) {
+        // The only entry: the register becomes the header and one blank row.
+        FTable.ClearRow(r);
+    } else {
+        FTable.RemoveRow(r);
+    }
+    FDirty = true;
+    // The same index stays current, or the new last row when the last one went.
+    FTable.SetCurrent(qMin(r, FTable.RowCount() - 1), FTable.Col());
+    RecalcBalances();
+    return true;
+}
+
+void TRegisterDoc::MoveEntryUp()
+{
+    const int r = FTable.Row();
+    if (r < 2 || r >= FTable.RowCount())
+        return;
+    FTable.SwapRows(r, r - 1);
+    FTable.SetCurrent(r - 1, FTable.Col());
+    FDirty = true;
+}
+
+void TRegisterDoc::MoveEntryDown()
+{
+    const int r = FTable.Row();
+    if (r < 1 || r >= FTable.RowCount() - 1)
+        return;
+    FTable.SwapRows(r, r + 1);
+    FTable.SetCurrent(r + 1, FTable.Col());
+    FDirty = true;
+}
+
 void TRegisterDoc::CellEdited(int col, int row, const QString &text)
 {
-    Q_UNUSED(col) Q_UNUSED(row) Q_UNUSED(text)
+    if (!CellEditable(col, row) || col < 0 || col >= kRegisterCols || row >= FTable.RowCount())
+        return;
+    // Free text: nothing is checked, reformatted or recomputed here; the
+    // balances follow at the next recalculation.
+    FTable.SetCell(col, row, text);
+    FDirty = true;
 }
+
 TEnterResult TRegisterDoc::EnterEntry(const TNewEntry &entry)
 {
-    Q_UNUSED(entry)
-    return TEnterResult::Ignored;
+    const QString description = TrimBlanks(entry.description);
+    if (description.isEmpty())
+        return TEnterResult::Ignored;
+    const TAmount amount = ReadAmountText(entry.amountText);
+    if (amount <= 0)
+        return TEnterResult::Ignored;
+    const QString category = TrimBlanks(entry.category);
+    if (FSettings.RequireCategory() && category.isEmpty() && !entry.deposit)
+        return TEnterResult::CategoryRequired;
+
+    // The blank row of an empty register takes the entry; a row read from a
+    // file holds " " in its Date cell and stays, the entry going below it.
+    if (FTable.RowCount() > 2 || !FTable.CellView(colDate, 1).isEmpty())
+        FTable.SetRowCount(FTable.RowCount() + 1);
+    const int r = FTable.RowCount() - 1;
+    FDirty = true;
+    {
+        TUpdateGuard group(FTable);
+        FTable.SetCell(colDate, r, DateText(entry.date));
+        FTable.SetCell(colCheckNo, r, TrimBlanks(entry.checkNo));
+        FTable.SetCell(colCat, r, category);
+        FTable.SetCell(colDesc, r, description);
+        FTable.SetCell(colRecon, r, QString());
+
+        const TAmount previous = r == 1 ? 0 : CellAmount(colBalance, r - 1);
+        TAmount balance;
+        if (entry.deposit) {
+            FTable.SetCell(colDeposit, r, AmountText(amount));
+            balance = AddAmounts(previous, amount);
+        } else {
+            FTable.SetCell(colPayment, r, AmountText(amount));
+            balance = SubAmounts(previous, amount);
+        }
+        FTable.SetCell(colBalance, r, AmountText(balance));
+    }
+    FTable.SetCurrent(r, colBalance);
+
+    if (FSettings.AutoSort())
+        PlaceNewEntry();
+    SaveRegister();
+    return TEnterResult::Entered;
 }
-void TRegisterDoc::PlaceNewEntry() {}
+
+void TRegisterDoc::PlaceNewEntry()
+{
+    int r = FTable.RowCount() - 1;
+    if (r < 2)
+        return;
+    // The new entry is the last row and the current one.
+    FTable.SetCurrent(r, FTable.Col());
+
+    TUpdateGuard group(FTable);
+    bool moved = false;
+    // Equal dates stop the walk: a new entry goes after the others of its day.
+    while (r > 1 && FTable.CellView(colDate, r - 1).compare(FTable.CellView(colDate, r)) > 0) {
+        MoveEntryUp();
+        --r;
+        moved = true;
+    }
+    if (!moved)
+        return;
+
+    // Recompute from the new position down; the rows above keep their balances.
+    TAmount balance = r > 1 ? CellAmount(colBalance, r - 1) : 0;
+    const int rows = FTable.RowCount();
+    for (int i = r; i < rows; ++i) {
+        if (IsPaymentText(FTable.CellView(colPayment, i)))
+            balance = SubAmounts(balance, CellAmount(colPayment, i));
+        else
+            balance = AddAmounts(balance, CellAmount(colDeposit, i));
+        FTable.SetCell(colBalance, i, AmountText(balance));
+    }
+}

@@ -1,0 +1,10 @@
+#include "register/EntryPanel.h"
+#include "register/Amounts.h"
+
+QString FormatAmountBoxText(const QString &text)
+{
+    TAmount value = 0;
+    if (ParseAmount(text, value))
+        return AmountTextPlain(value);
+    return QStringLiteral("0.00");
+}
