@@ -1,5 +1,107 @@
+// Monthly dated copies and the ring of numbered rolling copies of the
+// current register. Both are made silently: a copy, rename or delete that
+// fails leaves that backup missing or stale and is never reported.
 #include "register/RegisterDoc.h"
+#include "support/Clock.h"
+#include "support/Dates.h"
+#include "support/Files.h"
 
-// Monthly and rolling backups come with the backup feature.
-void TRegisterDoc::MonthlyBackup(const QString &fileName) { Q_UNUSED(fileName) }
-void TRegisterDoc::RollingBackup(bool forceBackup) { Q_UNUSED(forceBackup) }
+#include <QDir>
+
+namespace {
+
+// The folder that receives the copies of a register: the backup folder, or
+// the register's own folder when the setting is shorter than two characters
+// (empty, "." or "-"). Always ends with a path delimiter, except for a
+// register named without a folder, whose copies go beside it in the working
+// folder rather than into the root folder.
+QString BackupFolder(const QString &backupDir, const QString &file)
+{
+    const QString folder = backupDir.size() < 2 ? ExtractFilePath(file) : backupDir;
+    return folder.isEmpty() ? QString() : AddPathDelimiter(folder);
+}
+
+// Folder + base name + "." + tag + extension, e.g. ".../2025.3.lb".
+QString BackupName(const QString &folder, const QString &file, const QString &tag)
+{
+    return folder + BaseFileName(file) + QLatin1Char('.') + tag + ExtractFileExt(file);
+}
+
+// The highest generation below `limit` present in the folder, or -1. Used
+// only for very large counts, so that a ring of millions costs one listing
+// instead of one look-up per possible generation.
+int HighestGeneration(const QString &folder, const QString &file, int limit)
+{
+    const QString prefix = BaseFileName(file) + QLatin1Char('.');
+    const QString ext = ExtractFileExt(file);
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    int highest = -1;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix) || !name.endsWith(ext)
+            || name.size() <= prefix.size() + ext.size())
+            continue;
+        const QStringView digits =
+            QStringView(name).mid(prefix.size(), name.size() - prefix.size() - ext.size());
+        bool allDigits = true;
+        for (QChar c : digits)
+            allDigits = allDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        bool ok = false;
+        const int k = allDigits ? digits.toInt(&ok) : -1;
+        // Only the canonical spelling of k is generation k.
+        if (ok && k < limit && k > highest && QString::number(k) == digits)
+            highest = k;
+    }
+    return highest;
+}
+
+} // namespace
+
+void TRegisterDoc::MonthlyBackup(const QString &fileName)
+{
+    const QString backupDir = FSettings.BackupDir();
+    if (backupDir == QLatin1String("-"))
+        return;
+    const TDateTime due = DateOf(FSettings.BackupDate());
+    if (due < 1)
+        return;
+    const TDateTime today = DateOf(Today());
+    if (today < due)
+        return;
+
+    const QString file = fileName.isEmpty() ? FSettings.LastFile() : fileName;
+    CopyFileReplacing(file, BackupName(BackupFolder(backupDir, file), file, DtoS(5, today)));
+
+    // The next backup falls on the due date's day of the month, the first
+    // such day after tomorrow (the last day of a shorter month).
+    int year, month, day;
+    DecodeDate(due, year, month, day);
+    FSettings.SetBackupDate(NextDayOfMonth(day, today + 1));
+}
+
+void TRegisterDoc::RollingBackup(bool forceBackup)
+{
+    if (!forceBackup && FBackupDone)
+        return;
+    const int count = FSettings.BackupCount();
+    if (count <= 0)
+        return;
+    const QString file = FSettings.LastFile();
+    if (file.isEmpty() || file == QLatin1String("-"))
+        return;
+
+    const QString folder = BackupFolder(FSettings.BackupDir(), file);
+    auto generation = [&](int k) { return BackupName(folder, file, QString::number(k)); };
+
+    DeleteFile(generation(count - 1));
+    int top = count - 2;
+    if (top > 999)
+        top = HighestGeneration(folder, file, count - 1);
+    for (int k = top; k >= 0; --k) {
+        const QString from = generation(k);
+        if (FileExists(from))
+            RenameFile(from, generation(k + 1));
+    }
+    CopyFileReplacing(file, generation(0));
+    FBackupDone = true;
+}

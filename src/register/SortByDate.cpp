@@ -1,3 +1,109 @@
+// Sort by Date: the register is saved, the lines of its file are put in date
+// order, and the file is loaded again and recalculated.
 #include "register/RegisterDoc.h"
+#include "support/TextFile.h"
 
-void TRegisterDoc::SortByDate(bool forceBackup) { Q_UNUSED(forceBackup) }
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The sort key of a register line is its first 10 characters, the date
+// field as written (the whole line when shorter). Keys compare character
+// code by character code, a prefix first; no locale takes part. A key is
+// packed into three integers, the characters from the most significant end
+// and a short key padded with 0: lines hold no NUL, so padding sorts a
+// prefix first, and comparing the integers compares the characters.
+struct TSortKey {
+    quint64 head = 0;   // characters 0 to 3
+    quint64 mid = 0;    // characters 4 to 7
+    quint32 tail = 0;   // characters 8 and 9
+    quint32 line = 0;   // position of the line in the file
+
+    bool operator<(const TSortKey &o) const
+    {
+        if (head != o.head)
+            return head < o.head;
+        if (mid != o.mid)
+            return mid < o.mid;
+        return tail < o.tail;
+    }
+};
+
+TSortKey MakeSortKey(const QString &line, quint32 index)
+{
+    char16_t c[10] = {};
+    const qsizetype n = std::min<qsizetype>(line.size(), 10);
+    for (qsizetype i = 0; i < n; ++i)
+        c[i] = line.at(i).unicode();
+    TSortKey k;
+    for (int i = 0; i < 4; ++i)
+        k.head = (k.head << 16) | c[i];
+    for (int i = 4; i < 8; ++i)
+        k.mid = (k.mid << 16) | c[i];
+    k.tail = (quint32(c[8]) << 16) | c[9];
+    k.line = index;
+    return k;
+}
+
+// Puts the lines in date order. Stable: lines of the same date keep the
+// order they stood in. The keys are sorted apart from the lines, so the sort
+// never touches the text itself.
+void SortLinesByDate(QStringList &lines)
+{
+    std::vector<TSortKey> keys;
+    keys.reserve(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys.push_back(MakeSortKey(lines.at(i), quint32(i)));
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return;
+    std::stable_sort(keys.begin(), keys.end());
+    QStringList sorted;
+    sorted.reserve(lines.size());
+    for (const TSortKey &k : keys)
+        sorted.append(std::move(lines[k.line]));
+    lines = std::move(sorted);
+}
+
+// Shows the wait cursor for as long as it lives, on every way out.
+class TBusyGuard {
+public:
+    explicit TBusyGuard(TRegisterView *view) : FView(view)
+    {
+        if (FView)
+            FView->BeginBusy();
+    }
+    ~TBusyGuard()
+    {
+        if (FView)
+            FView->EndBusy();
+    }
+    TBusyGuard(const TBusyGuard &) = delete;
+    TBusyGuard &operator=(const TBusyGuard &) = delete;
+
+private:
+    TRegisterView *FView;
+};
+
+} // namespace
+
+void TRegisterDoc::SortByDate(bool forceBackup)
+{
+    const TBusyGuard busy(FView);
+
+    const bool backupWasDone = FBackupDone;
+    SaveRegister();
+    // A forced backup is made unless the save just made the run's first one.
+    if (forceBackup && (backupWasDone || !FBackupDone))
+        RollingBackup(true);
+
+    const QString file = FSettings.LastFile();
+    QStringList lines = ReadTextLines(file);
+    SortLinesByDate(lines);
+    // The lines are those the save wrote, so they go back in the same encoding.
+    WriteTextLines(file, lines);
+    lines = QStringList();
+
+    LoadRegister(file);
+    RecalcBalances();
+}

@@ -1,0 +1,341 @@
+// Sort by Date: the file's lines in date order, balances recomputed, the
+// forced rolling backup of a split, and the wait cursor.
+#include "register/CommaText.h"
+#include "register/RegisterDoc.h"
+#include "support/AppError.h"
+#include "support/Dates.h"
+#include "support/TextFile.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Counts the wait cursor's turns on and off.
+class TBusyView : public TRegisterView {
+public:
+    void BeginBusy() override { ++begun; ++depth; }
+    void EndBusy() override { ++ended; --depth; }
+    int begun = 0, ended = 0, depth = 0;
+};
+
+// One register line: date, description and amount (a deposit when positive).
+QString Line(const QString &date, const QString &desc, const QString &payment,
+             const QString &deposit, const QString &balance = QStringLiteral("0.00"))
+{
+    return CommaText({date, QStringLiteral(" "), QStringLiteral(" "), desc, QStringLiteral(" "),
+                      payment, deposit, balance});
+}
+
+} // namespace
+
+class TestSort : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void order_data();
+    void order();
+    void alreadySortedRewritesTheSameFile();
+    void keepsTheEncoding_data();
+    void keepsTheEncoding();
+    void forcedBackup_data();
+    void forcedBackup();
+    void makesTheMonthlyBackupWhenDue();
+    void busyCursorOnEveryPath();
+    void millionEntries();
+
+private:
+    QString path(const QString &name) const { return FDir->filePath(name); }
+    // Writes the lines as the register file and opens it.
+    void open(const QStringList &lines)
+    {
+        const QString file = path(QStringLiteral("Home.lb"));
+        WriteTextLines(file, lines);
+        FSettings->SetLastFile(file);
+        FDoc->LoadRegister();
+        QCOMPARE(FSettings->LastFile(), file);
+    }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r < FDoc->Table().RowCount(); ++r)
+            out << FDoc->Table().Cell(col, r);
+        return out;
+    }
+
+    std::unique_ptr<FakeClock> FClock;
+    std::unique_ptr<FakePrompts> FPrompts;
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TSettings> FSettings;
+    std::unique_ptr<TRegisterDoc> FDoc;
+    TBusyView FView;
+};
+
+void TestSort::init()
+{
+    FClock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
+    FPrompts = std::make_unique<FakePrompts>();
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    FSettings = std::make_unique<TSettings>();
+    FSettings->AssignDefaults();
+    FSettings->SetBackupDate(0);
+    FSettings->SetBackupCount(0);
+    FDoc = std::make_unique<TRegisterDoc>(*FSettings);
+    FView = TBusyView();
+    FDoc->SetView(&FView);
+}
+
+void TestSort::cleanup()
+{
+    QCOMPARE(FView.depth, 0);
+    FDoc.reset();
+    FSettings.reset();
+    FDir.reset();
+    FPrompts.reset();
+    FClock.reset();
+}
+
+void TestSort::order_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("order");      // descriptions after the sort
+    QTest::addColumn<QStringList>("balances");
+
+    const QString none = QStringLiteral(" ");
+    QTest::newRow("reversed")
+        << QStringList{Line("2025-03-01", "c", "5.00", none), Line("2025-02-01", "b", none, "20.00"),
+                       Line("2025-01-01", "a", none, "100.00")}
+        << QStringList{"a", "b", "c"} << QStringList{"100.00", "120.00", "115.00"};
+    QTest::newRow("equal dates keep their order")
+        << QStringList{Line("2025-02-01", "x", none, "1.00"), Line("2025-01-01", "first", none, "2.00"),
+                       Line("2025-01-01", "second", "3.00", none),
+                       Line("2025-01-01", "third", none, "4.00")}
+        << QStringList{"first", "second", "third", "x"}
+        << QStringList{"2.00", "-1.00", "3.00", "4.00"};
+    // A blank date is written as a quoted space or nothing before the first
+    // comma; both sort before every digit.
+    QTest::newRow("blank dates first")
+        << QStringList{Line("2025-01-01", "dated", none, "1.00"), Line(QString(), "empty", none, "2.00"),
+                       Line(" ", "space", none, "4.00")}
+        << QStringList{"empty", "space", "dated"} << QStringList{"2.00", "6.00", "7.00"};
+    // An unpadded month compares as text: "2025-3-7" after "2025-12-31".
+    QTest::newRow("unpadded date")
+        << QStringList{Line("2025-3-7", "march", none, "1.00"), Line("2025-12-31", "december", none, "2.00"),
+                       Line("2025-03-08", "padded", none, "4.00")}
+        << QStringList{"padded", "december", "march"} << QStringList{"4.00", "6.00", "7.00"};
+    // Only the first 10 characters count: the check number does not order
+    // entries of one day, a date with a time does not come after the plain one.
+    QTest::newRow("key is 10 characters")
+        << QStringList{CommaText({"2025-01-01", "9", " ", "late-check", " ", " ", "1.00", "0"}),
+                       CommaText({"2025-01-01x", "1", " ", "suffix", " ", " ", "2.00", "0"}),
+                       CommaText({"2025-01-01", "1", " ", "early-check", " ", " ", "4.00", "0"})}
+        << QStringList{"late-check", "suffix", "early-check"} << QStringList{"1.00", "3.00", "7.00"};
+    QTest::newRow("short line before its extension")
+        << QStringList{Line("2025-01-01", "dated", none, "1.00"), QStringLiteral("2025"),
+                       QStringLiteral("20")}
+        << QStringList{" ", " ", "dated"} << QStringList{"-1.00", "-2.00", "-1.00"};
+    QTest::newRow("one entry") << QStringList{Line("2025-01-01", "only", "2.50", none)}
+                               << QStringList{"only"} << QStringList{"-2.50"};
+}
+
+void TestSort::order()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, order);
+    QFETCH(QStringList, balances);
+    open(lines);
+
+    FDoc->SortByDate(false);
+
+    QCOMPARE(column(colDesc), order);
+    QCOMPARE(column(colBalance), balances);
+    QVERIFY(!FDoc->FDirty);
+    QCOMPARE(FDoc->Row(), FDoc->Table().RowCount() - 1);
+    QCOMPARE(FDoc->Col(), int(colBalance));
+    // The file holds the table as it stands.
+    QStringList saved;
+    for (int r = 1; r < FDoc->Table().RowCount(); ++r)
+        saved << FDoc->Table().RowCommaText(r);
+    QCOMPARE(ReadTextLines(FSettings->LastFile()), saved);
+    QCOMPARE(FPrompts->count(), 0);
+}
+
+void TestSort::alreadySortedRewritesTheSameFile()
+{
+    const QStringList lines{Line("2025-01-01", "a", " ", "100.00", "100.00"),
+                            Line("2025-01-01", "b", "1,250.00", " ", "-1,150.00"),
+                            Line("2025-02-01", "c", " ", "1,150.00", "0.00")};
+    open(lines);
+    const QByteArray before = ReadBytes(FSettings->LastFile());
+
+    FDoc->SortByDate(false);
+
+    QCOMPARE(ReadBytes(FSettings->LastFile()), before);
+    QCOMPARE(column(colDesc), (QStringList{"a", "b", "c"}));
+}
+
+void TestSort::keepsTheEncoding_data()
+{
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QByteArray>("start");    // the file's first bytes after the sort
+    QTest::addColumn<QByteArray>("encoded");  // how the description is stored
+
+    QTest::newRow("Windows-1252") << QStringLiteral("Caf\u00e9\u20ac") << QByteArray("2025-01-01")
+                                  << QByteArray("Caf\xe9\x80");
+    QTest::newRow("UTF-8 fallback") << QStringLiteral("\u03a9mega") << QByteArray("\xEF\xBB\xBF" "2025-01-01")
+                                    << QByteArray("\xCE\xA9mega");
+}
+
+void TestSort::keepsTheEncoding()
+{
+    QFETCH(QString, desc);
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, encoded);
+    open({Line("2025-02-01", desc, " ", "1.00"), Line("2025-01-01", "first", " ", "1.00")});
+
+    FDoc->SortByDate(false);
+
+    const QByteArray bytes = ReadBytes(FSettings->LastFile());
+    QVERIFY(bytes.startsWith(start));
+    QVERIFY(bytes.contains("\r\n2025-02-01"));
+    QVERIFY(bytes.contains(encoded));
+    QCOMPARE(column(colDesc), (QStringList{"first", desc}));
+}
+
+void TestSort::forcedBackup_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("earlierBackup");   // this run already made one
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QStringList>("generations");   // what generation k holds afterwards
+
+    // "original" is the file as it was opened, "saved" the state the sort's
+    // own first save wrote (the old order in the program's own form).
+    QTest::newRow("forced, first of the run") << 3 << false << true << QStringList{"original"};
+    QTest::newRow("forced, after an earlier one") << 3 << true << true
+                                                  << QStringList{"saved", "original"};
+    QTest::newRow("not forced, first of the run") << 3 << false << false << QStringList{"original"};
+    QTest::newRow("not forced, after an earlier one") << 3 << true << false
+                                                      << QStringList{"original"};
+    QTest::newRow("count 0, forced") << 0 << true << true << QStringList{};
+    QTest::newRow("count 0, not forced") << 0 << false << false << QStringList{};
+}
+
+void TestSort::forcedBackup()
+{
+    QFETCH(int, count);
+    QFETCH(bool, earlierBackup);
+    QFETCH(bool, force);
+    QFETCH(QStringList, generations);
+
+    FSettings->SetBackupCount(count);
+    const QString file = path(QStringLiteral("Home.lb"));
+    // Not in the program's own form (LF line ends, quoted date), so the
+    // original is told apart from every saved state.
+    const QByteArray original = "\"2025-02-01\",,,b,,,1.00,1.00\n\"2025-01-01\",,,a,,,1.00,2.00\n";
+    WriteBytes(file, original);
+    FSettings->SetLastFile(file);
+    FDoc->LoadRegister();
+    const QByteArray saved = EncodeLines({FDoc->Table().RowCommaText(1), FDoc->Table().RowCommaText(2)});
+    if (earlierBackup) {
+        FDoc->SaveRegister();
+        QCOMPARE(FDoc->FBackupDone, count > 0);
+    }
+
+    FDoc->SortByDate(force);
+
+    for (int k = 0; k < 3; ++k) {
+        const QString gen = path(QStringLiteral("Home.%1.lb").arg(k));
+        if (k >= generations.size()) {
+            QVERIFY2(!QFileInfo::exists(gen), qPrintable(gen));
+            continue;
+        }
+        QCOMPARE(ReadBytes(gen), generations.at(k) == QLatin1String("original") ? original : saved);
+    }
+    QCOMPARE(column(colDesc), (QStringList{"a", "b"}));
+}
+
+void TestSort::makesTheMonthlyBackupWhenDue()
+{
+    FSettings->SetBackupDate(EncodeDate(2026, 3, 1));
+    // Opened as another file, so the load itself makes no monthly copy.
+    const QString file = path(QStringLiteral("Home.lb"));
+    WriteTextLines(file, {Line("2025-02-01", "b", " ", "1.00"), Line("2025-01-01", "a", " ", "1.00")});
+    FDoc->LoadRegister(file);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("Home.20260315.lb"))));
+
+    FDoc->SortByDate(false);
+
+    // The copy is taken by the reload, after the lines were put in order.
+    const QStringList copy = ReadTextLines(path(QStringLiteral("Home.20260315.lb")));
+    QCOMPARE(copy.size(), 2);
+    QVERIFY(copy.at(0).startsWith(QLatin1String("2025-01-01")));
+    QCOMPARE(FSettings->BackupDate(), EncodeDate(2026, 4, 1));
+}
+
+void TestSort::busyCursorOnEveryPath()
+{
+    open({Line("2025-02-01", "b", " ", "1.00"), Line("2025-01-01", "a", " ", "1.00")});
+    FDoc->SortByDate(false);
+    QCOMPARE(FView.begun, 1);
+    QCOMPARE(FView.ended, 1);
+
+    // No register open: the save fails and the cursor is restored.
+    FSettings->SetLastFile(QString());
+    QVERIFY_THROWS_EXCEPTION(EFileError, FDoc->SortByDate(false));
+    QCOMPARE(FView.begun, 2);
+    QCOMPARE(FView.ended, 2);
+
+    // The folder of the register is gone: the first write fails.
+    FSettings->SetLastFile(path(QStringLiteral("gone/Home.lb")));
+    QVERIFY_THROWS_EXCEPTION(EFileError, FDoc->SortByDate(true));
+    QCOMPARE(FView.begun, 3);
+    QCOMPARE(FView.ended, 3);
+}
+
+void TestSort::millionEntries()
+{
+    constexpr int n = 1000000;
+    QRandomGenerator rng(20260315);
+    QStringList lines;
+    lines.reserve(n);
+    const TDateTime first = EncodeDate(2000, 1, 1);
+    for (int i = 0; i < n; ++i) {
+        const QString date = DateText(first + rng.bounded(9000));
+        lines << Line(date, QStringLiteral("Entry%1").arg(i), QStringLiteral(" "),
+                      QStringLiteral("1.00"));
+    }
+    open(lines);
+    lines = QStringList();
+
+    QElapsedTimer timer;
+    timer.start();
+    FDoc->SortByDate(false);
+    const qint64 ms = timer.elapsed();
+    qInfo("Sort by Date of %d entries: %lld ms", n, ms);
+
+    const TRegisterTable &t = FDoc->Table();
+    QCOMPARE(t.RowCount(), n + 1);
+    for (int r = 2; r < t.RowCount(); ++r) {
+        const QStringView a = t.CellView(colDate, r - 1), b = t.CellView(colDate, r);
+        if (a > b || (a == b && t.CellView(colDesc, r - 1).mid(5).toInt() > t.CellView(colDesc, r).mid(5).toInt()))
+            QFAIL(qPrintable(QStringLiteral("row %1 out of order").arg(r)));
+    }
+    QCOMPARE(t.Cell(colBalance, n), QStringLiteral("1,000,000.00"));
+    // Generous for a small machine; the time is printed above.
+    QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+}
+
+QTEST_GUILESS_MAIN(TestSort)
+#include "tst_sort.moc"
