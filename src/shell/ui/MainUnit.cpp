@@ -1,0 +1,766 @@
+#include "shell/ui/MainUnit.h"
+#include "register/RegisterModel.h"
+#include "support/AppError.h"
+#include "support/Clock.h"
+#include "support/Files.h"
+#include "support/MsgDlg.h"
+#include "support/Strings.h"
+#include "support/ui/DateCheckEdit.h"
+#include "support/ui/FileDialogs.h"
+#include "register/EntryPanel.h"
+#include "shell/ui/Integration.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace {
+
+const QEvent::Type FirstRunEvent = QEvent::Type(QEvent::User + 1);
+
+// Draws the amount columns right-aligned, 4 pixels in from the right edge
+// and 1 pixel below the top; everything else as the grid draws it.
+class TAmountDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() >= colPayment)
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        else
+            option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        if (index.column() >= colPayment)
+            opt.rect.adjust(0, 0, -1, 0);  // with the style's own margin, 4 pixels in all
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+};
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), FDoc(FSettings)
+{
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FDoc.SetView(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+void TMainForm::FormCreate()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Ledgerbox Register"));
+    FAppTitle = QStringLiteral("Ledgerbox Register");
+    FFind = CreateFindState();
+    FDoc.SetView(this);
+    FSettings.OnAutoSortChanged = [this](bool on) {
+        if (mmDataAutoSort)
+            mmDataAutoSort->setChecked(on);
+    };
+
+    CreateGrid();
+    CreateBottomPanel();
+    CreateMenus();
+
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusBar"));
+    StatusLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    statusBar()->addWidget(StatusLabel, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    auto *central = new QWidget(this);
+    auto *lay = new QVBoxLayout(central);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(MainGrid, 1);
+    lay->addWidget(BottomPanel, 0);
+    setCentralWidget(central);
+
+    resize(872, 599);
+    setMinimumSize(695, 200);
+
+    FMRU = CreateMRU(*this);
+
+    FDoc.FBackupDone = false;
+    FDoc.FDirty = false;
+    FSettings.AssignDefaults();  // also the factory column widths and "SaveColWidths"
+    ApplyColWidths();
+}
+
+QAction *TMainForm::AddAction(QMenu *menu, const QString &name, const QString &caption,
+                              const QKeySequence &shortcut, const QString &hint,
+                              void (TMainForm::*handler)())
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    a->setStatusTip(hint);
+    if (handler)
+        connect(a, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    menu->addAction(a);
+    return a;
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar *bar = menuBar();
+    mmFile = bar->addMenu(QStringLiteral("&File"));
+    mmFile->setObjectName(QStringLiteral("mmFile"));
+    mmFileNew = AddAction(mmFile, QStringLiteral("mmFileNew"), QStringLiteral("&New"), {}, {},
+                          &TMainForm::mmFileNewClick);
+    mmFileOpen = AddAction(mmFile, QStringLiteral("mmFileOpen"), QStringLiteral("&Open"), {}, {},
+                           &TMainForm::mmFileOpenClick);
+    mmFileReload = AddAction(mmFile, QStringLiteral("mmFileReload"), QStringLiteral("&Reload"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Z),
+                             QStringLiteral("Reload the current file from the most recent save"),
+                             &TMainForm::mmFileReloadClick);
+    mmFileRecent = mmFile->addMenu(QStringLiteral("Recent &Files"));
+    mmFileRecent->setObjectName(QStringLiteral("mmFileRecent"));
+    mmFileSplit = AddAction(mmFile, QStringLiteral("mmFileSplit"), QStringLiteral("&Split..."), {}, {},
+                            &TMainForm::mmFileSplitClick);
+    mmFile->addSeparator()->setObjectName(QStringLiteral("mmFileSep1"));
+    mmFilePrefs = AddAction(mmFile, QStringLiteral("mmFilePrefs"), QStringLiteral("&Preferences..."), {}, {},
+                            &TMainForm::mmFilePrefsClick);
+    mmFile->addSeparator()->setObjectName(QStringLiteral("mmFileSep0"));
+    mmFileExit = AddAction(mmFile, QStringLiteral("mmFileExit"), QStringLiteral("E&xit"), {}, {},
+                           &TMainForm::mmFileExitClick);
+
+    mmData = bar->addMenu(QStringLiteral("&Data"));
+    mmData->setObjectName(QStringLiteral("mmData"));
+    mmDataFind = AddAction(mmData, QStringLiteral("mmDataFind"), QStringLiteral("Find"),
+                           QKeySequence(Qt::CTRL | Qt::Key_F), {}, &TMainForm::mmDataFindClick);
+    mmDataFindNext = AddAction(mmData, QStringLiteral("mmDataFindNext"), QStringLiteral("Find &Next"),
+                               QKeySequence(Qt::Key_F3), {}, &TMainForm::mmDataFindNextClick);
+    mmDataRecalc = AddAction(mmData, QStringLiteral("mmDataRecalc"), QStringLiteral("&Recalculate"),
+                             QKeySequence(Qt::CTRL | Qt::Key_R),
+                             QStringLiteral("Recalculates the running balances."),
+                             &TMainForm::mmDataRecalcClick);
+    mmDataSortDate = AddAction(mmData, QStringLiteral("mmDataSortDate"), QStringLiteral("Sort by &Date"),
+                               QKeySequence(Qt::CTRL | Qt::Key_D),
+                               QStringLiteral("Sorts all entries by date and recaculates the balance."),
+                               &TMainForm::mmDataSortDateClick);
+    mmData->addSeparator()->setObjectName(QStringLiteral("mmDataSep0"));
+    mmDataAutoSort = AddAction(mmData, QStringLiteral("mmDataAutoSort"), QStringLiteral("&Auto Sort by Date"),
+                               QKeySequence(Qt::CTRL | Qt::Key_A),
+                               QStringLiteral("Puts new entries in their proper position by date"),
+                               &TMainForm::mmDataAutoSortClick);
+    mmDataAutoSort->setCheckable(true);
+    mmDataReconMode = AddAction(mmData, QStringLiteral("mmDataReconMode"), QStringLiteral("Reconciliation &Mode"),
+                                QKeySequence(Qt::CTRL | Qt::Key_M),
+                                QStringLiteral("Disables editing, double-click or spacebar to toggle reconciled."),
+                                &TMainForm::mmDataReconModeClick);
+    mmDataReconMode->setCheckable(true);
+
+    mmReport = bar->addMenu(QStringLiteral("&Reports"));
+    mmReport->setObjectName(QStringLiteral("mmReport"));
+    mmReportCatSummary = AddAction(mmReport, QStringLiteral("mmReportCatSummary"),
+                                   QStringLiteral("&Category Summary Report"), {}, {},
+                                   &TMainForm::mmReportCatSummaryClick);
+    mmReportCatDetail = AddAction(mmReport, QStringLiteral("mmReportCatDetail"),
+                                  QStringLiteral("Category &Detail Report"), {}, {},
+                                  &TMainForm::mmReportCatDetailClick);
+    mmReportText = AddAction(mmReport, QStringLiteral("mmReportText"), QStringLiteral("Ledgerbox to &Text"), {}, {},
+                             &TMainForm::mmReportTextClick);
+
+    // The grid's popup menu.
+    pmMainGrid = new QMenu(this);
+    pmMainGrid->setObjectName(QStringLiteral("pmMainGrid"));
+    pmgRecon = AddAction(pmMainGrid, QStringLiteral("pmgRecon"), QStringLiteral("Reconciled (F8)"), {}, {},
+                         &TMainForm::pmgReconClick);
+    pmgRecon->setCheckable(true);
+    pmgDelete = AddAction(pmMainGrid, QStringLiteral("pmgDelete"), QStringLiteral("Delete"), {}, {},
+                          &TMainForm::pmgDeleteClick);
+    pmgMoveUp = AddAction(pmMainGrid, QStringLiteral("pmgMoveUp"), QStringLiteral("Move Up"), {}, {},
+                          &TMainForm::pmgMoveUpClick);
+    pmgMoveDown = AddAction(pmMainGrid, QStringLiteral("pmgMoveDown"), QStringLiteral("Move Down"), {}, {},
+                            &TMainForm::pmgMoveDownClick);
+    connect(pmMainGrid, &QMenu::aboutToShow, this, &TMainForm::pmMainGridPopup);
+}
+
+void TMainForm::CreateGrid()
+{
+    MainGrid = new QTableView(this);
+    MainGrid->setObjectName(QStringLiteral("MainGrid"));
+    FModel = new TRegisterModel(FDoc, this);
+    MainGrid->setModel(FModel);
+    MainGrid->setItemDelegate(new TAmountDelegate(MainGrid));
+    MainGrid->setShowGrid(true);
+    MainGrid->setWordWrap(false);
+    MainGrid->setTextElideMode(Qt::ElideNone);
+    MainGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    MainGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    MainGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed);
+    MainGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MainGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MainGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    MainGrid->setContextMenuPolicy(Qt::NoContextMenu);
+    MainGrid->setTabKeyNavigation(false);
+    QHeaderView *h = MainGrid->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setSectionsMovable(false);
+    h->setHighlightSections(false);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(4);
+    QHeaderView *v = MainGrid->verticalHeader();
+    v->setVisible(false);
+    v->setSectionResizeMode(QHeaderView::Fixed);  // uniform rows: nothing is measured per row
+    v->setDefaultSectionSize(MainGrid->fontMetrics().height() + 6);
+    v->setMinimumSectionSize(MainGrid->fontMetrics().height() + 2);
+    MainGrid->installEventFilter(this);
+    MainGrid->viewport()->installEventFilter(this);
+    connect(FModel, &TRegisterModel::currentCellChanged, this, &TMainForm::FollowCurrentCell);
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { FollowCurrentCell(FDoc.Row(), FDoc.Col()); });
+    connect(MainGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TMainForm::GridCurrentChanged);
+}
+
+void TMainForm::CreateBottomPanel()
+{
+    BottomPanel = new QWidget(this);
+    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    auto *g = new QGridLayout(BottomPanel);
+    g->setContentsMargins(8, 6, 8, 6);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(2);
+
+    auto label = [this](const QString &caption, QWidget *buddy) {
+        auto *l = new QLabel(caption, BottomPanel);
+        l->setBuddy(buddy);
+        return l;
+    };
+
+    DescEdit = new QLineEdit(BottomPanel);
+    DescEdit->setObjectName(QStringLiteral("DescEdit"));
+    DateEdit = new TDatePicker(false, BottomPanel);
+    DateEdit->setObjectName(QStringLiteral("DateEdit"));
+    AmountEdit = new QLineEdit(BottomPanel);
+    AmountEdit->setObjectName(QStringLiteral("AmountEdit"));
+    AmountEdit->setAlignment(Qt::AlignRight);
+    cbDeposit = new QCheckBox(QStringLiteral("D&eposit"), BottomPanel);
+    cbDeposit->setObjectName(QStringLiteral("cbDeposit"));
+    CheckNoEdit = new QLineEdit(BottomPanel);
+    CheckNoEdit->setObjectName(QStringLiteral("CheckNoEdit"));
+    CatEdit = new QLineEdit(BottomPanel);
+    CatEdit->setObjectName(QStringLiteral("CatEdit"));
+    btnEnter = new QPushButton(QStringLiteral("Enter"), BottomPanel);
+    btnEnter->setObjectName(QStringLiteral("btnEnter"));
+    btnEnter->setDefault(true);
+    btnEnter->setAutoDefault(false);
+    cbClearFields = new QCheckBox(QStringLiteral("&Clear Fields"), BottomPanel);
+    cbClearFields->setObjectName(QStringLiteral("cbClearFields"));
+    cbClearFields->setChecked(true);
+
+    g->addWidget(label(QStringLiteral("Descrip&tion"), DescEdit), 0, 0, 1, 8);
+    g->addWidget(DescEdit, 1, 0, 1, 8);
+    g->addWidget(label(QStringLiteral("&Date"), DateEdit), 2, 0);
+    g->addWidget(DateEdit, 3, 0);
+    g->addWidget(label(QStringLiteral("&Amount"), AmountEdit), 2, 1);
+    g->addWidget(AmountEdit, 3, 1);
+    g->addWidget(cbDeposit, 3, 2);
+    g->addWidget(label(QStringLiteral("Check &Number"), CheckNoEdit), 2, 3);
+    g->addWidget(CheckNoEdit, 3, 3);
+    g->addWidget(label(QStringLiteral("Categ&ory"), CatEdit), 2, 4);
+    g->addWidget(CatEdit, 3, 4);
+    g->addWidget(btnEnter, 3, 5);
+    g->addWidget(cbClearFields, 3, 6);
+    g->setColumnStretch(0, 0);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setColumnStretch(4, 3);
+    g->setColumnStretch(7, 1);
+    DateEdit->setMinimumWidth(DateEdit->sizeHint().width() + 8);
+    AmountEdit->setMinimumWidth(AmountEdit->fontMetrics().horizontalAdvance(QStringLiteral("000,000.00")) + 16);
+
+    QWidget::setTabOrder(DescEdit, DateEdit->edit());
+    QWidget::setTabOrder(DateEdit->edit(), AmountEdit);
+    QWidget::setTabOrder(AmountEdit, cbDeposit);
+    QWidget::setTabOrder(cbDeposit, CheckNoEdit);
+    QWidget::setTabOrder(CheckNoEdit, CatEdit);
+    QWidget::setTabOrder(CatEdit, btnEnter);
+    QWidget::setTabOrder(btnEnter, cbClearFields);
+
+    connect(btnEnter, &QPushButton::clicked, this, [this] { RunCommand([this] { btnEnterClick(); }); });
+    // Enter in any box of the panel presses the Enter button.
+    for (QWidget *w : {static_cast<QWidget *>(DescEdit), static_cast<QWidget *>(DateEdit->edit()),
+                       static_cast<QWidget *>(AmountEdit), static_cast<QWidget *>(cbDeposit),
+                       static_cast<QWidget *>(CheckNoEdit), static_cast<QWidget *>(CatEdit),
+                       static_cast<QWidget *>(cbClearFields)})
+        w->installEventFilter(this);
+    AmountEdit->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------
+// Showing and closing
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        RunCommand([this] { FormShow(); });
+    }
+}
+
+void TMainForm::FormShow()
+{
+    setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral("4.5"));
+    LoadStoredSettings(*this);
+    PruneRecentFiles(*this);
+    mmDataAutoSort->setChecked(FSettings.AutoSort());
+    cbClearFields->setChecked(FSettings.ClearFields());
+    statusBar()->setFont(font());
+    ResetEntryFields(true);
+    const QString last = FSettings.LastFile();
+    if (last == QLatin1String("-")) {
+        FSettings.SetLastFile(QString());
+        QCoreApplication::postEvent(this, new QEvent(FirstRunEvent));
+    } else if (!last.isEmpty()) {
+        FDoc.LoadRegister();
+    }
+    AppHint();
+    DescEdit->setFocus();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (FDoc.FDirty) {
+        if (!RunCommand([this] { FDoc.RecalcBalances(); })) {
+            // The register could not be saved: the window stays open unless
+            // the user chooses to leave without the changes.
+            if (!ConfirmYesNo(QStringLiteral("The register could not be saved.") + QStringLiteral("\r\n")
+                                  + QStringLiteral("Close Ledgerbox anyway and lose the unsaved changes?"),
+                              QStringLiteral("Close"), this))
+                return false;
+        }
+    }
+    FSettings.SetClearFields(cbClearFields->isChecked());
+    if (FSettings.SaveColWidths())
+        StoreCurrentColWidths();
+    StoreSettings(*this);
+    SaveRecentFiles(*this);
+    return true;
+}
+
+void TMainForm::customEvent(QEvent *event)
+{
+    if (event->type() == FirstRunEvent) {
+        RunCommand([this] { WMFirstRun(); });
+        return;
+    }
+    QMainWindow::customEvent(event);
+}
+
+void TMainForm::WMFirstRun() { RunFirstRunDialog(*this); }
+
+// ---------------------------------------------------------------------------
+// Errors, status line, title
+
+bool TMainForm::RunCommand(const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const AppError &e) {
+        ReportError(e.message());
+    } catch (const std::bad_alloc &) {
+        ReportError(QStringLiteral("Out of memory."));
+    } catch (const std::exception &e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void TMainForm::ReportError(const QString &message)
+{
+    if (FBusy > 0) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        FBusy = 0;
+    }
+    ErrorMsg(message, FAppTitle, this);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        AppHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::AppHint(const QString &hint)
+{
+    FHint = hint;
+    StatusLabel->setText(StatusText());
+}
+
+QString TMainForm::StatusText() const
+{
+    if (!FHint.isEmpty())
+        return FHint;
+    QString s = FSettings.LastFile();
+    if (ReconMode())
+        s += QStringLiteral(" - Reconciliation Mode");
+    return s;
+}
+
+void TMainForm::ShowStatus(const QString &text)
+{
+    FHint.clear();
+    StatusLabel->setText(text);
+}
+
+void TMainForm::SetAppTitle(const QString &title)
+{
+    FAppTitle = title;
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+void TMainForm::BeginBusy()
+{
+    ++FBusy;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TMainForm::EndBusy()
+{
+    if (FBusy > 0) {
+        --FBusy;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+QString TMainForm::CurrentFolder() const
+{
+    const QString last = FSettings.LastFile();
+    const QString folder = ExtractFilePath(last);
+    return folder.isEmpty() ? CurrentDir() : folder;
+}
+
+// ---------------------------------------------------------------------------
+// Column widths
+
+void TMainForm::ApplyColWidths()
+{
+    for (int c = 0; c < kRegisterCols; ++c)
+        MainGrid->setColumnWidth(c, qMax(0, GetColWidth(c)));
+}
+
+void TMainForm::AssignDefaultColWidths()
+{
+    FSettings.StoreDefaultColWidths();
+    ApplyColWidths();
+}
+
+void TMainForm::StoreCurrentColWidths()
+{
+    for (int c = 0; c < kRegisterCols; ++c)
+        SetColWidth(c, MainGrid->columnWidth(c));
+}
+
+// ---------------------------------------------------------------------------
+// File commands
+
+void TMainForm::mmFileNewClick()
+{
+    const QString proposed = AddPathDelimiter(CurrentFolder()) + DtoS(3, Today()) + QStringLiteral(".lb");
+    const QString chosen = FileDialogs::instance().SaveFile(this, QStringLiteral("New Ledgerbox Register"),
+                                                            proposed, RegisterFileFilter(), QStringLiteral("lb"));
+    if (chosen.isEmpty())
+        return;
+    // Unsaved changes reach their own file before the new one is opened.
+    if (FDoc.FDirty)
+        FDoc.RecalcBalances();
+    CreateEmptyFile(chosen);
+    FDoc.LoadRegister(chosen);
+}
+
+void TMainForm::mmFileOpenClick()
+{
+    const QString chosen = FileDialogs::instance().OpenFile(this, QString(), CurrentFolder(), RegisterFileFilter());
+    if (chosen.isEmpty())
+        return;
+    if (FDoc.FDirty)
+        FDoc.RecalcBalances();
+    FDoc.LoadRegister(chosen);
+}
+
+void TMainForm::mmFileReloadClick()
+{
+    if (FSettings.LastFile().isEmpty())
+        return;
+    if (ConfirmYesNo(QStringLiteral("Reload the current file from the last save?"), QStringLiteral("Reload File"),
+                     this))
+        FDoc.LoadRegister();
+}
+
+void TMainForm::MRUClicked(const QString &path)
+{
+    if (FileExists(path)) {
+        if (FDoc.FDirty)
+            FDoc.RecalcBalances();
+        FDoc.LoadRegister(path);
+        return;
+    }
+    if (ConfirmYesNo(QStringLiteral("The recent file \"") + path + QStringLiteral("\" does not exist.")
+                         + QStringLiteral("\r\n") + QStringLiteral("Delete it from the list?"),
+                     QStringLiteral("File not Found"), this))
+        RemoveRecentFile(*this, path);
+}
+
+void TMainForm::mmFileSplitClick() { RunSplitDialog(*this); }
+
+void TMainForm::mmFilePrefsClick() { RunPrefsDialog(*this); }
+
+void TMainForm::mmFileExitClick() { close(); }
+
+// ---------------------------------------------------------------------------
+// Data commands
+
+void TMainForm::mmDataFindClick()
+{
+    if (RunFindDialog(*this, *FFind, false))
+        MainGrid->setFocus();
+}
+
+void TMainForm::mmDataFindNextClick()
+{
+    if (RunFindDialog(*this, *FFind, true))
+        MainGrid->setFocus();
+}
+
+void TMainForm::mmDataRecalcClick() { FDoc.RecalcBalances(); }
+
+void TMainForm::mmDataSortDateClick() { FDoc.SortByDate(false); }
+
+void TMainForm::mmDataAutoSortClick() { FSettings.SetAutoSort(!FSettings.AutoSort()); }
+
+void TMainForm::mmDataReconModeClick() { SetReconMode(!FReconMode); }
+
+bool TMainForm::ReconMode() const { return FReconMode; }
+
+void TMainForm::SetReconMode(bool value)
+{
+    if (FReconMode == value) {
+        mmDataReconMode->setChecked(value);
+        return;
+    }
+    FReconMode = value;
+    mmDataReconMode->setChecked(value);
+    if (value) {
+        // An open cell editor commits its text when it loses the focus.
+        if (QWidget *fw = QApplication::focusWidget(); fw && MainGrid->viewport()->isAncestorOf(fw))
+            MainGrid->setFocus();
+        FModel->SetEditable(false);
+        MainGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        MainGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    } else {
+        FModel->SetEditable(true);
+        MainGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+        MainGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                  | QAbstractItemView::AnyKeyPressed);
+    }
+    const QModelIndex cur = MainGrid->currentIndex();
+    if (cur.isValid())
+        MainGrid->selectionModel()->setCurrentIndex(
+            cur, QItemSelectionModel::ClearAndSelect
+                     | (value ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    for (QObject *child : BottomPanel->children())
+        if (auto *w = qobject_cast<QWidget *>(child))
+            w->setEnabled(!value);
+    if (value)
+        MainGrid->setFocus();
+    else
+        DescEdit->setFocus();
+    AppHint();
+}
+
+// ---------------------------------------------------------------------------
+// Reports
+
+void TMainForm::mmReportCatSummaryClick() { RunSummaryReport(*this); }
+void TMainForm::mmReportCatDetailClick() { RunDetailReport(*this); }
+void TMainForm::mmReportTextClick() { RunTextReport(*this); }
+
+// ---------------------------------------------------------------------------
+// The grid
+
+void TMainForm::FollowCurrentCell(int row, int col)
+{
+    if (FSyncingCurrent || row < 1)
+        return;
+    FSyncingCurrent = true;
+    const QModelIndex idx = FModel->IndexOf(row, col);
+    if (idx.isValid()) {
+        MainGrid->selectionModel()->setCurrentIndex(
+            idx, QItemSelectionModel::ClearAndSelect
+                     | (ReconMode() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+        MainGrid->scrollTo(idx);
+    }
+    FSyncingCurrent = false;
+}
+
+void TMainForm::GridCurrentChanged()
+{
+    if (FSyncingCurrent)
+        return;
+    const QModelIndex idx = MainGrid->currentIndex();
+    if (!idx.isValid())
+        return;
+    FSyncingCurrent = true;
+    FDoc.Table().SetCurrent(TRegisterModel::TableRow(idx), idx.column());
+    FSyncingCurrent = false;
+}
+
+void TMainForm::pmgReconClick() { FDoc.ToggleRecon(); }
+
+void TMainForm::pmgDeleteClick() { FDoc.DeleteEntry(); }
+
+void TMainForm::pmgMoveUpClick()
+{
+    FDoc.MoveEntryUp();
+    FDoc.RecalcBalances();
+}
+
+void TMainForm::pmgMoveDownClick()
+{
+    FDoc.MoveEntryDown();
+    FDoc.RecalcBalances();
+}
+
+void TMainForm::pmMainGridPopup()
+{
+    pmgRecon->setChecked(FDoc.Table().CellView(colRecon, FDoc.Row()) == QLatin1String("*"));
+}
+
+bool TMainForm::GridKeyPress(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F8) {
+        RunCommand([this] { pmgReconClick(); });
+        return true;
+    }
+    if (ReconMode() && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        RunCommand([this] {
+            pmgReconClick();
+            const int r = FDoc.Row();
+            if (r < FDoc.Table().RowCount() - 1)
+                FDoc.Table().SetCurrent(r + 1, FDoc.Col());
+        });
+        return true;
+    }
+    return false;
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == MainGrid && event->type() == QEvent::KeyPress) {
+        if (GridKeyPress(static_cast<QKeyEvent *>(event)))
+            return true;
+    } else if (watched == MainGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::RightButton) {
+            // The cell under the pointer becomes current before the menu opens.
+            const QModelIndex idx = MainGrid->indexAt(me->position().toPoint());
+            if (idx.isValid())
+                MainGrid->setCurrentIndex(idx);
+            pmMainGrid->popup(me->globalPosition().toPoint());
+            return true;
+        }
+    } else if (watched == MainGrid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // In Reconciliation Mode a double click ticks the entry off; otherwise
+        // the grid's own handling (opening the cell editor) applies.
+        if (ReconMode() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            RunCommand([this] { pmgReconClick(); });
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress && watched != MainGrid) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            btnEnter->click();
+            return true;
+        }
+    } else if (watched == AmountEdit && event->type() == QEvent::FocusOut) {
+        AmountEditExit();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// The entry panel
+
+void TMainForm::btnEnterClick() { EnterEntry(); }
+
+void TMainForm::EnterEntry()
+{
+    TNewEntry e;
+    e.description = DescEdit->text();
+    e.amountText = AmountEdit->text();
+    e.checkNo = CheckNoEdit->text();
+    e.category = CatEdit->text();
+    e.date = DateEdit->Date();
+    e.deposit = cbDeposit->isChecked();
+    const TEnterResult r = FDoc.EnterEntry(e);
+    if (r == TEnterResult::CategoryRequired) {
+        CatEdit->setFocus();
+        return;
+    }
+    if (r != TEnterResult::Entered)
+        return;
+    if (cbClearFields->isChecked())
+        ResetEntryFields(false);
+    DescEdit->setFocus();
+}
+
+void TMainForm::ResetEntryFields(bool resetDate)
+{
+    DescEdit->clear();
+    AmountEdit->setText(QStringLiteral("0.00"));
+    cbDeposit->setChecked(false);
+    CheckNoEdit->clear();
+    CatEdit->setText(FSettings.DefaultCategory());
+    if (resetDate)
+        DateEdit->SetDate(Today());
+}
+
+void TMainForm::AmountEditExit() { AmountEdit->setText(FormatAmountBoxText(AmountEdit->text())); }

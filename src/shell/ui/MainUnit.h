@@ -1,0 +1,157 @@
+#pragma once
+// The main window: the register grid, the entry panel, the menus and the
+// status bar. It owns the settings, the open register and the recent-files
+// list, and forwards every command to the document.
+#include "register/RegisterDoc.h"
+#include "shell/Settings.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class TDatePicker;
+class TMRU;
+class TRegisterModel;
+struct TFindState;
+
+// The message the window posts itself on the first run (WM_APP + 1).
+constexpr int WM_FIRSTRUN = 0x8001;
+
+class TMainForm : public QMainWindow, public TRegisterView {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The document and its settings.
+    TRegisterDoc &Doc() { return FDoc; }
+    TSettings &Settings() { return FSettings; }
+    TMRU &MRU() { return *FMRU; }
+    TFindState &FindState() { return *FFind; }
+    QTableView *Grid() const { return MainGrid; }
+    TRegisterModel *Model() const { return FModel; }
+
+    // The application title: "Ledgerbox " + the register's base name.
+    QString ApplicationTitle() const { return FAppTitle; }
+    QString StatusText() const;
+
+    // Column widths.
+    int GetColWidth(int index) const { return FSettings.GetColWidth(index); }
+    void SetColWidth(int index, int width) { FSettings.SetColWidth(index, width); }
+    void AssignDefaultColWidths();
+    void StoreCurrentColWidths();
+
+    bool ReconMode() const;
+    void SetReconMode(bool value);
+    void MRUClicked(const QString &path);
+
+    // The entry panel.
+    void EnterEntry();
+    void ResetEntryFields(bool resetDate);
+    void AmountEditExit();
+
+    // Runs a command; a failure that it does not handle itself is shown in
+    // one error box and the program carries on. False when it failed.
+    bool RunCommand(const std::function<void()> &command);
+
+    // TRegisterView
+    void ShowStatus(const QString &text) override;
+    void SetAppTitle(const QString &title) override;
+    void ApplyColWidths() override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    QObject *Owner() override { return this; }
+
+    // Menu commands.
+    void mmFileNewClick();
+    void mmFileOpenClick();
+    void mmFileReloadClick();
+    void mmFileSplitClick();
+    void mmFilePrefsClick();
+    void mmFileExitClick();
+    void mmDataFindClick();
+    void mmDataFindNextClick();
+    void mmDataRecalcClick();
+    void mmDataSortDateClick();
+    void mmDataAutoSortClick();
+    void mmDataReconModeClick();
+    void mmReportCatSummaryClick();
+    void mmReportCatDetailClick();
+    void mmReportTextClick();
+    // Grid popup commands.
+    void pmgReconClick();
+    void pmgDeleteClick();
+    void pmgMoveUpClick();
+    void pmgMoveDownClick();
+    void pmMainGridPopup();
+    void btnEnterClick();
+
+    void WMFirstRun();
+    // Updates the status line; hint is the text of the highlighted menu item.
+    void AppHint(const QString &hint = QString());
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void customEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void CreateMenus();
+    void CreateGrid();
+    void CreateBottomPanel();
+    QAction *AddAction(QMenu *menu, const QString &name, const QString &caption,
+                       const QKeySequence &shortcut, const QString &hint,
+                       void (TMainForm::*handler)());
+    void FollowCurrentCell(int row, int col);
+    void GridCurrentChanged();
+    bool GridKeyPress(QKeyEvent *event);
+    void ReportError(const QString &message);
+    QString CurrentFolder() const;
+
+    TSettings FSettings;
+    TRegisterDoc FDoc;
+    std::shared_ptr<TMRU> FMRU;
+    std::shared_ptr<TFindState> FFind;
+    TRegisterModel *FModel = nullptr;
+    QString FAppTitle;
+    QString FHint;
+    bool FShown = false;
+    bool FReconMode = false;
+    bool FSyncingCurrent = false;
+    int FBusy = 0;
+
+public:
+    // Controls, named as in the program's forms.
+    QTableView *MainGrid = nullptr;
+    QWidget *BottomPanel = nullptr;
+    QLineEdit *DescEdit = nullptr;
+    TDatePicker *DateEdit = nullptr;
+    QLineEdit *AmountEdit = nullptr;
+    QCheckBox *cbDeposit = nullptr;
+    QLineEdit *CheckNoEdit = nullptr;
+    QLineEdit *CatEdit = nullptr;
+    QPushButton *btnEnter = nullptr;
+    QCheckBox *cbClearFields = nullptr;
+    QLabel *StatusLabel = nullptr;
+    QMenu *mmFile = nullptr, *mmData = nullptr, *mmReport = nullptr, *mmFileRecent = nullptr;
+    QMenu *pmMainGrid = nullptr;
+    QAction *mmFileNew = nullptr, *mmFileOpen = nullptr, *mmFileReload = nullptr, *mmFileSplit = nullptr,
+            *mmFilePrefs = nullptr, *mmFileExit = nullptr;
+    QAction *mmDataFind = nullptr, *mmDataFindNext = nullptr, *mmDataRecalc = nullptr,
+            *mmDataSortDate = nullptr, *mmDataAutoSort = nullptr, *mmDataReconMode = nullptr;
+    QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
+    QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
+};
