@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include <QFile>
+#include <QSettings>
 #include <QtTest>
 
 FakePrompts::FakePrompts() { Prompts::setInstance(this); }
@@ -57,3 +58,20 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
 }
 
 QString Fixture(const QString &name) { return QStringLiteral(LB_FIXTURES "/") + name; }
+
+void UseTemporaryConfig()
+{
+    static QTemporaryDir *dir = nullptr;
+    if (dir)
+        return;
+    dir = new QTemporaryDir;  // lives as long as the test program
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path()));
+}
+
+void ClearStore()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvane"),
+                    QStringLiteral("Ledgerbox"));
+    store.clear();
+    store.sync();
+}

@@ -70,6 +70,14 @@ private:
     QDateTime FNow;
 };
 
+// Points the per-user settings store (XDG_CONFIG_HOME) at a temporary folder
+// of this test program, so that tests never touch the user's settings and
+// test programs running side by side never share a store. Call it before the
+// first use of QSettings; calling it again is harmless.
+void UseTemporaryConfig();
+// Removes everything from the program's settings store.
+void ClearStore();
+
 // Whole-file helpers.
 QByteArray ReadBytes(const QString &path);
 void WriteBytes(const QString &path, const QByteArray &bytes);

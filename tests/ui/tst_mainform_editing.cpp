@@ -88,7 +88,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        UseTemporaryConfig();
         QLocale::setDefault(QLocale::c());
     }
 

@@ -220,7 +220,7 @@ void TMainForm::CreateGrid()
     MainGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     MainGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::AnyKeyPressed);
-    MainGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MainGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MainGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MainGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     MainGrid->setContextMenuPolicy(Qt::NoContextMenu);
@@ -237,6 +237,8 @@ void TMainForm::CreateGrid()
     v->setSectionResizeMode(QHeaderView::Fixed);  // uniform rows: nothing is measured per row
     v->setDefaultSectionSize(MainGrid->fontMetrics().height() + 6);
     v->setMinimumSectionSize(MainGrid->fontMetrics().height() + 2);
+    // A date and its margins took 62 pixels in the font the stored widths were made for.
+    FColScale = qMax(1.0, (MainGrid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 8) / 62.0);
     MainGrid->installEventFilter(this);
     MainGrid->viewport()->installEventFilter(this);
     connect(FModel, &TRegisterModel::currentCellChanged, this, &TMainForm::FollowCurrentCell);
@@ -480,10 +482,20 @@ QString TMainForm::CurrentFolder() const
 // ---------------------------------------------------------------------------
 // Column widths
 
+// Stored widths are pixels at the register's original small dialog font;
+// they are scaled to the font the grid uses here, so a date still fits the
+// Date column when the desktop's font is larger.
+int TMainForm::ScreenWidth(int storedWidth) const
+{
+    return qMax(0, qRound(storedWidth * FColScale));
+}
+
+int TMainForm::StoredWidth(int screenWidth) const { return qRound(screenWidth / FColScale); }
+
 void TMainForm::ApplyColWidths()
 {
     for (int c = 0; c < kRegisterCols; ++c)
-        MainGrid->setColumnWidth(c, qMax(0, GetColWidth(c)));
+        MainGrid->setColumnWidth(c, ScreenWidth(GetColWidth(c)));
 }
 
 void TMainForm::AssignDefaultColWidths()
@@ -495,7 +507,7 @@ void TMainForm::AssignDefaultColWidths()
 void TMainForm::StoreCurrentColWidths()
 {
     for (int c = 0; c < kRegisterCols; ++c)
-        SetColWidth(c, MainGrid->columnWidth(c));
+        SetColWidth(c, StoredWidth(MainGrid->columnWidth(c)));
 }
 
 // ---------------------------------------------------------------------------

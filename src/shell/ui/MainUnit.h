@@ -120,6 +120,8 @@ private:
     bool GridKeyPress(QKeyEvent *event);
     void ReportError(const QString &message);
     QString CurrentFolder() const;
+    int ScreenWidth(int storedWidth) const;
+    int StoredWidth(int screenWidth) const;
 
     TSettings FSettings;
     TRegisterDoc FDoc;
@@ -130,6 +132,7 @@ private:
     QString FHint;
     bool FShown = false;
     bool FReconMode = false;
+    double FColScale = 1.0;  // screen pixels per stored width unit
     bool FSyncingCurrent = false;
     int FBusy = 0;
 
