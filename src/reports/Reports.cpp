@@ -1,0 +1,534 @@
+#include "reports/Reports.h"
+
+#include "register/CommaText.h"
+#include "register/RegisterTable.h"
+#include "reports/Categories.h"
+#include "shell/Settings.h"
+#include "support/Files.h"
+#include "support/MsgDlg.h"
+#include "support/Strings.h"
+#include "support/TextFile.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <numeric>
+
+const QString kSummarySuffix = QStringLiteral(" Category Summary.txt");
+const QString kDetailSuffix = QStringLiteral(" Category Detail.txt");
+const QString kDetailByMonthSuffix = QStringLiteral(" Category Detail by Month.txt");
+const QString kTextReportSuffix = QStringLiteral(".txt");
+
+namespace {
+
+// Narrowest amount columns: totals and entry lines, and averages.
+constexpr int kAmountWidth = 10;
+constexpr int kAverageWidth = 12;
+
+const QString kTwoBlanks = QStringLiteral("  ");
+const QString kNetName = QStringLiteral("===");
+
+// Category tables keyed by a group key (a month key, or the empty key for the
+// whole register). Keys match without regard to letter case, like names;
+// a group keeps the key it was created with.
+class TGroups {
+public:
+    TCategoryTable &Get(QStringView key)
+    {
+        // Entries of one month usually follow each other.
+        if (FLast >= 0 && key == FKeys[size_t(FLast)])
+            return FTables[size_t(FLast)];
+        QString folded = CategoryKey(key);
+        const auto it = FIndex.constFind(folded);
+        if (it != FIndex.constEnd()) {
+            FLast = *it;
+            return FTables[size_t(FLast)];
+        }
+        FLast = int(FTables.size());
+        FIndex.insert(folded, FLast);
+        FKeys.push_back(key.toString());
+        FFolded.push_back(std::move(folded));
+        FTables.emplace_back();
+        FTables.back().Add(kIncomeCategory, 0);   // every group starts with income 0.00
+        return FTables.back();
+    }
+
+    int Count() const { return int(FTables.size()); }
+    const QString &Key(int i) const { return FKeys[size_t(i)]; }
+    TCategoryTable &Table(int i) { return FTables[size_t(i)]; }
+
+    // Group indexes in ascending key order.
+    std::vector<int> Sorted() const
+    {
+        std::vector<int> order(FTables.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [this](int a, int b) {
+            return CompareCategoryNames(FFolded[size_t(a)], FFolded[size_t(b)]) < 0;
+        });
+        return order;
+    }
+
+private:
+    QHash<QString, int> FIndex;
+    std::vector<QString> FKeys;
+    std::vector<QString> FFolded;
+    std::vector<TCategoryTable> FTables;
+    int FLast = -1;   // the group found last
+};
+
+// Comparison by character code (UTF-16 code units), letter case counting.
+bool CodeLess(QStringView a, QStringView b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
+}
+
+// The first four UTF-16 code units of a text in one number, 0 past its end:
+// a smaller number means an earlier text by CodeLess.
+quint64 KeyPrefix(QStringView key)
+{
+    quint64 p = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        p = (p << 16) | (i < key.size() ? key[i].unicode() : 0u);
+    return p;
+}
+
+int AmountTextWidth(TAmount value) { return int(AmountText(value).size()); }
+
+} // namespace
+
+// --- Category summary ---------------------------------------------------------
+
+QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+{
+    const bool refunds = settings.CategoryRefunds();
+    TGroups months;
+    std::vector<TAllocation> allocations;
+    int nameWidth = 3;
+    for (int row = 1; row < table.RowCount(); ++row) {
+        TCategoryTable &month = months.Get(table.CellView(colDate, row).left(7));   // the month key
+        AllocateEntry(table, row, TAllocMode::Summary, refunds, allocations);
+        for (const TAllocation &a : allocations) {
+            CheckCategoryName(a.name, table, row);
+            nameWidth = qMax(nameWidth, int(a.name.size()));
+            month.Add(a.name, a.amount);
+        }
+    }
+    nameWidth += 1;
+
+    // Month tables in order, their nets, and the totals over all months.
+    const std::vector<int> order = months.Sorted();
+    std::vector<TAmount> nets;
+    nets.reserve(order.size());
+    TCategoryTable totals;
+    for (const int m : order) {
+        TCategoryTable &month = months.Table(m);
+        month.Sort();
+        TAmount net = 0;
+        for (int i = 0; i < month.Count(); ++i) {
+            const TCategoryTable::TRow &r = month.At(i);
+            net = r.name == kIncomeCategory ? AddAmounts(net, r.total) : SubAmounts(net, r.total);
+            totals.Add(r.name, r.total);
+        }
+        nets.push_back(net);
+    }
+    totals.Sort();
+
+    // Averages: over every month, except that an earliest month holding only
+    // income does not count for the other categories.
+    const qint64 monthCount = months.Count();
+    const bool incomeOnlyFirst = !order.empty() && months.Table(order.front()).Count() == 1;
+    std::vector<TAmount> averages(size_t(totals.Count()));
+    TAmount grandTotal = 0;
+    TAmount averageSum = 0;
+    for (int i = 0; i < totals.Count(); ++i) {
+        const TCategoryTable::TRow &r = totals.At(i);
+        const bool income = r.name == kIncomeCategory;
+        const qint64 divisor = incomeOnlyFirst && !income ? monthCount - 1 : monthCount;
+        averages[size_t(i)] = DivideAmount(r.total, divisor);
+        if (income) {
+            grandTotal = AddAmounts(grandTotal, r.total);
+            averageSum = AddAmounts(averageSum, averages[size_t(i)]);
+        } else {
+            grandTotal = SubAmounts(grandTotal, r.total);
+            averageSum = SubAmounts(averageSum, averages[size_t(i)]);
+        }
+    }
+
+    // Column widths: wide enough for every figure, so that none is cut.
+    int totalWidth = kAmountWidth;
+    int averageWidth = kAverageWidth;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TCategoryTable &month = months.Table(order[k]);
+        for (int i = 0; i < month.Count(); ++i)
+            totalWidth = qMax(totalWidth, AmountTextWidth(month.At(i).total));
+        totalWidth = qMax(totalWidth, AmountTextWidth(nets[k]));
+    }
+    for (int i = 0; i < totals.Count(); ++i) {
+        totalWidth = qMax(totalWidth, AmountTextWidth(totals.At(i).total));
+        averageWidth = qMax(averageWidth, AmountTextWidth(averages[size_t(i)]));
+    }
+    totalWidth = qMax(totalWidth, AmountTextWidth(grandTotal));
+    averageWidth = qMax(averageWidth, AmountTextWidth(averageSum));
+    // The average column stays two wider than the total column, as it is at
+    // the narrowest widths, so that a widened total never runs into its average.
+    averageWidth = qMax(averageWidth, totalWidth + kAverageWidth - kAmountWidth);
+
+    TReportLines lines;
+    auto amountLine = [&](const QString &name, TAmount total) {
+        QString &t = lines.Text();
+        t += kTwoBlanks;
+        t += PadRight(name, nameWidth);
+        t += PadLeft(AmountText(total), totalWidth);
+    };
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TCategoryTable &month = months.Table(order[k]);
+        lines.Add(months.Key(order[k]));
+        for (int i = 0; i < month.Count(); ++i) {
+            amountLine(month.At(i).name, month.At(i).total);
+            lines.EndLine();
+        }
+        amountLine(kNetName, nets[k]);
+        lines.EndLine();
+        lines.Add(QStringView());
+    }
+    // "Average:" ends where the averages end.
+    const QString averageHeading = QStringLiteral("Average:");
+    lines.Text() += PadRight(QStringLiteral("Totals:"),
+                             2 + nameWidth + totalWidth + averageWidth - int(averageHeading.size()));
+    lines.Text() += averageHeading;
+    lines.EndLine();
+    for (int i = 0; i < totals.Count(); ++i) {
+        amountLine(totals.At(i).name, totals.At(i).total);
+        lines.Text() += PadLeft(AmountText(averages[size_t(i)]), averageWidth);
+        lines.EndLine();
+    }
+    amountLine(kNetName, grandTotal);
+    lines.Text() += PadLeft(AmountText(averageSum), averageWidth);
+    lines.EndLine();
+
+    const QString path = ReportPath(settings.LastFile(), kSummarySuffix);
+    SaveReportLines(lines, path);
+    OpenWithDefaultApp(path, owner);
+    return path;
+}
+
+// --- Category detail ------------------------------------------------------------
+
+bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                          bool byName, QObject *owner)
+{
+    const bool refunds = settings.CategoryRefunds();
+    TGroups groups;
+    std::vector<TAllocation> allocations;
+    int amountWidth = kAmountWidth;
+    for (int row = 1; row < table.RowCount(); ++row) {
+        TCategoryTable &group = groups.Get(byMonth ? table.CellView(colDate, row).left(7) : QStringView());
+        if (!AllocateEntry(table, row, TAllocMode::Detail, refunds, allocations)) {
+            WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
+                           table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
+                           QLatin1Char(' ') + table.Cell(colCat, row),
+                       QStringLiteral("Multi-Category Error"), owner);
+            return false;
+        }
+        for (TAllocation &a : allocations) {
+            CheckCategoryName(a.name, table, row);
+            const int index = group.Add(a.name, a.amount);
+            amountWidth = qMax(amountWidth, int(a.display.size()));
+            group.At(index).items.push_back({row, std::move(a.display)});
+        }
+    }
+
+    // An entry line: the amount right-justified, two blanks, the Date cell,
+    // two blanks, the Description cell. Its sort key is its text from where
+    // the description starts with a ten-character date.
+    constexpr qsizetype kKeyOffset = 14;   // two blanks, ten of date, two blanks
+    TReportLines lines;
+    QString tails;
+    std::vector<qsizetype> tailEnds;
+    std::vector<int> lineOrder;
+    std::vector<quint64> keyPrefixes;
+    for (const int g : groups.Sorted()) {
+        TCategoryTable &group = groups.Table(g);
+        group.Sort();
+        for (int i = 0; i < group.Count(); ++i) {
+            const TCategoryTable::TRow &r = group.At(i);
+            QString &t = lines.Text();
+            if (byMonth) {
+                t += groups.Key(g);
+                t += QLatin1Char(' ');
+            }
+            t += r.name;
+            t += QLatin1String(" = ");
+            t += AmountText(r.total);
+            lines.EndLine();
+
+            // The text after the amount of every entry line of this category.
+            tails.clear();
+            tailEnds.clear();
+            for (const TDetailItem &item : r.items) {
+                tails += kTwoBlanks;
+                tails += table.CellView(colDate, item.row);
+                tails += kTwoBlanks;
+                tails += table.CellView(colDesc, item.row);
+                tailEnds.push_back(tails.size());
+            }
+            auto tail = [&](int k) {
+                const qsizetype b = k == 0 ? 0 : tailEnds[size_t(k - 1)];
+                return QStringView(tails).mid(b, tailEnds[size_t(k)] - b);
+            };
+            lineOrder.resize(r.items.size());
+            std::iota(lineOrder.begin(), lineOrder.end(), 0);
+            if (byName && lineOrder.size() > 1) {
+                // The first four characters of each key packed in one number
+                // settle most comparisons without reading the text.
+                keyPrefixes.resize(lineOrder.size());
+                for (size_t k = 0; k < lineOrder.size(); ++k)
+                    keyPrefixes[k] = KeyPrefix(tail(int(k)).mid(kKeyOffset));
+                std::stable_sort(lineOrder.begin(), lineOrder.end(), [&](int a, int b) {
+                    const quint64 pa = keyPrefixes[size_t(a)], pb = keyPrefixes[size_t(b)];
+                    if (pa != pb)
+                        return pa < pb;
+                    return CodeLess(tail(a).mid(kKeyOffset), tail(b).mid(kKeyOffset));
+                });
+            }
+            for (const int k : lineOrder) {
+                // The amount right-justified; the column is wide enough for every amount.
+                const QString &display = r.items[size_t(k)].display;
+                QString &t = lines.Text();
+                t.resize(t.size() + amountWidth - display.size(), QLatin1Char(' '));
+                t += display;
+                t += tail(k);
+                lines.EndLine();
+            }
+            lines.Add(QStringView());
+        }
+    }
+
+    const QString path = ReportPath(settings.LastFile(), byMonth ? kDetailByMonthSuffix : kDetailSuffix);
+    SaveReportLines(lines, path);
+    OpenWithDefaultApp(path, owner);
+    return true;
+}
+
+bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+{
+    const QString caption = QStringLiteral("Category Detail Report");
+    const TModalResult byMonth =
+        ConfirmYesNoCancel(QStringLiteral("Group expenses by month?"), caption, owner);
+    if (byMonth == TModalResult::mrCancel)
+        return false;
+    const TModalResult byName = ConfirmYesNoCancel(QStringLiteral("Sort entries by name?"), caption, owner);
+    if (byName == TModalResult::mrCancel)
+        return false;
+    return CategoryDetailReport(table, settings, byMonth == TModalResult::mrYes,
+                                byName == TModalResult::mrYes, owner);
+}
+
+// --- Register as text -------------------------------------------------------------
+
+namespace {
+
+constexpr int kDateWidth = 11;
+
+// A stored date-range text; a missing one counts as an open end.
+QString RangeText(const QString &stored)
+{
+    return stored.isEmpty() ? QStringLiteral("-") : stored;
+}
+
+// Appends PadRight(Abbreviate(cell, w, true), w): the cell left-justified
+// in w characters, cut with "..." at its end when longer.
+void AppendLeft(QString &line, QStringView cell, int w)
+{
+    if (w >= 0 && cell.size() <= w) {
+        line.append(cell);
+        line.resize(line.size() + w - cell.size(), QLatin1Char(' '));
+    } else {
+        line.append(PadRight(Abbreviate(cell.toString(), w, true), w));
+    }
+}
+
+// Appends PadLeft(Abbreviate(cell, w, false), w): the cell right-justified
+// in w characters, cut with "..." at its start when longer.
+void AppendRight(QString &line, QStringView cell, int w)
+{
+    if (w >= 0 && cell.size() <= w) {
+        line.resize(line.size() + w - cell.size(), QLatin1Char(' '));
+        line.append(cell);
+    } else {
+        line.append(PadLeft(Abbreviate(cell.toString(), w, false), w));
+    }
+}
+
+// The longest item of a category text, as SplitCategoryItems splits it.
+int LongestItem(QStringView cat)
+{
+    bool simple = !cat.isEmpty();
+    for (const QChar c : cat) {
+        const char16_t u = c.unicode();
+        if (u <= 32 || u == u';' || u == u'"') {
+            simple = false;
+            break;
+        }
+    }
+    if (simple)
+        return int(cat.size());
+    int longest = 0;
+    ForEachDelimitedField(cat, QLatin1Char(';'),
+                          [&](QStringView f) { longest = qMax(longest, int(f.size())); });
+    return longest;
+}
+
+// part / whole x total, rounded to the nearest whole number, halves to even.
+int ScaledWidth(int part, int whole, int total)
+{
+    if (whole <= 0 || part <= 0 || total <= 0)
+        return 0;
+    const qint64 num = qint64(part) * total;
+    qint64 q = num / whole;
+    const qint64 r = num % whole;
+    if (2 * r > whole || (2 * r == whole && (q & 1)))
+        ++q;
+    return int(qMin<qint64>(q, std::numeric_limits<int>::max() / 16));
+}
+
+} // namespace
+
+QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings &settings,
+                                    const QVector<int> &columnWidths, int gridWidth)
+{
+    const bool stack = settings.TextStack();
+    std::array<int, kRegisterCols> longest{};
+    for (int row = 0; row < table.RowCount(); ++row) {
+        for (int c = 1; c < kRegisterCols; ++c) {
+            const QStringView cell = table.CellView(c, row);
+            const int len = c == colCat && stack ? LongestItem(cell) : int(cell.size());
+            longest[size_t(c)] = qMax(longest[size_t(c)], len);
+        }
+    }
+
+    QVector<int> w(kRegisterCols, 0);
+    const int lineWidth = settings.TextWidth();
+    w[colDate] = kDateWidth;
+    if (lineWidth <= 0) {
+        for (int c = 1; c < kRegisterCols; ++c)
+            w[c] = longest[size_t(c)] + 1;
+        w[colRecon] = 1;
+        return w;
+    }
+    for (int c = 1; c < kRegisterCols; ++c)
+        w[c] = ScaledWidth(c < columnWidths.size() ? columnWidths[c] : 0, gridWidth, lineWidth);
+    w[colRecon] = 1;
+    // Amounts are never cut.
+    for (int c = colPayment; c <= colBalance; ++c)
+        w[c] = qMax(w[c], longest[size_t(c)] + 1);
+    // The Description column takes up the difference, even below zero.
+    qint64 sum = 0;
+    for (const int x : w)
+        sum += x;
+    const qint64 limit = std::numeric_limits<int>::max() / 2;
+    w[colDesc] = int(std::clamp<qint64>(w[colDesc] + lineWidth - sum, -limit, limit));
+    return w;
+}
+
+bool TextReport(const TRegisterTable &table, const TSettings &settings,
+                const QVector<int> &columnWidths, int gridWidth, QObject *owner)
+{
+    const QString registerPath = settings.LastFile();
+    const QString path = ReportPath(registerPath, kTextReportSuffix);
+    if (FileExists(path) &&
+        !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
+        return false;
+
+    const QVector<int> w = TextReportColumnWidths(table, settings, columnWidths, gridWidth);
+    const bool stack = settings.TextStack();
+
+    QStringList header{registerPath};
+    const QString date1 = RangeText(settings.TextDate1Text());
+    const QString date2 = RangeText(settings.TextDate2Text());
+    const QString dash = QStringLiteral("-");
+    if (date1 != dash || date2 != dash)
+        header.append(QStringLiteral("Date Range: ") + date1 + QStringLiteral(" to ") + date2);
+    header.append(QString());
+    const QString lower = date1 == dash ? QString() : date1;
+    const QString upper = date2 == dash ? QStringLiteral("9999-99-99") : date2;
+
+    // What each line after the header shows: a register row (item 0) or one
+    // of the further items of its Cat cell (item 1 on).
+    struct TLineRef {
+        int row;
+        int item;
+    };
+    std::vector<TLineRef> refs;
+    refs.reserve(size_t(table.RowCount()));
+    std::vector<QString> items;
+    auto splitCat = [&](int row) {
+        items.clear();
+        ForEachDelimitedField(table.CellView(colCat, row), QLatin1Char(';'),
+                              [&](QStringView f) { items.push_back(f.toString()); });
+    };
+    for (int row = 0; row < table.RowCount(); ++row) {
+        if (row > 0) {
+            const QStringView date = table.CellView(colDate, row);
+            if (CodeLess(date, lower) || CodeLess(upper, date))
+                continue;
+        }
+        refs.push_back({row, 0});
+        if (stack) {
+            const QStringView cat = table.CellView(colCat, row);
+            if (cat.contains(u';') || cat.contains(u'"') ||
+                std::any_of(cat.begin(), cat.end(), [](QChar c) { return c.unicode() <= 32; })) {
+                splitCat(row);
+                for (int k = 1; k < int(items.size()); ++k)
+                    refs.push_back({row, k});
+            }
+        }
+    }
+
+    // Lines are made as they are written, so that only the file's bytes are
+    // held in memory. The items of the last split Cat cell are kept.
+    int splitRow = -1;
+    auto catItems = [&](int row) -> const std::vector<QString> & {
+        if (row != splitRow) {
+            splitCat(row);
+            splitRow = row;
+        }
+        return items;
+    };
+    const QString cellIndent = Spaces(w[colDate] + w[colCheckNo]);
+    qsizetype lineReserve = 0;
+    for (const int x : w)
+        lineReserve += qAbs(x);
+    auto makeLine = [&](qsizetype i) -> QString {
+        if (i < header.size())
+            return header.at(i);
+        const TLineRef ref = refs[size_t(i - header.size())];
+        if (ref.item > 0)
+            return cellIndent + catItems(ref.row)[size_t(ref.item)];
+        QString line;
+        line.reserve(lineReserve);
+        for (int c = colDate; c <= colDesc; ++c) {
+            if (c == colCat && stack) {
+                const std::vector<QString> &its = catItems(ref.row);
+                AppendLeft(line, its.empty() ? QStringView() : QStringView(its.front()), w[c]);
+            } else {
+                AppendLeft(line, table.CellView(c, ref.row), w[c]);
+            }
+        }
+        // The reconciled mark: PadLeft(Abbreviate(cell, 1, true), 1).
+        const QStringView mark = table.CellView(colRecon, ref.row);
+        if (mark.size() <= 1)
+            AppendRight(line, mark, 1);
+        else
+            line.append(PadLeft(Abbreviate(mark.toString(), 1, true), 1));
+        for (int c = colPayment; c <= colBalance; ++c)
+            AppendRight(line, table.CellView(c, ref.row), w[c]);
+        return line;
+    };
+    const QByteArray bytes = EncodeLines(header.size() + qsizetype(refs.size()), makeLine);
+    refs = {};
+    SaveFileSafely(path, bytes);
+    OpenWithDefaultApp(path, owner);
+    return true;
+}

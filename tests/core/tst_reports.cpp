@@ -1,0 +1,715 @@
+// The category summary, the category detail and the register-as-text reports.
+#include "reports/Reports.h"
+#include "reports/Categories.h"
+#include "ReportTables.h"
+#include "TestSupport.h"
+#include "support/AppError.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+class TestReports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Category summary
+    void summaryWorkedExample();
+    void summaryIncomeOnlyFirstMonth();
+    void summaryOnlyIncomeInSingleMonth();
+    void summaryLetterCaseAndOddMonths();
+    void summaryEmptyRegister();
+    void summaryWideAmountsAreNeverCut();
+
+    // Category detail
+    void detailWorkedExamples_data();
+    void detailWorkedExamples();
+    void detailEntryLines();
+    void detailSortByName();
+    void detailWideAmountsAreNeverCut();
+    void detailCommand_data();
+    void detailCommand();
+    void detailMultiCategoryError();
+
+    // Both category reports
+    void equalsInCategoryNameWritesNoFile_data();
+    void equalsInCategoryNameWritesNoFile();
+    void unwritableReportThrows();
+    void noCurrentFile();
+
+    // Register as text
+    void textWorkedExample();
+    void textFixedWidth();
+    void textWidthsRoundHalfToEven();
+    void textDescriptionWidthZeroOrNegative_data();
+    void textDescriptionWidthZeroOrNegative();
+    void textDateRange_data();
+    void textDateRange();
+    void textStackingAndLongCells();
+    void textFileExists();
+
+    void millionEntries();
+
+private:
+    QString path(const QString &name) const { return FDir->filePath(name); }
+    QString registerPath() const { return path(QStringLiteral("Home.lb")); }
+    // The lines of a report file; every line must end with CR LF.
+    QStringList fileLines(const QString &file) const;
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<FakePrompts> FPrompts;
+    std::unique_ptr<FakeShell> FShell;
+    FakeClock FClock;
+};
+
+namespace {
+
+const QVector<int> kScreenWidths{70, 60, 45, 300, 18, 60, 60, 60};
+
+QList<QStringList> SummaryEntries()
+{
+    return {Deposit("2024-01-01", " ", "1,000.00"), Payment("2024-01-05", "Food", "50.00"),
+            Payment("2024-02-03", "Food=20;Gas", "45.00"), Payment("2024-02-10", " ", "12.50"),
+            Deposit("2024-02-15", " ", "500.00")};
+}
+
+QList<QStringList> DetailEntries()
+{
+    return {Deposit("2024-01-01", " ", "1,000.00", "Opening balance"),
+            Payment("2024-01-05", "Food", "50.00", "Market"),
+            Payment("2024-02-03", "Food=20;Gas", "45.00", "Fuel stop"),
+            Payment("2024-02-10", " ", "12.50", "Parking"),
+            Deposit("2024-02-15", " ", "500.00", "Paycheck"),
+            Payment("2024-02-20", "Food", "8.75", "Bakery")};
+}
+
+QList<QStringList> TextEntries()
+{
+    return {Entry("2024-01-01", " ", " ", "Opening balance", " ", " ", "1,000.00", "1,000.00"),
+            Entry("2024-01-05", "101", "Food", "Market", "*", "50.00", " ", "950.00"),
+            Entry("2024-02-03", "102", "Food=20;Gas", "Fuel stop", " ", "45.00", " ", "905.00"),
+            Entry("2024-02-20", "103", "Food", "Bakery on the corner of Main Street", " ", "8.75", " ",
+                  "896.25")};
+}
+
+QByteArray FixtureBytes(const QString &name) { return ReadBytes(Fixture(QStringLiteral("reports/") + name)); }
+
+} // namespace
+
+void TestReports::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    FPrompts = std::make_unique<FakePrompts>();
+    FShell = std::make_unique<FakeShell>();
+}
+
+void TestReports::cleanup()
+{
+    FShell.reset();
+    FPrompts.reset();
+    FDir.reset();
+}
+
+QStringList TestReports::fileLines(const QString &file) const
+{
+    const QByteArray bytes = ReadBytes(file);
+    if (!bytes.endsWith("\r\n")) {
+        qWarning("report does not end with CR LF");
+        return {};
+    }
+    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+// --- Category summary ---------------------------------------------------------
+
+void TestReports::summaryWorkedExample()
+{
+    const TRegisterTable table = MakeRegister(SummaryEntries());
+    const TSettings settings = ReportSettings(registerPath());
+    const QString written = CategorySummaryReport(table, settings, this);
+    const QString expected = path("Home Category Summary.txt");
+    QCOMPARE(written, expected);
+    QCOMPARE(ReadBytes(expected), FixtureBytes("summary_example.txt"));
+    QCOMPARE(FShell->openedFiles, QStringList{expected});
+    QCOMPARE(FPrompts->count(), 0);
+}
+
+void TestReports::summaryIncomeOnlyFirstMonth()
+{
+    QList<QStringList> entries = SummaryEntries();
+    entries[1][0] = "2024-02-05";   // January now holds only income
+    const TRegisterTable table = MakeRegister(entries);
+    const QString file = CategorySummaryReport(table, ReportSettings(registerPath()), nullptr);
+    const QStringList lines = fileLines(file);
+    const int totals = int(lines.indexOf("Totals:              Average:"));
+    QVERIFY(totals > 0);
+    QCOMPARE(lines.mid(0, 4), (QStringList{"2024-01", "  +++    1,000.00", "  ===    1,000.00", ""}));
+    // Food, Gas and UNK averaged over one month, income over two.
+    QCOMPARE(lines.mid(totals + 1), (QStringList{"  +++    1,500.00      750.00",
+                                                 "  Food      70.00       70.00",
+                                                 "  Gas       25.00       25.00",
+                                                 "  UNK       12.50       12.50",
+                                                 "  ===    1,392.50      642.50"}));
+}
+
+void TestReports::summaryOnlyIncomeInSingleMonth()
+{
+    const TRegisterTable table =
+        MakeRegister({Deposit("2024-03-01", " ", "100.00"), Deposit("2024-03-02", " ", "0.05")});
+    const QString file = CategorySummaryReport(table, ReportSettings(registerPath()), nullptr);
+    // The totals section shows "+++" alone.
+    QCOMPARE(fileLines(file), (QStringList{"2024-03", "  +++     100.05", "  ===     100.05", "",
+                                           "Totals:             Average:",
+                                           "  +++     100.05      100.05",
+                                           "  ===     100.05      100.05"}));
+}
+
+void TestReports::summaryLetterCaseAndOddMonths()
+{
+    const TRegisterTable table = MakeRegister({
+        Payment("2024-01-05", "food", "10.00"),
+        Payment("2024-01-06", "Food", "5.00"),      // January shows "Food"
+        Deposit("2024-02-01", "Food", "2.50"),      // a refund lowers the total
+        Payment("2024-02-02", "FOOD", "1.00"),      // the latest month names the total
+        Payment(" ", "Misc", "3.00"),               // a blank date: listed first
+        Payment("2024", "Misc", "4.00"),            // a short date is its own month
+    });
+    const QString file = CategorySummaryReport(table, ReportSettings(registerPath()), nullptr);
+    QCOMPARE(fileLines(file), (QStringList{
+        " ",          "  +++        0.00", "  Misc       3.00", "  ===       -3.00", "",
+        "2024",       "  +++        0.00", "  Misc       4.00", "  ===       -4.00", "",
+        "2024-01",    "  +++        0.00", "  Food      15.00", "  ===      -15.00", "",
+        "2024-02",    "  +++        0.00", "  FOOD      -1.50", "  ===        1.50", "",
+        "Totals:              Average:",
+        "  +++        0.00        0.00",
+        "  FOOD      13.50        3.38",
+        "  Misc       7.00        1.75",
+        "  ===      -20.50       -5.12"}));   // the sum of the exact averages
+}
+
+void TestReports::summaryEmptyRegister()
+{
+    // The empty register: one row of empty cells, a deposit whose blank cell reads as -1.00.
+    const TRegisterTable table;
+    const QString file = CategorySummaryReport(table, ReportSettings(registerPath()), nullptr);
+    QCOMPARE(fileLines(file), (QStringList{"", "  +++      -1.00", "  ===      -1.00", "",
+                                           "Totals:             Average:",
+                                           "  +++      -1.00       -1.00",
+                                           "  ===      -1.00       -1.00"}));
+}
+
+void TestReports::summaryWideAmountsAreNeverCut()
+{
+    const TRegisterTable table = MakeRegister({
+        Deposit("2024-01-01", " ", "100.00"),
+        Payment("2024-01-05", "Food", "1,234,567.89"),
+        Payment("2024-02-05", "Gas", "20,000,000.00"),
+    });
+    const QString file = CategorySummaryReport(table, ReportSettings(registerPath()), nullptr);
+    // The total column is as wide as "-21,234,467.89" (14 characters), the
+    // average column two wider; the headings move with them.
+    QCOMPARE(fileLines(file), (QStringList{
+        "2024-01",
+        "  +++          100.00",
+        "  Food   1,234,567.89",
+        "  ===   -1,234,467.89",
+        "",
+        "2024-02",
+        "  +++            0.00",
+        "  Gas   20,000,000.00",
+        "  ===  -20,000,000.00",
+        "",
+        "Totals:                      Average:",
+        "  +++          100.00           50.00",
+        "  Food   1,234,567.89      617,283.94",
+        "  Gas   20,000,000.00   10,000,000.00",
+        "  ===  -21,234,467.89  -10,617,233.94"}));
+}
+
+// --- Category detail ------------------------------------------------------------
+
+void TestReports::detailWorkedExamples_data()
+{
+    QTest::addColumn<bool>("byMonth");
+    QTest::addColumn<bool>("byName");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("by month") << true << false << "Home Category Detail by Month.txt" << "detail_by_month.txt";
+    QTest::newRow("by name") << false << true << "Home Category Detail.txt" << "detail_by_name.txt";
+}
+
+void TestReports::detailWorkedExamples()
+{
+    QFETCH(bool, byMonth);
+    QFETCH(bool, byName);
+    QFETCH(QString, fileName);
+    QFETCH(QString, fixture);
+    const TRegisterTable table = MakeRegister(DetailEntries());
+    QVERIFY(CategoryDetailReport(table, ReportSettings(registerPath()), byMonth, byName, this));
+    QCOMPARE(ReadBytes(path(fileName)), FixtureBytes(fixture));
+    QCOMPARE(FShell->openedFiles, QStringList{path(fileName)});
+}
+
+void TestReports::detailEntryLines()
+{
+    const TRegisterTable table = MakeRegister({
+        Payment("2024-03-01", "Food", "40.00", "Market"),
+        Deposit("2024-03-02", "Food", "25.00", "Returned"),          // a refund
+        Payment("2024-03-03", "Food=10;Home Repair", "30.00", "Split"),
+        Payment("2024-03-04", "Home Repair", "1,234,567.89", "Roof"),  // one category with a blank
+        Payment("1999-01-01", "Old", "1.00", " two  blanks "),
+    });
+    QVERIFY(CategoryDetailReport(table, ReportSettings(registerPath()), false, false, nullptr));
+    // "Food=10;Home Repair" has three items: the blank splits "Home Repair",
+    // and in detail mode "Home" has an empty name. The 12-character amount
+    // widens the column for every line.
+    QCOMPARE(fileLines(path("Home Category Detail.txt")), (QStringList{
+        " = 0.01",
+        "        0.01  2024-03-03  Split",
+        "",
+        "+++ = 0.00",
+        "",
+        "Food = 25.00",
+        "       40.00  2024-03-01  Market",
+        "      -25.00  2024-03-02  Returned",
+        "       10.00  2024-03-03  Split",
+        "",
+        "Home Repair = 1,234,567.89",
+        "1,234,567.89  2024-03-04  Roof",
+        "",
+        "Old = 1.00",
+        "        1.00  1999-01-01   two  blanks ",
+        "",
+        "Repair = 19.99",
+        "       19.99  2024-03-03  Split",
+        ""}));
+}
+
+void TestReports::detailSortByName()
+{
+    const TRegisterTable table = MakeRegister({
+        Payment("2024-03-01", "Food", "1.00", "apple"),
+        Payment("2024-03-02", "Food", "2.00", "Zebra"),
+        Payment("2024-03-03", "Food", "3.00", "apple"),
+        Payment("2024-3-4", "Food", "4.00", "Bakery"),     // a short date: the key is "kery"
+        Payment("2024-03-05", "Food", "5.00", "Zebra"),
+        Payment("2024-03-006", "Food", "6.00", "zoo"),     // a long date: the key is " zoo"
+    });
+    QVERIFY(CategoryDetailReport(table, ReportSettings(registerPath()), false, true, nullptr));
+    QCOMPARE(fileLines(path("Home Category Detail.txt")), (QStringList{
+        "+++ = 0.00", "",
+        "Food = 21.00",
+        "      6.00  2024-03-006  zoo",
+        "      2.00  2024-03-02  Zebra",
+        "      5.00  2024-03-05  Zebra",
+        "      1.00  2024-03-01  apple",
+        "      3.00  2024-03-03  apple",
+        "      4.00  2024-3-4  Bakery",
+        ""}));
+}
+
+void TestReports::detailWideAmountsAreNeverCut()
+{
+    const TRegisterTable table = MakeRegister({
+        Payment("2024-01-05", "Food", "9.00", "b"),
+        Payment("2024-01-06", "Food", "1,234,567.89", "a"),
+        Payment("2024-01-07", "Rent=100,000.00;Gas", "5.00", "c"),   // unreadable part: 0.01
+    });
+    QVERIFY(CategoryDetailReport(table, ReportSettings(registerPath()), true, true, nullptr));
+    // The amount column is 12 wide for every line; the name key still starts at the description.
+    QCOMPARE(fileLines(path("Home Category Detail by Month.txt")), (QStringList{
+        "2024-01 +++ = 0.00", "",
+        "2024-01 Food = 1,234,576.89",
+        "1,234,567.89  2024-01-06  a",
+        "        9.00  2024-01-05  b",
+        "",
+        "2024-01 Gas = 4.99",
+        "        4.99  2024-01-07  c",
+        "",
+        "2024-01 Rent = 0.01",
+        "        0.01  2024-01-07  c",
+        ""}));
+}
+
+void TestReports::detailCommand_data()
+{
+    QTest::addColumn<QList<TModalResult>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("fileName");   // empty: no report
+    using R = TModalResult;
+    QTest::newRow("cancel first") << QList<R>{R::mrCancel} << 1 << "";
+    QTest::newRow("cancel second") << QList<R>{R::mrYes, R::mrCancel} << 2 << "";
+    QTest::newRow("by month") << QList<R>{R::mrYes, R::mrNo} << 2 << "Home Category Detail by Month.txt";
+    QTest::newRow("whole register") << QList<R>{R::mrNo, R::mrNo} << 2 << "Home Category Detail.txt";
+}
+
+void TestReports::detailCommand()
+{
+    QFETCH(QList<TModalResult>, answers);
+    QFETCH(int, questions);
+    QFETCH(QString, fileName);
+    for (const TModalResult r : answers)
+        FPrompts->answer(r);
+    const TRegisterTable table = MakeRegister(DetailEntries());
+    const bool ran = RunCategoryDetailCommand(table, ReportSettings(registerPath()), this);
+    QCOMPARE(ran, !fileName.isEmpty());
+    QCOMPARE(FPrompts->count(), questions);
+    const QStringList texts{"Group expenses by month?", "Sort entries by name?"};
+    for (int i = 0; i < questions; ++i) {
+        const FakePrompts::Message &m = FPrompts->messages.at(i);
+        QCOMPARE(m.text, texts.at(i));
+        QCOMPARE(m.caption, QString("Category Detail Report"));
+        QCOMPARE(m.buttons, TMsgDlgButtons(mbYes | mbNo | mbCancel));
+        QCOMPARE(m.owner, this);
+    }
+    const QStringList files = QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden);
+    if (fileName.isEmpty()) {
+        QVERIFY(files.isEmpty());
+        QVERIFY(FShell->openedFiles.isEmpty());
+    } else {
+        QCOMPARE(files, QStringList{fileName});
+        QCOMPARE(FShell->openedFiles, QStringList{path(fileName)});
+    }
+}
+
+void TestReports::detailMultiCategoryError()
+{
+    const QString old = path("Home Category Detail.txt");
+    WriteBytes(old, "old\r\n");
+    const TRegisterTable table = MakeRegister({
+        Payment("2024-01-05", "Food", "9.00", "fine"),
+        Payment("2024-01-06", " Food=10; ", "20.00", "Lunch out"),
+        Payment("2024-01-07", "A=1;B=2", "5.00", "second fault"),
+    });
+    QVERIFY(!CategoryDetailReport(table, ReportSettings(registerPath()), false, false, this));
+    QCOMPARE(FPrompts->count(), 1);
+    const FakePrompts::Message &m = FPrompts->last();
+    QCOMPARE(m.caption, QString("Multi-Category Error"));
+    QCOMPARE(m.type, TMsgDlgType::mtWarning);
+    QCOMPARE(m.text, QString("Missing remainder category on the following entry:\r\n"
+                             "2024-01-06 Lunch out  Food=10; "));
+    QCOMPARE(ReadBytes(old), QByteArray("old\r\n"));
+    QVERIFY(!QFileInfo::exists(path("Home Category Detail by Month.txt")));
+    QVERIFY(FShell->openedFiles.isEmpty());
+}
+
+// --- Both category reports ----------------------------------------------------------
+
+void TestReports::equalsInCategoryNameWritesNoFile_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("cat");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("summary, item beginning with =") << "summary" << "=20;Food" << "Home Category Summary.txt";
+    QTest::newRow("summary, Food = 20;Gas") << "summary" << "Food = 20;Gas" << "Home Category Summary.txt";
+    QTest::newRow("detail, no ;") << "detail" << "Food=45" << "Home Category Detail.txt";
+    QTest::newRow("detail by month, no ;") << "month" << "Food=45" << "Home Category Detail by Month.txt";
+}
+
+void TestReports::equalsInCategoryNameWritesNoFile()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, cat);
+    QFETCH(QString, fileName);
+    const QString file = path(fileName);
+    WriteBytes(file, "old\r\n");
+    QList<QStringList> entries = DetailEntries();
+    entries.append(Payment("2024-03-01", cat, "45.00", "Groceries"));
+    entries.append(Payment("2024-03-02", "A=1;B=2", "5.00", "a later multi-category fault"));
+    const TRegisterTable table = MakeRegister(entries);
+    const TSettings settings = ReportSettings(registerPath());
+    try {
+        if (report == "summary")
+            CategorySummaryReport(table, settings, nullptr);
+        else
+            CategoryDetailReport(table, settings, report == "month", false, nullptr);
+        QFAIL("the report did not stop");
+    } catch (const EConvertError &e) {
+        QVERIFY2(e.message().contains("2024-03-01 Groceries"), qPrintable(e.message()));
+        QVERIFY(e.message().contains("\"=\""));
+    }
+    QCOMPARE(ReadBytes(file), QByteArray("old\r\n"));
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{fileName});
+    QVERIFY(FShell->openedFiles.isEmpty());
+    QCOMPARE(FPrompts->count(), 0);
+}
+
+void TestReports::unwritableReportThrows()
+{
+    const TRegisterTable table = MakeRegister(DetailEntries());
+    const TSettings settings = ReportSettings(path("no such folder/Home.lb"));
+    QVERIFY_THROWS_EXCEPTION(EFileError, CategorySummaryReport(table, settings, nullptr));
+    QVERIFY_THROWS_EXCEPTION(EFileError, CategoryDetailReport(table, settings, true, true, nullptr));
+    QVERIFY_THROWS_EXCEPTION(EFileError, TextReport(table, settings, kScreenWidths, 673, nullptr));
+    QVERIFY(FShell->openedFiles.isEmpty());
+}
+
+void TestReports::noCurrentFile()
+{
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(FDir->path()));
+    const TRegisterTable table = MakeRegister(TextEntries());
+    const TSettings settings = ReportSettings(QString());
+    QCOMPARE(settings.LastFile(), QString());
+    CategorySummaryReport(table, settings, nullptr);
+    QVERIFY(CategoryDetailReport(table, settings, false, false, nullptr));
+    QVERIFY(TextReport(table, settings, kScreenWidths, 673, nullptr));
+    QDir::setCurrent(previous);
+    QCOMPARE(FShell->openedFiles,
+             (QStringList{" Category Summary.txt", " Category Detail.txt", ".txt"}));
+    QStringList files = QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, (QStringList{" Category Detail.txt", " Category Summary.txt", ".txt"}));
+    const QStringList text = fileLines(path(".txt"));
+    QCOMPARE(text.value(0), QString());
+    QCOMPARE(text.value(1), QString());
+    QVERIFY(text.value(2).startsWith("Date       Check #"));
+}
+
+// --- Register as text ----------------------------------------------------------------
+
+void TestReports::textWorkedExample()
+{
+    const TRegisterTable table = MakeRegister(TextEntries());
+    const TSettings settings = ReportSettings(registerPath());   // auto fit, stacking, no range
+    QCOMPARE(TextReportColumnWidths(table, settings, kScreenWidths, 673),
+             (QVector<int>{11, 8, 8, 36, 1, 8, 9, 9}));
+    QVERIFY(TextReport(table, settings, kScreenWidths, 673, this));
+    QByteArray expected = FixtureBytes("text_example.txt");
+    expected.replace("/data/Money/Home.lb", registerPath().toLocal8Bit());
+    QCOMPARE(ReadBytes(path("Home.txt")), expected);
+    QCOMPARE(FShell->openedFiles, QStringList{path("Home.txt")});
+    QCOMPARE(FPrompts->count(), 0);
+}
+
+void TestReports::textFixedWidth()
+{
+    const TRegisterTable table = MakeRegister(TextEntries());
+    TSettings settings = ReportSettings(registerPath());
+    settings.SetTextWidth(80);
+    // On screen: Check # and Cat 60 of 800 units, so 6 of 80 characters.
+    const QVector<int> screen{70, 60, 60, 300, 18, 80, 80, 80};
+    QCOMPARE(TextReportColumnWidths(table, settings, screen, 800), (QVector<int>{11, 6, 6, 30, 1, 8, 9, 9}));
+    QVERIFY(TextReport(table, settings, screen, 800, nullptr));
+    const QStringList lines = fileLines(path("Home.txt"));
+    QCOMPARE(lines, (QStringList{
+        registerPath(), "",
+        "Date       Che...Cat   Description                   * Payment  Deposit  Balance",
+        "2024-01-01             Opening balance                         1,000.00 1,000.00",
+        "2024-01-05 101   Food  Market                        *   50.00            950.00",
+        "2024-02-03 102   Foo...Fuel stop                         45.00            905.00",
+        "                 Gas",
+        "2024-02-20 103   Food  Bakery on the corner of Mai...     8.75            896.25"}));
+}
+
+void TestReports::textWidthsRoundHalfToEven()
+{
+    const TRegisterTable table = MakeRegister(TextEntries());
+    TSettings settings = ReportSettings(registerPath());
+    settings.SetTextWidth(80);
+    // 65 and 75 of 800 give 6.5 and 7.5 characters: 6 and 8. Amount columns
+    // narrower than their longest text plus one are widened.
+    const QVector<int> w = TextReportColumnWidths(table, settings, {70, 65, 75, 300, 18, 10, 10, 10}, 800);
+    QCOMPARE(w, (QVector<int>{11, 6, 8, 28, 1, 8, 9, 9}));   // Description: 30 + 80 - 82
+    int sum = 0;
+    for (const int x : w)
+        sum += x;
+    QCOMPARE(sum, 80);
+}
+
+void TestReports::textDescriptionWidthZeroOrNegative_data()
+{
+    // A line of 60 from 600 screen units: Check # gets a tenth of its screen
+    // width, the Description column what the other columns leave.
+    QTest::addColumn<int>("checkWidth");
+    QTest::addColumn<int>("descWidth");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("zero: the column vanishes") << 110 << 0 << QStringList{
+        "Date       Check #    Cat        * Payment  Deposit  Balance",
+        "2024-01-01                                 1,000.00 1,000.00",
+        "2024-01-05 101        Food       *   50.00            950.00",
+        "2024-02-03 102        Food=20        45.00            905.00",
+        "                      Gas",
+        "2024-02-20 103        Food            8.75            896.25"};
+    QTest::newRow("minus two: dots only") << 130 << -2 << QStringList{
+        "Date       Check #      Cat        ...* Payment  Deposit  Balance",
+        "2024-01-01                         ...          1,000.00 1,000.00",
+        "2024-01-05 101          Food       ...*   50.00            950.00",
+        "2024-02-03 102          Food=20    ...    45.00            905.00",
+        "                        Gas",
+        "2024-02-20 103          Food       ...     8.75            896.25"};
+    QTest::newRow("minus five: dots and blanks") << 160 << -5 << QStringList{
+        "Date       Check #         Cat        ...  * Payment  Deposit  Balance",
+        "2024-01-01                            ...            1,000.00 1,000.00",
+        "2024-01-05 101             Food       ...  *   50.00            950.00",
+        "2024-02-03 102             Food=20    ...      45.00            905.00",
+        "                           Gas",
+        "2024-02-20 103             Food       ...       8.75            896.25"};
+}
+
+void TestReports::textDescriptionWidthZeroOrNegative()
+{
+    QFETCH(int, checkWidth);
+    QFETCH(int, descWidth);
+    QFETCH(QStringList, lines);
+    const TRegisterTable table = MakeRegister(TextEntries());
+    TSettings settings = ReportSettings(registerPath());
+    settings.SetTextWidth(60);
+    const QVector<int> screen{0, checkWidth, 110, 0, 0, 0, 0, 0};
+    QCOMPARE(TextReportColumnWidths(table, settings, screen, 600)[colDesc], descWidth);
+    QVERIFY(TextReport(table, settings, screen, 600, nullptr));
+    QCOMPARE(fileLines(path("Home.txt")), QStringList({registerPath(), ""}) + lines);
+}
+
+void TestReports::textDateRange_data()
+{
+    QTest::addColumn<QString>("start");   // "" = open
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("rangeLine");  // "" = none
+    QTest::addColumn<QStringList>("descriptions");
+    QTest::newRow("open") << "" << "" << "" << QStringList{"a2023", "b0101", "c0203", "d0204", "blank"};
+    QTest::newRow("start only") << "2024-01-01" << "" << "Date Range: 2024-01-01 to -"
+                                << QStringList{"b0101", "c0203", "d0204"};
+    QTest::newRow("end only, inclusive") << "" << "2024-02-03" << "Date Range: - to 2024-02-03"
+                                         << QStringList{"a2023", "b0101", "c0203", "blank"};
+    QTest::newRow("both, inclusive") << "2024-01-01" << "2024-02-03" << "Date Range: 2024-01-01 to 2024-02-03"
+                                     << QStringList{"b0101", "c0203"};
+    QTest::newRow("start after end") << "2024-02-04" << "2024-02-03" << "Date Range: 2024-02-04 to 2024-02-03"
+                                     << QStringList{};
+}
+
+void TestReports::textDateRange()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, rangeLine);
+    QFETCH(QStringList, descriptions);
+    const TRegisterTable table = MakeRegister({
+        Payment("2023-12-31", "Food", "1.00", "a2023"),
+        Payment("2024-01-01", "Food", "1.00", "b0101"),
+        Payment("abc", "Food", "1.00", "a letter date, above 9999-99-99, and a very long description"),
+        Payment("2024-02-03", "Food", "1.00", "c0203"),
+        Payment("2024-02-04", "Food", "1.00", "d0204"),
+        Payment(" ", "Food", "1.00", "blank"),
+    });
+    TSettings settings = ReportSettings(registerPath());
+    if (!start.isEmpty())
+        settings.SetTextDate1(FromQDate(QDate::fromString(start, Qt::ISODate)));
+    if (!end.isEmpty())
+        settings.SetTextDate2(FromQDate(QDate::fromString(end, Qt::ISODate)));
+    QVERIFY(TextReport(table, settings, kScreenWidths, 673, nullptr));
+    QStringList lines = fileLines(path("Home.txt"));
+    QCOMPARE(lines.takeFirst(), registerPath());
+    if (!rangeLine.isEmpty())
+        QCOMPARE(lines.takeFirst(), rangeLine);
+    QCOMPARE(lines.takeFirst(), QString());
+    QVERIFY(lines.takeFirst().startsWith("Date       Check # Cat  Description"));
+    QStringList shown;
+    for (const QString &l : lines)
+        shown.append(l.mid(11 + 8 + 5).section(QLatin1Char(' '), 0, 0));
+    QCOMPARE(shown, descriptions);
+    // Column widths do not depend on the range: the long description out of range still counts.
+    for (const QString &l : lines)
+        QCOMPARE(l.size(), 11 + 8 + 5 + 61 + 1 + 8 + 8 + 8);
+}
+
+void TestReports::textStackingAndLongCells()
+{
+    const TRegisterTable table = MakeRegister({
+        Entry("2024-01-01", "1", "Home Repair", "Roof", " ", "5.00", " ", "-5.00"),
+        Entry("2024-01-02", "2", " ", "No category", " ", "5.00", " ", "-10.00"),
+        Entry("2024-01-03 extra", "3", "A=1;B=2;C", "Long date", "*", "6.00", " ", "-16.00"),
+    });
+    TSettings settings = ReportSettings(registerPath());
+    QVERIFY(TextReport(table, settings, kScreenWidths, 673, nullptr));
+    // A blank splits "Home Repair"; an empty Cat cell adds no line; a Date
+    // cell longer than 11 fills its column and runs into the next one.
+    QCOMPARE(fileLines(path("Home.txt")), (QStringList{
+        registerPath(), "",
+        "Date       Check # Cat    Description * Payment Deposit Balance",
+        "2024-01-01 1       Home   Roof             5.00           -5.00",
+        "                   Repair",
+        "2024-01-02 2              No category      5.00          -10.00",
+        "2024-01-...3       A=1    Long date   *    6.00          -16.00",
+        "                   B=2",
+        "                   C"}));
+    // Without stacking the Cat cell is one text.
+    settings.SetTextStack(false);
+    FPrompts->answer(TModalResult::mrOk);   // replace the first report
+    QVERIFY(TextReport(table, settings, kScreenWidths, 673, nullptr));
+    QCOMPARE(fileLines(path("Home.txt")).mid(2), (QStringList{
+        "Date       Check # Cat         Description * Payment Deposit Balance",
+        "2024-01-01 1       Home Repair Roof             5.00           -5.00",
+        "2024-01-02 2                   No category      5.00          -10.00",
+        "2024-01-...3       A=1;B=2;C   Long date   *    6.00          -16.00"}));
+}
+
+void TestReports::textFileExists()
+{
+    const QString file = path("Home.txt");
+    WriteBytes(file, "old\r\n");
+    const TRegisterTable table = MakeRegister(TextEntries());
+    const TSettings settings = ReportSettings(registerPath());
+    FPrompts->answer(TModalResult::mrCancel);
+    QVERIFY(!TextReport(table, settings, kScreenWidths, 673, this));
+    QCOMPARE(FPrompts->count(), 1);
+    QCOMPARE(FPrompts->last().caption, QString("File Exists"));
+    QCOMPARE(FPrompts->last().text, file + " exists.\r\nOverwrite?");
+    QCOMPARE(FPrompts->last().buttons, TMsgDlgButtons(mbOK | mbCancel));
+    QCOMPARE(ReadBytes(file), QByteArray("old\r\n"));
+    QVERIFY(FShell->openedFiles.isEmpty());
+
+    FPrompts->answer(TModalResult::mrOk);
+    QVERIFY(TextReport(table, settings, kScreenWidths, 673, this));
+    QCOMPARE(fileLines(file).value(0), registerPath());
+    QCOMPARE(FShell->openedFiles, QStringList{file});
+}
+
+// --- Speed --------------------------------------------------------------------------
+
+void TestReports::millionEntries()
+{
+    const int n = 1000000;
+    TRegisterTable table;
+    table.SetRowCount(n + 1);
+    const QStringList cats{"Food", "Gas", "Rent", "Food=12.50;Gas", "Home Repair", " ", "food", "A=1;B=2;C"};
+    for (int i = 0; i < n; ++i) {
+        const int month = 1 + i % 12;
+        const QString date = QStringLiteral("20%1-%2-%3")
+                                 .arg(10 + i / 120000)
+                                 .arg(month, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        const QString cat = cats.at(i % cats.size());
+        const QString amount = AmountText(TAmount(10000 + (i % 5000) * 137));
+        if (i % 10 == 9)
+            table.SetRowCells(i + 1, Deposit(date, " ", amount, QStringLiteral("Pay %1").arg(i % 997)));
+        else
+            table.SetRowCells(i + 1, Payment(date, cat, amount, QStringLiteral("Shop %1").arg(i % 1009)));
+    }
+    TSettings settings = ReportSettings(registerPath());
+    settings.SetTextWidth(120);
+
+    QElapsedTimer timer;
+    timer.start();
+    CategorySummaryReport(table, settings, nullptr);
+    const qint64 summary = timer.restart();
+    QVERIFY(CategoryDetailReport(table, settings, true, true, nullptr));
+    const qint64 detail = timer.restart();
+    QVERIFY(TextReport(table, settings, kScreenWidths, 673, nullptr));
+    const qint64 text = timer.elapsed();
+    qInfo("a million entries: summary %lld ms, detail %lld ms, text %lld ms", summary, detail, text);
+    QCOMPARE(FShell->openedFiles.size(), 3);
+    QVERIFY(QFileInfo(path("Home.txt")).size() > qint64(n) * 120);
+    QVERIFY2(summary < 5000 && detail < 5000 && text < 5000, "a report took longer than five seconds");
+}
+
+QTEST_GUILESS_MAIN(TestReports)
+#include "tst_reports.moc"
