@@ -66,7 +66,13 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), FDoc(FSettings)
 
 TMainForm::~TMainForm()
 {
-    FDoc.SetView(nullptr);
+    // The widgets would otherwise outlive the document they show: members go
+    // before the base class destroys the children.
+    delete MainGrid;
+    MainGrid = nullptr;
+    delete FModel;
+    FModel = nullptr;
+    FMRU.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -705,6 +711,8 @@ bool TMainForm::GridKeyPress(QKeyEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!MainGrid)
+        return QMainWindow::eventFilter(watched, event);
     if (watched == MainGrid && event->type() == QEvent::KeyPress) {
         if (GridKeyPress(static_cast<QKeyEvent *>(event)))
             return true;
