@@ -214,6 +214,20 @@ private slots:
         QCOMPARE(f.Doc().Row(), 1);
     }
 
+    void menuShortcutsWinOverTextBoxes()
+    {
+        // Ctrl+A is Auto Sort, also while typing a description.
+        TMainForm &f = Start(QByteArray());
+        QVERIFY(f.Settings().AutoSort());
+        f.activateWindow();
+        f.DescEdit->setFocus();
+        QTest::keyClicks(f.DescEdit, QStringLiteral("Rent"));
+        QTest::keyClick(f.DescEdit, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!f.Settings().AutoSort());
+        QVERIFY(!f.mmDataAutoSort->isChecked());
+        QCOMPARE(f.DescEdit->text(), QStringLiteral("Rent"));
+    }
+
     void amountEditExit_data()
     {
         QTest::addColumn<QString>("typed");

@@ -36,7 +36,19 @@ const QEvent::Type FirstRunEvent = QEvent::Type(QEvent::User + 1);
 // and 1 pixel below the top; everything else as the grid draws it.
 class TAmountDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    TAmountDelegate(QObject *keyFilter, QObject *parent) : QStyledItemDelegate(parent), FKeyFilter(keyFilter) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->installEventFilter(FKeyFilter);  // the menu's shortcuts win over the editor's
+        return editor;
+    }
+
+private:
+    QObject *FKeyFilter;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -218,7 +230,7 @@ void TMainForm::CreateGrid()
     MainGrid->setObjectName(QStringLiteral("MainGrid"));
     FModel = new TRegisterModel(FDoc, this);
     MainGrid->setModel(FModel);
-    MainGrid->setItemDelegate(new TAmountDelegate(MainGrid));
+    MainGrid->setItemDelegate(new TAmountDelegate(this, MainGrid));
     MainGrid->setShowGrid(true);
     MainGrid->setWordWrap(false);
     MainGrid->setTextElideMode(Qt::ElideNone);
@@ -713,6 +725,17 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (!MainGrid)
         return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The menu's shortcuts (Ctrl+Z reloads, Ctrl+A switches Auto Sort)
+        // take precedence over a text box's own use of the same keys.
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(ke->keyCombination());
+        for (QAction *a : {mmFileReload, mmDataFind, mmDataFindNext, mmDataRecalc, mmDataSortDate, mmDataAutoSort,
+                           mmDataReconMode})
+            if (a && a->shortcut() == pressed)
+                return true;  // not taken by the box: the shortcut runs
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (watched == MainGrid && event->type() == QEvent::KeyPress) {
         if (GridKeyPress(static_cast<QKeyEvent *>(event)))
             return true;
