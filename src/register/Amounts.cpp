@@ -1,37 +1,60 @@
 #include "register/Amounts.h"
 
 #include <QVarLengthArray>
-#include <limits>
+#include <cstring>
 
 namespace {
 
 using u64 = quint64;
 
-// Turns decimal digits (most significant first, the point after position
-// `point`, which may lie outside the digits) into a count of 10^-keep units,
-// rounding the dropped digits half to even. False when the count exceeds limit.
-bool DigitsToCount(const QVarLengthArray<char, 64> &digits, qsizetype point, int keep, u64 limit,
-                   u64 &out)
+// Significant digits kept while reading; a count has at most 19 digits, the
+// rest only decide the rounding, for which "any of them non-zero" is enough.
+constexpr int kKeptDigits = 40;
+
+struct TDecimal {
+    char digits[kKeptDigits];  // significant digits, the first one non-zero
+    int size = 0;
+    bool sticky = false;       // a non-zero digit beyond the kept ones
+    qint64 point = 0;          // value = 0.digits x 10^point
+
+    void push(int d)
+    {
+        if (size < kKeptDigits)
+            digits[size++] = char(d);
+        else if (d)
+            sticky = true;
+    }
+};
+
+// The count of ten-thousandths of a decimal, rounded half to even; false
+// when it exceeds limit.
+bool ToCount(const TDecimal &dec, u64 limit, u64 &out)
 {
-    const qsizetype size = digits.size();
-    const qsizetype keepEnd = point + keep;
+    const qint64 keep = dec.point + 4;  // digits that form the whole count
+    if (keep > 19)
+        return false;                   // at least 10^19, beyond any count
     u64 v = 0;
-    for (qsizetype i = 0; i < keepEnd; ++i) {
-        const int d = i < size ? digits[i] : 0;
+    for (qint64 i = 0; i < keep; ++i) {
+        const int d = i < dec.size ? dec.digits[i] : 0;
         if (v > (limit - u64(d)) / 10)
             return false;
         v = v * 10 + u64(d);
     }
-    if (keepEnd < size) {
-        const int first = keepEnd >= 0 ? digits[keepEnd] : 0;
-        bool rest = false;
-        for (qsizetype i = keepEnd >= 0 ? keepEnd + 1 : 0; i < size && !rest; ++i)
-            rest = digits[i] != 0;
-        if (first > 5 || (first == 5 && (rest || (v & 1)))) {
-            if (v >= limit)
-                return false;
-            ++v;
-        }
+    // The dropped part: its first digit and whether anything follows it.
+    int first = 0;
+    bool rest = dec.sticky;
+    if (keep >= 0) {
+        if (keep < dec.size)
+            first = dec.digits[keep];
+        for (qint64 i = keep + 1; i < dec.size && !rest; ++i)
+            rest = dec.digits[i] != 0;
+    } else {
+        rest = rest || dec.size > 0;    // the value is below 0.1 of a count
+    }
+    if (first > 5 || (first == 5 && (rest || (v & 1)))) {
+        if (v >= limit)
+            return false;
+        ++v;
     }
     out = v;
     return true;
@@ -41,93 +64,70 @@ bool DigitsToCount(const QVarLengthArray<char, 64> &digits, qsizetype point, int
 
 bool ParseAmount(QStringView text, TAmount &value)
 {
-    qsizetype i = 0;
+    const char16_t *s = text.utf16();
     const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
+    qsizetype i = 0;
+    while (i < n && s[i] == u' ')
         ++i;
     bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
         ++i;
     }
-    QVarLengthArray<char, 64> digits;
-    qsizetype intDigits = 0;
+    TDecimal dec;
     bool anyDigit = false;
-    bool leading = true;  // skip leading zeros of the integer part
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        const char d = char(text[i].unicode() - u'0');
+    for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+        const int d = s[i] - u'0';
         anyDigit = true;
-        if (!(leading && d == 0)) {
-            leading = false;
-            digits.append(d);
-            ++intDigits;
-        }
-        ++i;
+        if (dec.size == 0 && !dec.sticky && d == 0)
+            continue;  // a leading zero
+        dec.push(d);
+        ++dec.point;
     }
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+    if (i < n && s[i] == u'.') {
+        for (++i; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+            const int d = s[i] - u'0';
             anyDigit = true;
-            digits.append(char(text[i].unicode() - u'0'));
-            ++i;
+            if (dec.size == 0 && d == 0)
+                --dec.point;  // a zero right after the point
+            else
+                dec.push(d);
         }
     }
     if (!anyDigit)
         return false;
-    qint64 exponent = 0;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
         ++i;
-        bool expNeg = false;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-            expNeg = text[i] == u'-';
+        bool expNegative = false;
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+            expNegative = s[i] == u'-';
             ++i;
         }
+        qint64 exponent = 0;
         bool expDigit = false;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
             expDigit = true;
-            if (exponent < 100000)
-                exponent = exponent * 10 + (text[i].unicode() - u'0');
-            ++i;
+            if (exponent < 1000000)  // far enough for any count either way
+                exponent = exponent * 10 + (s[i] - u'0');
         }
         if (!expDigit)
             return false;
-        if (expNeg)
-            exponent = -exponent;
+        dec.point += expNegative ? -exponent : exponent;
     }
-    while (i < n && text[i] == u' ')
+    while (i < n && s[i] == u' ')
         ++i;
     if (i != n)
         return false;
 
-    // Strip trailing zeros of the fraction (they do not change the value).
-    while (digits.size() > intDigits && digits.size() > 0 && digits.last() == 0)
-        digits.removeLast();
-    bool allZero = true;
-    for (char d : digits)
-        if (d) {
-            allZero = false;
-            break;
-        }
-    if (allZero) {
-        value = 0;
+    if (dec.size == 0) {
+        value = 0;  // every digit zero, whatever the sign and exponent
         return true;
     }
-    const qint64 shiftedInt = intDigits + exponent;
-    if (shiftedInt > 40)
-        return false;  // far beyond the range
-    if (shiftedInt < -40) {
-        value = 0;
-        return true;
-    }
-    const u64 limit = negative ? u64(std::numeric_limits<qint64>::max()) + 1
-                               : u64(std::numeric_limits<qint64>::max());
+    const u64 limit = negative ? u64(kAmountMax) + 1 : u64(kAmountMax);
     u64 count = 0;
-    if (!DigitsToCount(digits, qsizetype(shiftedInt), 4, limit, count))
+    if (!ToCount(dec, limit, count))
         return false;
-    value = negative ? (count == u64(std::numeric_limits<qint64>::max()) + 1
-                            ? std::numeric_limits<qint64>::min()
-                            : -qint64(count))
-                     : qint64(count);
+    value = negative ? TAmount(u64(0) - count) : TAmount(count);
     return true;
 }
 
@@ -139,12 +139,11 @@ TAmount ReadAmountText(QStringView text)
             return v;
         return kUnreadableAmount;
     }
-    QString stripped;
-    stripped.reserve(text.size());
-    for (QChar c : text)
+    QVarLengthArray<char16_t, 64> stripped;
+    for (const QChar c : text)
         if (c != u',')
-            stripped.append(c);
-    if (ParseAmount(stripped, v))
+            stripped.append(c.unicode());
+    if (ParseAmount(QStringView(stripped.constData(), stripped.size()), v))
         return v;
     return kUnreadableAmount;
 }
@@ -162,42 +161,51 @@ u64 MagnitudeCents(TAmount value)
     return cents;
 }
 
-QString FormatCents(bool negative, u64 cents, bool group)
-{
-    const u64 whole = cents / 100;
-    const unsigned frac = unsigned(cents % 100);
-    QString digits = QString::number(whole);
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3 + 4);
-    if (negative && cents != 0)
-        out.append(u'-');
-    if (group) {
-        const qsizetype n = digits.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0)
-                out.append(u',');
-            out.append(digits[i]);
-        }
-    } else {
-        out.append(digits);
-    }
-    out.append(u'.');
-    out.append(QChar(u'0' + frac / 10));
-    out.append(QChar(u'0' + frac % 10));
-    return out;
-}
-
 } // namespace
 
-QString AmountText(TAmount value) { return FormatCents(value < 0, MagnitudeCents(value), true); }
+QStringView AmountTextInto(TAmount value, char16_t *buffer, bool group)
+{
+    u64 cents = MagnitudeCents(value);
+    char16_t tmp[kAmountTextMax];
+    int k = kAmountTextMax;
+    tmp[--k] = char16_t(u'0' + cents % 10);
+    tmp[--k] = char16_t(u'0' + (cents / 10) % 10);
+    tmp[--k] = u'.';
+    const bool negative = value < 0 && cents != 0;
+    u64 whole = cents / 100;
+    int inGroup = 0;
+    do {
+        if (group && inGroup == 3) {
+            tmp[--k] = u',';
+            inGroup = 0;
+        }
+        tmp[--k] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+        ++inGroup;
+    } while (whole);
+    if (negative)
+        tmp[--k] = u'-';
+    const int size = kAmountTextMax - k;
+    std::memcpy(buffer, tmp + k, size_t(size) * sizeof(char16_t));
+    return QStringView(buffer, size);
+}
 
-QString AmountTextPlain(TAmount value) { return FormatCents(value < 0, MagnitudeCents(value), false); }
+QString AmountText(TAmount value)
+{
+    char16_t buf[kAmountTextMax];
+    return AmountTextInto(value, buf, true).toString();
+}
+
+QString AmountTextPlain(TAmount value)
+{
+    char16_t buf[kAmountTextMax];
+    return AmountTextInto(value, buf, false).toString();
+}
 
 TAmount RoundToCents(TAmount value)
 {
     const u64 cents = MagnitudeCents(value);
-    const u64 limit = value < 0 ? u64(std::numeric_limits<qint64>::max()) + 1
-                                : u64(std::numeric_limits<qint64>::max());
+    const u64 limit = value < 0 ? u64(kAmountMax) + 1 : u64(kAmountMax);
     if (cents > limit / 100)
         return value < 0 ? kAmountMin : kAmountMax;
     const u64 mag = cents * 100;
@@ -234,7 +242,7 @@ TAmount DivideAmount(TAmount total, qint64 divisor)
     // Compare 2r with d without overflow.
     if (r > d - r || (r == d - r && (q & 1)))
         ++q;
-    if (q > u64(std::numeric_limits<qint64>::max()))
+    if (q > u64(kAmountMax))
         return negative ? kAmountMin : kAmountMax;
     return negative ? -TAmount(q) : TAmount(q);
 }

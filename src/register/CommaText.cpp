@@ -1,99 +1,96 @@
 #include "register/CommaText.h"
 
-namespace {
-inline bool IsBlankChar(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
-} // namespace
+#include <cstring>
 
 bool NeedsQuotes(QStringView field)
 {
-    for (QChar c : field) {
-        const char16_t u = c.unicode();
+    using namespace CommaTextDetail;
+    const char16_t *s = field.utf16();
+    const qsizetype n = field.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8)
+        if (StopMask8(s + i, u'"', u','))
+            break;
+#else
+    if (kWordScan)
+        for (; i + 4 <= n; i += 4) {
+            const quint64 w = Load4(s + i);
+            if (AnyLaneBelow(w, 33) || AnyLaneIs(w, u'"') || AnyLaneIs(w, u','))
+                break;
+        }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = s[i];
         if (u == u'"' || u == u',' || (u >= 1 && u <= 32))
             return true;
     }
     return false;
 }
 
+char16_t *WriteCommaField(char16_t *d, QStringView field)
+{
+    const char16_t *s = field.utf16();
+    const qsizetype n = field.size();
+    if (!NeedsQuotes(field)) {
+        if (n)
+            std::memcpy(d, s, size_t(n) * sizeof(char16_t));
+        return d + n;
+    }
+    *d++ = u'"';
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == u'"')
+            *d++ = u'"';
+        *d++ = s[i];
+    }
+    *d++ = u'"';
+    return d;
+}
+
 void AppendCommaField(QString &out, QStringView field)
 {
+    const qsizetype base = out.size();
+    out.resize(base + 2 * field.size() + 2);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data()) + base;
+    const char16_t *end = WriteCommaField(d, field);
+    out.truncate(base + (end - d));
+}
+
+void AddCommaField(TLineEncoder &out, QStringView field)
+{
+    if (field.isEmpty())
+        return;
     if (!NeedsQuotes(field)) {
-        out.append(field);
+        out.AddText(field);
         return;
     }
-    out.append(u'"');
-    for (QChar c : field) {
-        if (c == u'"')
-            out.append(u'"');
-        out.append(c);
+    out.AddAscii('"');
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == u'"') {
+            out.AddText(field.mid(from, i + 1 - from));  // up to and with the quote
+            from = i;                                    // the quote once more
+        }
     }
-    out.append(u'"');
+    out.AddText(field.mid(from));
+    out.AddAscii('"');
 }
 
 QString CommaText(const QStringList &fields)
 {
     if (fields.size() == 1 && fields.first().isEmpty())
         return QStringLiteral("\"\"");
+    qsizetype size = fields.size();
+    for (const QString &f : fields)
+        size += f.size() + 2;
     QString out;
+    out.reserve(size);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out.append(u',');
         AppendCommaField(out, fields.at(i));
     }
     return out;
-}
-
-void ForEachDelimitedField(QStringView text, QChar delimiter,
-                           const std::function<void(QStringView)> &fn)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    QString quoted;
-    auto skipBlanks = [&] {
-        while (i < n && IsBlankChar(text[i]))
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        if (text[i] == u'"') {
-            ++i;
-            quoted.clear();
-            qsizetype segStart = i;
-            bool simple = true;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        quoted.append(text.mid(segStart, i + 1 - segStart));
-                        simple = false;
-                        i += 2;
-                        segStart = i;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            if (simple) {
-                fn(text.mid(segStart, i - segStart));
-            } else {
-                quoted.append(text.mid(segStart, i - segStart));
-                fn(quoted);
-            }
-            if (i < n)
-                ++i;  // the closing quote
-        } else {
-            const qsizetype start = i;
-            while (i < n && text[i] != delimiter && !IsBlankChar(text[i]))
-                ++i;
-            fn(text.mid(start, i - start));
-        }
-        skipBlanks();
-        if (i < n && text[i] == delimiter) {
-            ++i;
-            if (i == n)
-                fn(QStringView());
-            skipBlanks();
-        }
-    }
 }
 
 QStringList ReadDelimited(QStringView text, QChar delimiter)

@@ -3,23 +3,160 @@
 //
 // Writing: a field holding a double quote, a comma or any character from 1
 // to 32 is quoted (inner quotes doubled); any other field is written as it
-// is; fields are joined by ","; a list of one empty field is written "".
+// is (characters above 255 never cause quoting); fields are joined by ",";
+// a list of one empty field is written "".
 //
 // Reading: blanks (characters 1 to 32) before a field are skipped; a field
 // that begins with a double quote runs to the next lone quote (a doubled
-// quote stands for one); any other field runs to the next delimiter or
-// blank. A delimiter that is the last character adds an empty field.
+// quote stands for one; with no closing quote it runs to the end); any other
+// field runs to the next delimiter or blank. After a field blanks are
+// skipped; a delimiter is consumed, and when it was the last character an
+// empty field is added. An empty or blank text gives no fields.
+#include "support/TextFile.h"
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <QSysInfo>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // True when the field must be quoted in comma text.
 bool NeedsQuotes(QStringView field);
+// Writes one field in comma-text form at d, which must have room for
+// 2 * field.size() + 2 characters; returns the end of what was written.
+char16_t *WriteCommaField(char16_t *d, QStringView field);
 // Appends one field in comma-text form.
 void AppendCommaField(QString &out, QStringView field);
+// Adds one field in comma-text form to the line being encoded.
+void AddCommaField(TLineEncoder &out, QStringView field);
 QString CommaText(const QStringList &fields);
 
-// Calls fn for every field of a delimited line, in order.
-void ForEachDelimitedField(QStringView text, QChar delimiter,
-                           const std::function<void(QStringView)> &fn);
+namespace CommaTextDetail {
+inline bool IsBlank(char16_t c) { return c >= 1 && c <= 32; }
+
+// Four characters at a time: the scans below skip whole groups that hold
+// nothing of interest and find the exact place character by character. Only
+// where the first character sits in the low bits of the integer.
+constexpr bool kWordScan = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+constexpr quint64 kLanes1 = 0x0001000100010001ULL;
+constexpr quint64 kLanesHigh = 0x8000800080008000ULL;
+inline quint64 Load4(const char16_t *s)
+{
+    quint64 w;
+    std::memcpy(&w, s, 8);
+    return w;
+}
+inline bool AnyLaneBelow(quint64 w, unsigned n) { return ((w - kLanes1 * n) & ~w & kLanesHigh) != 0; }
+inline bool AnyLaneIs(quint64 w, char16_t c) { return AnyLaneBelow(w ^ (kLanes1 * c), 1); }
+
+#if defined(__SSE2__)
+// Bit k set when character k of the eight at s is a blank (or NUL), or c1, or c2.
+inline unsigned StopMask8(const char16_t *s, char16_t c1, char16_t c2)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(32)), _mm_setzero_si128());
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(c1))),
+                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c2))));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(low, hit)));
+}
+#endif
+
+// The end of an unquoted field: the next delimiter or blank from i.
+inline qsizetype ScanPlain(const char16_t *s, qsizetype i, qsizetype n, char16_t delim)
+{
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8)
+        if (StopMask8(s + i, delim, delim))
+            break;
+#else
+    if (kWordScan)
+        for (; i + 4 <= n; i += 4) {
+            const quint64 w = Load4(s + i);
+            if (AnyLaneBelow(w, 33) || AnyLaneIs(w, delim))
+                break;
+        }
+#endif
+    while (i < n && s[i] != delim && !IsBlank(s[i]))
+        ++i;
+    return i;
+}
+
+// The next double quote from i, or n.
+inline qsizetype ScanQuote(const char16_t *s, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(u'"');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        if (const int m = _mm_movemask_epi8(_mm_cmpeq_epi16(v, quote)))
+            return i + __builtin_ctz(unsigned(m)) / 2;
+    }
+#else
+    if (kWordScan)
+        for (; i + 4 <= n; i += 4)
+            if (AnyLaneIs(Load4(s + i), u'"'))
+                break;
+#endif
+    while (i < n && s[i] != u'"')
+        ++i;
+    return i;
+}
+} // namespace CommaTextDetail
+
+// Calls fn(QStringView field) for every field of a delimited line, in order.
+// A field's view is valid only during its call.
+template <typename Fn>
+void ForEachDelimitedField(QStringView text, QChar delimiter, Fn &&fn)
+{
+    using CommaTextDetail::IsBlank;
+    const char16_t *s = text.utf16();
+    const char16_t delim = delimiter.unicode();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    QString quoted;  // a quoted field with doubled quotes inside
+    while (i < n && IsBlank(s[i]))
+        ++i;
+    while (i < n) {
+        if (s[i] == u'"') {
+            ++i;
+            qsizetype segStart = i;
+            bool simple = true;
+            for (;;) {
+                i = CommaTextDetail::ScanQuote(s, i, n);
+                if (i + 1 < n && s[i + 1] == u'"') {
+                    if (simple)
+                        quoted.truncate(0);
+                    quoted.append(QStringView(s + segStart, i + 1 - segStart));
+                    simple = false;
+                    i += 2;
+                    segStart = i;
+                    continue;
+                }
+                break;
+            }
+            if (simple) {
+                fn(QStringView(s + segStart, i - segStart));
+            } else {
+                quoted.append(QStringView(s + segStart, i - segStart));
+                fn(QStringView(quoted));
+            }
+            if (i < n)
+                ++i;  // the closing quote
+        } else {
+            const qsizetype start = i;
+            i = CommaTextDetail::ScanPlain(s, i, n, delim);
+            fn(QStringView(s + start, i - start));
+        }
+        while (i < n && IsBlank(s[i]))
+            ++i;
+        if (i < n && s[i] == delim) {
+            ++i;
+            if (i == n)
+                fn(QStringView());
+            while (i < n && IsBlank(s[i]))
+                ++i;
+        }
+    }
+}
 QStringList ReadDelimited(QStringView text, QChar delimiter);

@@ -5,58 +5,92 @@
 #include "support/MsgDlg.h"
 #include "support/TextFile.h"
 
-TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView) {}
+namespace {
 
-bool TRegisterDoc::ReadRegisterLines(const QString &path, const QString &text, TRegisterTable &into,
-                                     bool &upgraded)
+// No register file: the empty name, or the first-run marker of LastFile.
+bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1String("-"); }
+
+// Builds a table from a source of lines (next(line) gives the next line and
+// is false at the end). The first line alone decides whether the file has
+// the older seven-field layout; then the user is asked whether to convert.
+template <typename NextLine>
+bool FillTable(NextLine &&next, qsizetype expectedLines, const QString &path, QObject *owner,
+               TRegisterTable &into, bool &upgraded)
 {
     upgraded = false;
-    QStringView all(text);
-    // The first line alone decides whether the file has the older seven-field layout.
-    const bool any = !all.isEmpty();
-    qsizetype brk = 0;
-    while (brk < all.size() && all[brk] != u'\r' && all[brk] != u'\n')
-        ++brk;
-    const QStringView first = all.left(brk);
-    if (any) {
+    QStringView line;
+    bool have = next(line);
+    if (have) {
         int fields = 0;
-        ForEachDelimitedField(first, QLatin1Char(','), [&](QStringView) { ++fields; });
+        ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView) { ++fields; });
         if (fields == 7) {
             const QString question = path + QStringLiteral("\r\n")
                                      + QStringLiteral("This Ledgerbox file does not contain the Category column.")
                                      + QStringLiteral("\r\n") + QStringLiteral("Convert it to the current format?");
-            if (!ConfirmOkCancel(question, QStringLiteral("Format Upgrade"), Owner()))
+            if (!ConfirmOkCancel(question, QStringLiteral("Format Upgrade"), owner))
                 return false;
             upgraded = true;
         }
     }
 
     into.ResetEmpty();
-    into.SetRowCount(2);
-    // Estimate the rows from the line breaks so the row vector grows once.
-    into.Reserve(int(qMin<qsizetype>(text.count(QLatin1Char('\n')) + 2, 1 << 30)));
-    int i = 0;
-    const bool upgrade = upgraded;
-    ForEachLine(all, [&](QStringView line) {
-        QString rebuilt;
-        if (upgrade) {
+    into.Reserve(int(qBound(qsizetype(2), expectedLines + 1, qsizetype(1) << 30)));
+    bool firstRow = true;
+    QString rebuilt;
+    while (have) {
+        if (upgraded) {
             QStringList fields = ReadDelimited(line, QLatin1Char(','));
-            // A line with fewer than two fields has no place for the
-            // category; it is kept as it stands.
+            // A line with fewer than two fields (an empty line) has no place
+            // for the category; it is kept as it stands.
             if (fields.size() >= 2) {
                 fields.insert(2, QStringLiteral(" "));
                 rebuilt = CommaText(fields);
                 line = rebuilt;
             }
         }
-        if (i == 0)
+        if (firstRow)
             into.SetRowCommaText(1, line);
         else
             into.AppendLineRow(line);
-        ++i;
-    });
+        firstRow = false;
+        have = next(line);
+    }
     into.SetCurrent(into.RowCount() - 1, colBalance);
     return true;
+}
+
+} // namespace
+
+TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView) {}
+
+bool TRegisterDoc::ReadRegisterLines(const QString &path, const QString &text, TRegisterTable &into,
+                                     bool &upgraded)
+{
+    const QStringView all(text);
+    const char16_t *d = all.utf16();
+    const qsizetype n = all.size();
+    qsizetype pos = 0;
+    auto next = [&](QStringView &line) {
+        if (pos >= n)
+            return false;
+        qsizetype i = pos;
+        while (i < n && d[i] != u'\r' && d[i] != u'\n')
+            ++i;
+        line = all.mid(pos, i - pos);
+        if (i < n && d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+            ++i;
+        pos = i + 1;
+        return true;
+    };
+    return FillTable(next, text.count(u'\n'), path, Owner(), into, upgraded);
+}
+
+bool TRegisterDoc::ReadRegisterBytes(const QString &path, const QByteArray &bytes,
+                                     TRegisterTable &into, bool &upgraded)
+{
+    TTextLineReader reader(bytes);
+    auto next = [&reader](QStringView &line) { return reader.Next(line); };
+    return FillTable(next, reader.EstimateLines(), path, Owner(), into, upgraded);
 }
 
 void TRegisterDoc::DropCurrentFile()
@@ -74,7 +108,7 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     const QString file = fileName.isEmpty() ? lastFile : fileName;
     const bool isCurrent = file == lastFile;
 
-    if (!FileExists(file)) {
+    if (IsNoFile(file) || !FileExists(file)) {
         // The current file is gone: show the empty register; saving it
         // creates the file again. Another file that is missing changes nothing.
         if (isCurrent) {
@@ -87,15 +121,18 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     if (isCurrent)
         MonthlyBackup(file);
 
+    // The file is read into a table of its own, which replaces the shown
+    // table only when the load succeeds: a failed or declined load of
+    // another file leaves the open register as it was.
     TRegisterTable fresh;
     bool upgraded = false;
     bool accepted = false;
     try {
-        const QString text = ReadTextFile(file);
-        accepted = ReadRegisterLines(file, text, fresh, upgraded);
+        const QByteArray bytes = ReadFileBytes(file);
+        accepted = ReadRegisterBytes(file, bytes, fresh, upgraded);
     } catch (const AppError &) {
-        // The table on screen must never be saved over a file whose entries
-        // it does not hold.
+        // The shown table no longer matches the current file, so it must
+        // never be saved over it.
         if (isCurrent)
             DropCurrentFile();
         throw;
@@ -123,16 +160,22 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
 {
     const QString lastFile = FSettings.LastFile();
     const QString target = fileName.isEmpty() ? lastFile : fileName;
-    if (target.isEmpty())
+    if (IsNoFile(target))
         throw EFileError(QStringLiteral(
             "Cannot save the register: no register file is open. Use File > New or File > Open first."));
     if (target == lastFile)
         RollingBackup(false);
+
     const TRegisterTable &t = FTable;
-    const QByteArray bytes = EncodeLines(t.RowCount() - 1, [&t](qsizetype i) {
-        return t.RowCommaText(int(i) + 1);
-    });
-    SaveFileSafely(target, bytes);
+    const int rows = t.RowCount();
+    // About what the file takes: the cells, seven commas, a few quotes, CR LF.
+    qsizetype expected = 0;
+    for (int r = 1; r < rows; ++r)
+        expected += t.RowTextSize(r) + 20;
+    TLineEncoder encoder(expected);
+    for (int r = 1; r < rows; ++r)
+        t.AddRowLine(r, encoder);
+    SaveFileSafely(target, encoder.Take());
     FDirty = false;
 }
 
@@ -140,6 +183,7 @@ void TRegisterDoc::RecalcBalances()
 {
     TAmount balance = 0;
     QString errors;
+    char16_t amountBuf[kAmountTextMax];
     FTable.BeginUpdate();
     const int rows = FTable.RowCount();
     for (int r = 1; r < rows; ++r) {
@@ -147,27 +191,24 @@ void TRegisterDoc::RecalcBalances()
             balance = SubAmounts(balance, CellAmount(colPayment, r));
         else
             balance = AddAmounts(balance, CellAmount(colDeposit, r));
-        FTable.SetCell(colBalance, r, AmountText(balance));
+        FTable.SetCellText(colBalance, r, AmountTextInto(balance, amountBuf));
 
+        // A multi-category cell must end in a bare remainder category.
         const QStringView cat = FTable.CellView(colCat, r);
-        if (cat.contains(u';')) {
-            QStringView lastItem;
-            bool hasItem = false;
-            QString lastCopy;
-            ForEachDelimitedField(cat, QLatin1Char(';'), [&](QStringView f) {
-                lastCopy = f.toString();
-                hasItem = true;
-            });
-            lastItem = lastCopy;
-            const bool passes = hasItem && !lastItem.isEmpty() && !lastItem.contains(u'=');
-            if (!passes) {
-                errors += QStringLiteral("\r\n");
-                errors += FTable.CellView(colDate, r);
-                errors += u' ';
-                errors += FTable.CellView(colDesc, r);
-                errors += QStringLiteral(": ");
-                errors += cat;
-            }
+        if (!cat.contains(u';'))
+            continue;
+        bool lastEmpty = true, lastHasEquals = false;
+        ForEachDelimitedField(cat, QLatin1Char(';'), [&](QStringView item) {
+            lastEmpty = item.isEmpty();
+            lastHasEquals = item.contains(u'=');
+        });
+        if (lastEmpty || lastHasEquals) {
+            errors += QStringLiteral("\r\n");
+            errors += FTable.CellView(colDate, r);
+            errors += u' ';
+            errors += FTable.CellView(colDesc, r);
+            errors += QStringLiteral(": ");
+            errors += cat;
         }
     }
     FTable.EndUpdate();

@@ -90,6 +90,10 @@ public:
     // seven-field upgrade. False when the upgrade was declined.
     bool ReadRegisterLines(const QString &path, const QString &text, TRegisterTable &into,
                            bool &upgraded);
+    // The same from the bytes of a register file (encoding by the reading
+    // rules), decoding one line at a time.
+    bool ReadRegisterBytes(const QString &path, const QByteArray &bytes, TRegisterTable &into,
+                           bool &upgraded);
 
 private:
     QObject *Owner() const { return FView ? FView->Owner() : nullptr; }

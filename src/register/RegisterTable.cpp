@@ -1,6 +1,7 @@
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
 
+#include <cstring>
 #include <utility>
 
 const QStringList &TRegisterTable::HeaderTexts()
@@ -24,7 +25,8 @@ TRegisterTable::TRow TRegisterTable::MakeRow(const QStringList &cells)
     qsizetype total = 0;
     for (int c = 0; c < kRegisterCols && c < cells.size(); ++c)
         total += cells.at(c).size();
-    r.text.reserve(total);
+    if (total > 0)
+        r.text.reserve(total);
     for (int c = 0; c < kRegisterCols; ++c) {
         if (c < cells.size())
             r.text.append(cells.at(c));
@@ -33,26 +35,33 @@ TRegisterTable::TRow TRegisterTable::MakeRow(const QStringList &cells)
     return r;
 }
 
-void TRegisterTable::ParseLine(QStringView line, TRow &row)
+qsizetype TRegisterTable::ParseCells(QStringView line, TRow &row, char16_t *base)
 {
     // Every cell empty first; the fields fill the cells from column 0 on, an
     // empty field stored as a single space; fields beyond the eighth dropped.
-    row.text.clear();
-    row.text.reserve(line.size());
+    char16_t *d = base;
     int col = 0;
     ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView f) {
         if (col >= kRegisterCols)
             return;
-        if (f.isEmpty())
-            row.text.append(u' ');
-        else
-            row.text.append(f);
-        row.end[size_t(col)] = quint32(row.text.size());
+        const qsizetype n = f.size();
+        if (n == 0) {
+            *d++ = u' ';
+        } else if (n <= 16) {  // most cells are short; a call to memcpy costs more
+            const char16_t *src = f.utf16();
+            for (qsizetype k = 0; k < n; ++k)
+                d[k] = src[k];
+            d += n;
+        } else {
+            std::memcpy(d, f.utf16(), size_t(n) * sizeof(char16_t));
+            d += n;
+        }
+        row.end[size_t(col)] = quint32(d - base);
         ++col;
     });
     for (; col < kRegisterCols; ++col)
-        row.end[size_t(col)] = quint32(row.text.size());
-    row.text.squeeze();
+        row.end[size_t(col)] = quint32(d - base);
+    return d - base;
 }
 
 void TRegisterTable::Changed(int first, int last, int firstCol, int lastCol)
@@ -118,7 +127,16 @@ QStringView TRegisterTable::CellView(int col, int row) const
     return FRows[size_t(row)].cell(col);
 }
 
-void TRegisterTable::SetCell(int col, int row, const QString &text)
+void TRegisterTable::SetCell(int col, int row, const QString &text) { SetCellText(col, row, text); }
+
+qsizetype TRegisterTable::RowTextSize(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return 0;
+    return FRows[size_t(row)].text.size();
+}
+
+void TRegisterTable::SetCellText(int col, int row, QStringView text)
 {
     if (row < 0 || row >= RowCount() || col < 0 || col >= kRegisterCols)
         return;
@@ -127,7 +145,18 @@ void TRegisterTable::SetCell(int col, int row, const QString &text)
     const quint32 e = r.end[size_t(col)];
     if (QStringView(r.text).mid(b, e - b) == text)
         return;
-    r.text.replace(qsizetype(b), qsizetype(e - b), text);
+    // A loaded row's text lies in the blocks, which this table owns alone
+    // unless it was copied: a change of the same length (most recalculated
+    // balances) is written there instead of giving the row a string of its
+    // own, so that recalculating a large register does not double its size.
+    if (text.size() == qsizetype(e - b) && !r.text.data_ptr().isMutable() && !r.text.isEmpty()
+        && BlocksOwnedAlone()) {
+        auto *d = const_cast<QChar *>(r.text.constData());
+        std::memcpy(d + b, text.data(), size_t(text.size()) * sizeof(QChar));
+        Changed(row, row, col, col);
+        return;
+    }
+    r.text.replace(qsizetype(b), qsizetype(e - b), text.data(), text.size());
     const qint64 delta = qint64(text.size()) - qint64(e - b);
     for (int c = col; c < kRegisterCols; ++c)
         r.end[size_t(c)] = quint32(qint64(r.end[size_t(c)]) + delta);
@@ -137,11 +166,67 @@ void TRegisterTable::SetCell(int col, int row, const QString &text)
 void TRegisterTable::AppendRowCommaText(int row, QString &out) const
 {
     const TRow &r = FRows[size_t(row)];
+    // Room for every cell quoted with every character doubled, and the commas.
+    const qsizetype base = out.size();
+    out.resize(base + 2 * r.text.size() + 3 * kRegisterCols);
+    char16_t *const start = reinterpret_cast<char16_t *>(out.data()) + base;
+    char16_t *d = start;
     for (int c = 0; c < kRegisterCols; ++c) {
         if (c > 0)
-            out.append(u',');
-        AppendCommaField(out, r.cell(c));
+            *d++ = u',';
+        d = WriteCommaField(d, r.cell(c));
     }
+    out.truncate(base + (d - start));
+}
+
+void TRegisterTable::AddRowLine(int row, TLineEncoder &out) const
+{
+    const TRow &r = FRows[size_t(row)];
+    // Most rows are plain ASCII: write them in one pass, opening a cell's
+    // quote only once a character that needs it turns up.
+    const char16_t *s = QStringView(r.text).utf16();
+    char *const d = out.RawSpace(2 * r.text.size() + 3 * kRegisterCols + 2);
+    qsizetype k = 0;
+    quint32 i = 0;
+    bool ascii = true;
+    for (int c = 0; c < kRegisterCols && ascii; ++c) {
+        if (c > 0)
+            d[k++] = ',';
+        const qsizetype cellStart = k;
+        bool quoted = false;
+        for (const quint32 e = r.end[size_t(c)]; i < e; ++i) {
+            const char16_t ch = s[i];
+            if (ch >= 0x80 || ch == 0) {
+                ascii = false;
+                break;
+            }
+            if (ch <= 32 || ch == u'"' || ch == u',') {
+                if (!quoted) {
+                    std::memmove(d + cellStart + 1, d + cellStart, size_t(k - cellStart));
+                    d[cellStart] = '"';
+                    ++k;
+                    quoted = true;
+                }
+                if (ch == u'"')
+                    d[k++] = '"';
+            }
+            d[k++] = char(ch);
+        }
+        if (quoted)
+            d[k++] = '"';
+    }
+    if (ascii) {
+        d[k++] = '\r';
+        d[k++] = '\n';
+        out.Commit(k);
+        return;
+    }
+    for (int c = 0; c < kRegisterCols; ++c) {
+        if (c > 0)
+            out.AddAscii(',');
+        AddCommaField(out, r.cell(c));
+    }
+    out.EndLine();
 }
 
 QString TRegisterTable::RowCommaText(int row) const
@@ -158,7 +243,10 @@ void TRegisterTable::SetRowCommaText(int row, QStringView line)
 {
     if (row < 0 || row >= RowCount())
         return;
-    ParseLine(line, FRows[size_t(row)]);
+    FScratch.resize(ParseRoom(line));
+    TRow &r = FRows[size_t(row)];
+    const qsizetype size = ParseCells(line, r, reinterpret_cast<char16_t *>(FScratch.data()));
+    r.text = size ? QString(FScratch.constData(), size) : QString();
     Changed(row, row, 0, kRegisterCols - 1);
 }
 
@@ -196,13 +284,19 @@ void TRegisterTable::SwapRows(int a, int b)
 
 void TRegisterTable::RemoveRow(int row)
 {
-    if (row < 0 || row >= RowCount())
+    if (row < 1 || row >= RowCount())
         return;
+    if (RowCount() <= 2) {
+        ClearRow(row);
+        return;
+    }
     if (FObserver)
         FObserver->BeginRemoveRows(row, row);
     FRows.erase(FRows.begin() + row);
     if (FObserver)
         FObserver->EndRemoveRows();
+    if (FRow >= RowCount())
+        SetCurrent(RowCount() - 1, FCol);
 }
 
 void TRegisterTable::SetCurrent(int row, int col)
@@ -222,6 +316,9 @@ void TRegisterTable::ResetEmpty()
     if (FObserver)
         FObserver->BeginResetTable();
     FRows.clear();
+    FBlocks.clear();
+    FBlockPos = nullptr;
+    FBlockLeft = 0;
     FRows.push_back(MakeRow(HeaderTexts()));
     FRows.emplace_back();
     FRow = 1;
@@ -235,6 +332,10 @@ void TRegisterTable::Assign(TRegisterTable &&other)
     if (FObserver)
         FObserver->BeginResetTable();
     FRows = std::move(other.FRows);
+    FBlocks = std::move(other.FBlocks);
+    FBlockPos = std::exchange(other.FBlockPos, nullptr);
+    FBlockLeft = std::exchange(other.FBlockLeft, 0);
+    other.FBlocks.clear();
     if (FRows.empty())
         FRows.push_back(MakeRow(HeaderTexts()));
     if (FRows.size() < 2)
@@ -248,8 +349,36 @@ void TRegisterTable::Assign(TRegisterTable &&other)
         FObserver->EndResetTable();
 }
 
+bool TRegisterTable::BlocksOwnedAlone() const
+{
+    // Copies share every block the table had, so the first one tells.
+    return !FBlocks.empty() && FBlocks.front().use_count() == 1;
+}
+
+char16_t *TRegisterTable::BlockSpace(qsizetype size)
+{
+    constexpr qsizetype kBlockChars = qsizetype(1) << 20;
+    if (size > FBlockLeft) {
+        const qsizetype chars = qMax(kBlockChars, size);
+        std::shared_ptr<char16_t[]> block(new char16_t[size_t(chars)]);
+        FBlockPos = block.get();
+        FBlockLeft = chars;
+        FBlocks.push_back(std::move(block));
+    }
+    return FBlockPos;
+}
+
 void TRegisterTable::AppendLineRow(QStringView line)
 {
     FRows.emplace_back();
-    ParseLine(line, FRows.back());
+    TRow &row = FRows.back();
+    // The cells are read straight into the blocks; the row's string only
+    // points at them, and makes a copy of its own when the row is changed.
+    char16_t *p = BlockSpace(ParseRoom(line));
+    const qsizetype size = ParseCells(line, row, p);
+    if (size == 0)
+        return;
+    FBlockPos += size;
+    FBlockLeft -= size;
+    row.text = QString::fromRawData(reinterpret_cast<const QChar *>(p), size);
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The register table: 8 text columns, row 0 the header, rows 1..N the
 // entries, never fewer than 2 rows. Each row keeps its eight cells in one
-// string with the end offset of every cell, so a million-entry register
-// costs one allocation per row and blank cells cost nothing of their own.
+// string with the end offset of every cell, so blank cells cost nothing of
+// their own. The rows of a loaded file keep their text in large shared
+// blocks (no allocation per row); a row that is changed later gets a string
+// of its own.
 #include <QString>
 #include <QStringList>
 #include <array>
+class TLineEncoder;
+#include <memory>
 #include <vector>
 
 // Column indexes.
@@ -38,23 +42,29 @@ public:
     TRegisterTable();
 
     int RowCount() const { return int(FRows.size()); }
-    // Adds empty rows at the end or drops rows from the end (at least 2 remain... as asked).
+    // Adds empty rows at the end or drops rows from the end; never fewer than 2.
     void SetRowCount(int count);
 
     QString Cell(int col, int row) const;
     QStringView CellView(int col, int row) const;
     void SetCell(int col, int row, const QString &text);
+    void SetCellText(int col, int row, QStringView text);
+    // Characters held by the cells of a row (for estimating file sizes).
+    qsizetype RowTextSize(int row) const;
 
     // The row's cells as comma text, and a line read into a row.
     QString RowCommaText(int row) const;
     void AppendRowCommaText(int row, QString &out) const;
+    // Adds the row's comma text as one line of a file being written.
+    void AddRowLine(int row, TLineEncoder &out) const;
     void SetRowCommaText(int row, QStringView line);
     QStringList RowCells(int row) const;
     void SetRowCells(int row, const QStringList &cells);
 
     void ClearRow(int row);
     void SwapRows(int a, int b);
-    // Removes one row; the rows below move up.
+    // Removes one entry row; the rows below move up. The header row is never
+    // removed, and removing the only entry leaves the empty register.
     void RemoveRow(int row);
 
     // The current cell.
@@ -95,10 +105,23 @@ private:
         }
     };
     static TRow MakeRow(const QStringList &cells);
-    static void ParseLine(QStringView line, TRow &row);
+    // Reads the cells of a line into base (room for ParseRoom(line)
+    // characters) and sets the row's cell ends; returns the characters used.
+    static qsizetype ParseCells(QStringView line, TRow &row, char16_t *base);
+    // The cells never take more than the line plus one space per cell.
+    static qsizetype ParseRoom(QStringView line) { return line.size() + kRegisterCols; }
     void Changed(int first, int last, int firstCol, int lastCol);
 
+    // Gives room for size characters in the text blocks.
+    char16_t *BlockSpace(qsizetype size);
+    bool BlocksOwnedAlone() const;
+
+    // Declared before the rows, which point into them, so that they go last.
+    std::vector<std::shared_ptr<char16_t[]>> FBlocks;
+    char16_t *FBlockPos = nullptr;
+    qsizetype FBlockLeft = 0;
     std::vector<TRow> FRows;
+    QString FScratch;
     int FUpdating = 0;
     int FPendFirst = -1, FPendLast = -1, FPendFirstCol = 0, FPendLastCol = 0;
     int FRow = 1;

@@ -5,7 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QSysInfo>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +28,48 @@ const char16_t kCp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Word-at-a-time helpers for the common all-ASCII runs.
+// They read several characters as one integer, so they are used only where
+// the first character sits in the low bits.
+constexpr bool kLittleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+constexpr quint64 kBytes01 = 0x0101010101010101ULL;
+constexpr quint64 kBytes80 = 0x8080808080808080ULL;
+
+// True when one of the eight bytes of w equals b.
+inline bool HasByte(quint64 w, unsigned char b)
+{
+    const quint64 x = w ^ (kBytes01 * b);
+    return ((x - kBytes01) & ~x & kBytes80) != 0;
+}
+
+// Position of the first CR or LF in p[from, end), or end.
+qsizetype FindLineBreak(const unsigned char *p, qsizetype from, qsizetype end)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return i + __builtin_ctz(unsigned(m));
+    }
+#endif
+    for (; i + 8 <= end; i += 8) {  // byte order does not matter here
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        if (HasByte(w, '\n') || HasByte(w, '\r'))
+            break;
+    }
+    while (i < end && p[i] != '\r' && p[i] != '\n')
+        ++i;
+    return i;
+}
+
+inline char16_t AnsiChar(unsigned char c)
+{
+    return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : char16_t(c);
+}
+
 // Byte for a character, or -1 when Windows-1252 cannot hold it.
 inline int AnsiByte(char16_t c)
 {
@@ -34,13 +82,21 @@ inline int AnsiByte(char16_t c)
 }
 
 // Valid UTF-8 with at least one multi-byte sequence.
-bool LooksLikeUtf8(QByteArrayView b)
+bool LooksLikeUtf8(const unsigned char *p, qsizetype n)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(b.data());
-    const qsizetype n = b.size();
     bool multi = false;
     qsizetype i = 0;
     while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char c = p[i];
         if (c < 0x80) {
             ++i;
@@ -77,10 +133,81 @@ bool LooksLikeUtf8(QByteArrayView b)
     return multi;
 }
 
+// Where the text of a file's bytes lies and how it is coded. For the
+// byte-coded forms the end is already cut at the first NUL byte (a NUL byte
+// is the NUL character in both of them).
+struct TTextLayout {
+    TTextEncoding encoding = TTextEncoding::Ansi;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+TTextLayout LayoutOf(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    TTextLayout l;
+    l.end = n;
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        l.encoding = TTextEncoding::Utf8;
+        l.begin = 3;
+    } else if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+        l.encoding = TTextEncoding::Utf16LE;
+        l.begin = 2;
+        return l;
+    } else if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
+        l.encoding = TTextEncoding::Utf16BE;
+        l.begin = 2;
+        return l;
+    }
+    if (const void *nul = std::memchr(p + l.begin, 0, size_t(n - l.begin)))
+        l.end = static_cast<const unsigned char *>(nul) - p;
+    if (l.encoding == TTextEncoding::Ansi && LooksLikeUtf8(p, l.end))
+        l.encoding = TTextEncoding::Utf8;
+    return l;
+}
+
+QString DecodeUtf16(const unsigned char *p, qsizetype n, bool bigEndian)
+{
+    const qsizetype units = n / 2;  // an odd last byte is no character
+    QString text(units, Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < units; ++i)
+        d[i] = bigEndian ? char16_t((p[2 * i] << 8) | p[2 * i + 1])
+                         : char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text;
+}
+
+// Stateless, so that a broken sequence at the end of one line cannot reach
+// into the next; a U+FEFF at the start of a line is a character, not a mark.
+QStringDecoder Utf8Decoder()
+{
+    return QStringDecoder(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+}
+
 QString SystemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The reason of a failed file operation: Qt's text of the error when it has
+// one, else the system's text of errno.
+QString FailureReason(const QFileDevice &f, int err)
+{
+    if (f.error() != QFileDevice::NoError) {
+        const QString s = f.errorString();
+        if (!s.isEmpty() && s != QLatin1String("Unknown error"))
+            return s;
+    }
+    return err ? SystemReason(err) : QStringLiteral("Unknown error");
+}
 
 void SyncFolderOf(const QString &path)
 {
+    // The rename is durable only once the folder is synced. A failure here
+    // cannot be undone (the new file is already in place), so it is not
+    // reported.
     const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -96,10 +223,8 @@ QString DecodeAnsi(QByteArrayView bytes)
     QString out(bytes.size(), Qt::Uninitialized);
     char16_t *d = reinterpret_cast<char16_t *>(out.data());
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const unsigned char c = p[i];
-        d[i] = (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : char16_t(c);
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = AnsiChar(p[i]);
     return out;
 }
 
@@ -124,59 +249,24 @@ QByteArray EncodeAnsi(QStringView s)
 
 QString DecodeText(const QByteArray &bytes, TTextEncoding *encoding)
 {
-    QString text;
-    TTextEncoding enc = TTextEncoding::Ansi;
+    const TTextLayout l = LayoutOf(bytes);
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
-        enc = TTextEncoding::Utf8;
-        text = QString::fromUtf8(bytes.constData() + 3, n - 3);
-    } else if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-        enc = TTextEncoding::Utf16LE;
-        const qsizetype units = (n - 2) / 2;
-        text.resize(units);
-        for (qsizetype i = 0; i < units; ++i)
-            text[i] = QChar(char16_t(p[2 + 2 * i] | (p[3 + 2 * i] << 8)));
-    } else if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
-        enc = TTextEncoding::Utf16BE;
-        const qsizetype units = (n - 2) / 2;
-        text.resize(units);
-        for (qsizetype i = 0; i < units; ++i)
-            text[i] = QChar(char16_t((p[2 + 2 * i] << 8) | p[3 + 2 * i]));
-    } else if (LooksLikeUtf8(bytes)) {
-        enc = TTextEncoding::Utf8;
-        text = QString::fromUtf8(bytes);
-    } else {
-        text = DecodeAnsi(bytes);
+    QString text;
+    switch (l.encoding) {
+    case TTextEncoding::Ansi:
+        text = DecodeAnsi(QByteArrayView(bytes.constData() + l.begin, l.end - l.begin));
+        break;
+    case TTextEncoding::Utf8:
+        text = QString::fromUtf8(bytes.constData() + l.begin, l.end - l.begin);
+        break;
+    case TTextEncoding::Utf16LE:
+    case TTextEncoding::Utf16BE:
+        text = DecodeUtf16(p + l.begin, l.end - l.begin, l.encoding == TTextEncoding::Utf16BE);
+        break;
     }
-    const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        text.truncate(nul);
     if (encoding)
-        *encoding = enc;
+        *encoding = l.encoding;
     return text;
-}
-
-void ForEachLine(QStringView text, const std::function<void(QStringView)> &fn)
-{
-    const QChar *d = text.data();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const char16_t c = d[i].unicode();
-        if (c == u'\r' || c == u'\n') {
-            fn(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && d[i + 1].unicode() == u'\n')
-                ++i;
-            ++i;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n)
-        fn(text.mid(start));
 }
 
 QStringList SplitLines(QStringView text)
@@ -186,65 +276,316 @@ QStringList SplitLines(QStringView text)
     return lines;
 }
 
-QString ReadTextFile(const QString &path, TTextEncoding *encoding)
+TTextLineReader::TTextLineReader(const QByteArray &bytes) : FBytes(bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        const int err = errno;
-        throw EFileError(QStringLiteral("Cannot open %1: %2")
-                             .arg(QDir::toNativeSeparators(path),
-                                  f.error() == QFileDevice::OpenError && err ? SystemReason(err)
-                                                                          : f.errorString()));
+    const TTextLayout l = LayoutOf(FBytes);
+    FEncoding = l.encoding;
+    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE) {
+        FWide = DecodeUtf16(reinterpret_cast<const unsigned char *>(FBytes.constData()) + l.begin,
+                            l.end - l.begin, FEncoding == TTextEncoding::Utf16BE);
+        FBytes.clear();
+        FPos = 0;
+        FEnd = FWide.size();
+    } else {
+        FPos = l.begin;
+        FEnd = l.end;
     }
+}
+
+qsizetype TTextLineReader::EstimateLines() const
+{
+    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE) {
+        const qsizetype lf = FWide.count(u'\n');
+        return (lf ? lf : FWide.count(u'\r')) + 1;
+    }
+    auto count = [this](char c) {
+        qsizetype k = 0;
+        const char *p = FBytes.constData() + FPos, *e = FBytes.constData() + FEnd;
+        while (p < e && (p = static_cast<const char *>(std::memchr(p, c, size_t(e - p))))) {
+            ++k;
+            ++p;
+        }
+        return k;
+    };
+    const qsizetype lf = count('\n');
+    return (lf ? lf : count('\r')) + 1;
+}
+
+bool TTextLineReader::Next(QStringView &line)
+{
+    if (FPos >= FEnd)
+        return false;
+    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE) {
+        const char16_t *d = QStringView(FWide).utf16();
+        qsizetype i = FPos;
+        while (i < FEnd && d[i] != u'\r' && d[i] != u'\n')
+            ++i;
+        line = QStringView(d + FPos, i - FPos);
+        if (i < FEnd && d[i] == u'\r' && i + 1 < FEnd && d[i + 1] == u'\n')
+            ++i;
+        FPos = i + 1;
+        return true;
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(FBytes.constData());
+    qsizetype i = FindLineBreak(p, FPos, FEnd);
+    const qsizetype len = i - FPos;
+    if (FEncoding == TTextEncoding::Ansi) {
+        FLine.resize(len);
+        char16_t *d = reinterpret_cast<char16_t *>(FLine.data());
+        const unsigned char *s = p + FPos;
+        qsizetype k = 0;
+#if defined(__SSE2__)
+        for (; k + 16 <= len; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
+            if (_mm_movemask_epi8(v)) {  // a byte above 127
+                for (int j = 0; j < 16; ++j)
+                    d[k + j] = AnsiChar(s[k + j]);
+                continue;
+            }
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k + 8), _mm_unpackhi_epi8(v, zero));
+        }
+#endif
+        for (; kLittleEndian && k + 8 <= len; k += 8) {
+            quint64 w;
+            std::memcpy(&w, s + k, 8);
+            if (w & kBytes80) {
+                for (int j = 0; j < 8; ++j)
+                    d[k + j] = AnsiChar(s[k + j]);
+            } else {
+                for (int j = 0; j < 8; ++j)
+                    d[k + j] = char16_t((w >> (8 * j)) & 0xFF);
+            }
+        }
+        for (; k < len; ++k)
+            d[k] = AnsiChar(s[k]);
+        line = FLine;
+    } else {
+        FLine.resize(len);
+        QStringDecoder dec = Utf8Decoder();
+        const QChar *end = dec.appendToBuffer(FLine.data(),
+                                              QByteArrayView(FBytes.constData() + FPos, len));
+        FLine.resize(end - FLine.constData());
+        line = FLine;
+    }
+    if (i < FEnd && p[i] == '\r' && i + 1 < FEnd && p[i + 1] == '\n')
+        ++i;
+    FPos = i + 1;
+    return true;
+}
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    auto fail = [&](const QString &reason) {
+        throw EFileError(QStringLiteral("Cannot read %1: %2").arg(shown, reason));
+    };
+    if (QFileInfo(path).isDir())
+        fail(SystemReason(EISDIR));
+    QFile f(path);
+    errno = 0;
+    if (!f.open(QIODevice::ReadOnly))
+        fail(FailureReason(f, errno));
+    errno = 0;
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read %1: %2")
-                             .arg(QDir::toNativeSeparators(path), f.errorString()));
-    return DecodeText(bytes, encoding);
+        fail(FailureReason(f, errno));
+    return bytes;
+}
+
+QString ReadTextFile(const QString &path, TTextEncoding *encoding)
+{
+    return DecodeText(ReadFileBytes(path), encoding);
 }
 
 QStringList ReadTextLines(const QString &path, TTextEncoding *encoding)
 {
-    const QString text = ReadTextFile(path, encoding);
-    return SplitLines(text);
+    TTextLineReader reader(ReadFileBytes(path));
+    if (encoding)
+        *encoding = reader.Encoding();
+    QStringList lines;
+    QStringView line;
+    while (reader.Next(line))
+        lines.append(line.toString());
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+
+TLineEncoder::TLineEncoder(qsizetype expectedBytes)
+{
+    if (expectedBytes > 0) {
+        FOut.resize(expectedBytes);
+        FData = FOut.data();
+        FCap = FOut.size();
+    }
+}
+
+void TLineEncoder::Grow(qsizetype more)
+{
+    FOut.resize(std::max({FLen + more, FCap * 2, qsizetype(4096)}));
+    FData = FOut.data();
+    FCap = FOut.size();
+}
+
+void TLineEncoder::AddText(QStringView text)
+{
+    if (FUtf8) {
+        AddUtf8(text);
+        return;
+    }
+    const qsizetype n = text.size();
+    Ensure(n);
+    char *d = FData + FLen;
+    const char16_t *s = text.utf16();
+    qsizetype k = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time while they are ASCII and not NUL.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i high = _mm_and_si128(v, _mm_set1_epi16(short(0xFF80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF ||
+            _mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + k), _mm_packus_epi16(v, v));
+        k += 8;
+    }
+#endif
+    // Four characters at a time while they are ASCII and not NUL.
+    for (; kLittleEndian && i + 4 <= n; i += 4) {
+        quint64 w;
+        std::memcpy(&w, s + i, 8);
+        if ((w & 0xFF80FF80FF80FF80ULL) ||
+            ((w - 0x0001000100010001ULL) & ~w & 0x8000800080008000ULL))
+            break;
+        d[k] = char(w);
+        d[k + 1] = char(w >> 16);
+        d[k + 2] = char(w >> 32);
+        d[k + 3] = char(w >> 48);
+        k += 4;
+    }
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            if (c != 0)
+                d[k++] = char(c);
+            continue;
+        }
+        const int b = AnsiByte(c);
+        if (b < 0) {
+            // From here on the file is UTF-8; what is written so far, this
+            // text's first part included, is converted.
+            FLen += k;
+            SwitchToUtf8();
+            AddUtf8(text.mid(i));
+            return;
+        }
+        d[k++] = char(b);
+    }
+    FLen += k;
+}
+
+void TLineEncoder::SwitchToUtf8()
+{
+    // Every Windows-1252 byte becomes at most three UTF-8 bytes.
+    QByteArray utf8(3 + FLen * 3 + 4096, Qt::Uninitialized);
+    auto *d = reinterpret_cast<unsigned char *>(utf8.data());
+    qsizetype k = 0;
+    d[k++] = 0xEF;
+    d[k++] = 0xBB;
+    d[k++] = 0xBF;
+    const auto *s = reinterpret_cast<const unsigned char *>(FData);
+    for (qsizetype i = 0; i < FLen; ++i) {
+        const char16_t c = AnsiChar(s[i]);
+        if (c < 0x80) {
+            d[k++] = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            d[k++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            d[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else {
+            d[k++] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            d[k++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            d[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    FOut = std::move(utf8);
+    FData = FOut.data();
+    FCap = FOut.size();
+    FLen = k;
+    FUtf8 = true;
+}
+
+void TLineEncoder::AddUtf8(QStringView text)
+{
+    // At most three bytes per UTF-16 unit (a surrogate pair gives four for two).
+    const qsizetype n = text.size();
+    Ensure(n * 3);
+    auto *d = reinterpret_cast<unsigned char *>(FData) + FLen;
+    const char16_t *s = text.utf16();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = s[i];
+        if (c == 0)
+            continue;
+        if (c < 0x80) {
+            d[k++] = static_cast<unsigned char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            d[k++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            d[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
+            ++i;
+            d[k++] = static_cast<unsigned char>(0xF0 | (c >> 18));
+            d[k++] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            d[k++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            d[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;  // a lone surrogate has no UTF-8 form
+        d[k++] = static_cast<unsigned char>(0xE0 | (c >> 12));
+        d[k++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        d[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    FLen += k;
+}
+
+QByteArray TLineEncoder::Take()
+{
+    FOut.resize(FLen);
+    QByteArray out = std::move(FOut);
+    FOut = QByteArray();
+    FData = nullptr;
+    FCap = 0;
+    FLen = 0;
+    FUtf8 = false;
+    return out;
 }
 
 QByteArray EncodeLines(qsizetype count, const std::function<QString(qsizetype)> &line)
 {
-    // First try Windows-1252; on the first character it cannot hold, start
-    // again as UTF-8 with a byte-order mark.
-    QByteArray out;
-    bool ansi = true;
-    for (qsizetype i = 0; i < count && ansi; ++i) {
-        const QString l = line(i);
-        const qsizetype base = out.size();
-        out.resize(base + l.size() + 2);
-        char *d = out.data() + base;
-        for (qsizetype k = 0; k < l.size(); ++k) {
-            const int b = AnsiByte(l[k].unicode());
-            if (b < 0) {
-                ansi = false;
-                break;
-            }
-            d[k] = char(b);
-        }
-        d[l.size()] = '\r';
-        d[l.size() + 1] = '\n';
-    }
-    if (ansi)
-        return out;
-    out.clear();
-    out.append("\xEF\xBB\xBF");
-    for (qsizetype i = 0; i < count; ++i) {
-        out.append(line(i).toUtf8());
-        out.append("\r\n");
-    }
-    return out;
+    TLineEncoder enc;
+    for (qsizetype i = 0; i < count; ++i)
+        enc.AddLine(line(i));
+    return enc.Take();
 }
 
 QByteArray EncodeLines(const QStringList &lines)
 {
-    return EncodeLines(lines.size(), [&](qsizetype i) { return lines.at(i); });
+    qsizetype total = 0;
+    for (const QString &l : lines)
+        total += l.size() + 2;
+    TLineEncoder enc(total);
+    for (const QString &l : lines)
+        enc.AddLine(l);
+    return enc.Take();
 }
 
 void SaveFileSafely(const QString &path, const QByteArray &bytes)
@@ -254,23 +595,24 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
         throw EFileError(QStringLiteral("Cannot write %1: %2").arg(shown, reason));
     };
     if (path.isEmpty())
-        throw EFileError(QStringLiteral("Cannot write the register: no file name is set."));
-    const QFileInfo info(path);
-    if (info.isDir())
-        fail(QStringLiteral("Is a directory"));
+        throw EFileError(QStringLiteral("Cannot write the file: no file name is set."));
+    if (QFileInfo(path).isDir())
+        fail(SystemReason(EISDIR));
 
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        const int err = errno;
-        fail(err ? SystemReason(err) : file.errorString());
-    }
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        fail(FailureReason(file, errno));
+    // A write on a nearly full disk may store only part of what it is given
+    // and still report no error; keep writing until everything is stored or
+    // a write fails.
     qsizetype written = 0;
     while (written < bytes.size()) {
+        errno = 0;
         const qint64 w = file.write(bytes.constData() + written, bytes.size() - written);
         if (w <= 0) {
-            const int err = errno;
-            const QString reason = err ? SystemReason(err) : file.errorString();
+            const QString reason = FailureReason(file, errno);
             file.cancelWriting();
             fail(reason);
         }
@@ -281,8 +623,7 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
     // data is on disk.
     errno = 0;
     if (!file.flush() || file.error() != QFileDevice::NoError) {
-        const int err = errno;
-        const QString reason = err ? SystemReason(err) : file.errorString();
+        const QString reason = FailureReason(file, errno);
         file.cancelWriting();
         fail(reason);
     }
@@ -291,8 +632,9 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         fail(reason);
     }
+    errno = 0;
     if (!file.commit())
-        fail(file.errorString());
+        fail(FailureReason(file, errno));
     SyncFolderOf(path);
 }
 

@@ -5,17 +5,19 @@
 // Reading: a leading byte-order mark selects UTF-8 (EF BB BF), UTF-16 LE
 // (FF FE) or UTF-16 BE (FE FF) and is dropped. Without a mark the bytes are
 // read as UTF-8 when they are valid UTF-8 and hold at least one multi-byte
-// sequence, otherwise as Windows-1252 (the fixed "ANSI" code page of the
-// program). A NUL character ends the text. CR LF, a lone CR and a lone LF
-// each end a line; a break at the very end adds no empty line.
+// sequence (a file typed in a UTF-8 text editor), otherwise as Windows-1252
+// (the fixed "ANSI" code page of the program, so files made on Windows read
+// back unchanged). A NUL character ends the text. CR LF, a lone CR and a
+// lone LF each end a line; a break at the very end adds no empty line.
 //
 // Writing: every line is followed by CR LF. The text is written in
 // Windows-1252 without a mark; when a line holds a character that code page
 // cannot represent, the whole file is written as UTF-8 with a mark instead,
-// so that nothing is lost. The file is written to a temporary file in the
-// target's folder, flushed and synced, and renamed over the target only when
-// everything was written; a failure leaves the old file untouched and throws
-// EFileError with the system's reason.
+// so that nothing is lost. NUL characters are left out (on reading, a NUL
+// would end the text and cost every line after it). The file is written to
+// a temporary file in the target's folder, flushed and synced, and renamed
+// over the target only when everything was written; a failure leaves the old
+// file untouched and throws EFileError with the system's reason.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,11 +27,51 @@ enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
 // Decodes file bytes by the reading rules (mark, UTF-8 detection, NUL).
 QString DecodeText(const QByteArray &bytes, TTextEncoding *encoding = nullptr);
-// Calls fn for every line of text by the line-break rules.
-void ForEachLine(QStringView text, const std::function<void(QStringView)> &fn);
+
+// Calls fn(QStringView line) for every line of text by the line-break rules.
+template <typename Fn>
+void ForEachLine(QStringView text, Fn &&fn)
+{
+    const char16_t *d = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        fn(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        fn(text.mid(start));
+}
 QStringList SplitLines(QStringView text);
 
+// The lines of a file's bytes, decoded one at a time, so that a large file
+// is never held as one decoded text beside its bytes. Same rules as
+// DecodeText followed by SplitLines.
+class TTextLineReader {
+public:
+    explicit TTextLineReader(const QByteArray &bytes);
+    TTextEncoding Encoding() const { return FEncoding; }
+    // The next line; false at the end. The view stays valid until the next call.
+    bool Next(QStringView &line);
+    // A quick upper estimate of the number of lines (for reserving space).
+    qsizetype EstimateLines() const;
+
+private:
+    QByteArray FBytes;
+    qsizetype FPos = 0;
+    qsizetype FEnd = 0;
+    TTextEncoding FEncoding = TTextEncoding::Ansi;
+    QString FWide;       // UTF-16 files: the whole decoded text
+    QString FLine;       // the current line of a byte-coded file
+};
+
 // Reads a whole file; throws EFileError when it cannot be opened or read.
+QByteArray ReadFileBytes(const QString &path);
 QString ReadTextFile(const QString &path, TTextEncoding *encoding = nullptr);
 QStringList ReadTextLines(const QString &path, TTextEncoding *encoding = nullptr);
 
@@ -38,14 +80,70 @@ bool CanEncodeAnsi(QStringView s);
 QByteArray EncodeAnsi(QStringView s);           // characters that do not fit become '?'
 QString DecodeAnsi(QByteArrayView bytes);
 
+// Builds the bytes of a text file line by line by the writing rules:
+// Windows-1252, or UTF-8 with a mark from the first character that needs it
+// (what was added before is converted then, so each text is given only once).
+// A line may be given whole (AddLine) or in pieces (AddText, AddAscii)
+// followed by EndLine.
+class TLineEncoder {
+public:
+    explicit TLineEncoder(qsizetype expectedBytes = 0);
+    void AddLine(QStringView line)
+    {
+        AddText(line);
+        EndLine();
+    }
+    void AddText(QStringView text);
+    // c must be a character from 1 to 127.
+    void AddAscii(char c)
+    {
+        if (FLen == FCap)
+            Grow(1);
+        FData[FLen++] = c;
+    }
+    void EndLine()
+    {
+        if (FLen + 2 > FCap)
+            Grow(2);
+        FData[FLen++] = '\r';
+        FData[FLen++] = '\n';
+    }
+    // Room for n bytes of ASCII (1 to 127, the same in both encodings)
+    // written directly; Commit(used) then adds the used part.
+    char *RawSpace(qsizetype n)
+    {
+        Ensure(n);
+        return FData + FLen;
+    }
+    void Commit(qsizetype used) { FLen += used; }
+    bool IsUtf8() const { return FUtf8; }
+    // The finished bytes; the encoder is empty afterwards.
+    QByteArray Take();
+
+private:
+    void Grow(qsizetype more);
+    void Ensure(qsizetype more)
+    {
+        if (FLen + more > FCap)
+            Grow(more);
+    }
+    void SwitchToUtf8();
+    void AddUtf8(QStringView text);
+
+    QByteArray FOut;      // sized to its capacity FCap; FLen bytes are used
+    char *FData = nullptr;
+    qsizetype FCap = 0;
+    qsizetype FLen = 0;
+    bool FUtf8 = false;
+};
+
 // Encodes lines (CR LF after each) by the writing rules.
 QByteArray EncodeLines(const QStringList &lines);
+// Line producer form: line(i) gives line i of count.
+QByteArray EncodeLines(qsizetype count, const std::function<QString(qsizetype)> &line);
 
 // Writes bytes safely over path (temporary file, flush, fsync, rename, folder
 // fsync). Throws EFileError("Cannot write <path>: <reason>") on failure.
 void SaveFileSafely(const QString &path, const QByteArray &bytes);
 // Encodes and writes lines safely.
 void WriteTextLines(const QString &path, const QStringList &lines);
-
-// Line producer form for large files: gen(i) gives line i of count.
-QByteArray EncodeLines(qsizetype count, const std::function<QString(qsizetype)> &line);

@@ -1,0 +1,213 @@
+// Saving safely: a failed save (missing folder, a folder in the way, a full
+// disk) leaves the old file as it was, reports the system's reason, and
+// keeps the register's unsaved state.
+#include "register/RegisterDoc.h"
+#include "shell/Settings.h"
+#include "support/AppError.h"
+#include "support/TextFile.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+// A table of n entries of about 60 bytes each.
+void FillTable(TRegisterTable &t, int n)
+{
+    t.ResetEmpty();
+    t.SetRowCount(n + 1);
+    for (int r = 1; r <= n; ++r)
+        t.SetRowCommaText(r, QStringLiteral("2024-01-%1,%2,Food,\"Corner Store\",*,12.00,\" \",-12.00")
+                                 .arg(1 + r % 28, 2, 10, QLatin1Char('0'))
+                                 .arg(r));
+}
+
+QStringList FilesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A small tmpfs mounted for one test, unmounted when it ends.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const QString &dir, const char *options) : FDir(dir)
+    {
+        if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options) == 0)
+            FMounted = true;
+        else
+            FError = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~TSmallDisk()
+    {
+        if (FMounted)
+            ::umount2(QFile::encodeName(FDir).constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return FMounted; }
+    QString Error() const { return FError; }
+
+private:
+    QString FDir;
+    bool FMounted = false;
+    QString FError;
+};
+
+// Fills the disk until at most `leave` bytes are free.
+void FillDisk(const QString &path, qint64 leave)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray chunk(1024, 'f');
+    for (;;) {
+        QStorageInfo info(QFileInfo(path).absolutePath());
+        info.refresh();
+        if (info.bytesAvailable() <= leave)
+            break;
+        if (f.write(chunk) != chunk.size())
+            break;
+    }
+    f.close();
+}
+
+} // namespace
+
+class TestSafeSave : public QObject {
+    Q_OBJECT
+
+private slots:
+    void replacesWhole();
+    void failures_data();
+    void failures();
+    void fullDisk_data();
+    void fullDisk();
+};
+
+void TestSafeSave::replacesWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Home.lb"));
+    WriteBytes(path, QByteArray(5000, 'o'));
+    SaveFileSafely(path, QByteArray("new\r\n"));
+    QCOMPARE(ReadBytes(path), QByteArray("new\r\n"));
+    // The temporary file is gone; only the register remains.
+    QCOMPARE(FilesIn(dir.path()), QStringList{"Home.lb"});
+    SaveFileSafely(path, QByteArray());
+    QCOMPARE(ReadBytes(path), QByteArray());
+    QCOMPARE(FilesIn(dir.path()), QStringList{"Home.lb"});
+}
+
+void TestSafeSave::failures_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << QStringLiteral("gone/Home.lb") << QStringLiteral("No such file or directory");
+    QTest::newRow("target is a folder") << QStringLiteral("Home.lb") << QStringLiteral("Is a directory");
+}
+
+void TestSafeSave::failures()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Home.lb")));
+    WriteBytes(dir.filePath(QStringLiteral("Home.lb/inside.txt")), "kept");
+    const QString path = dir.filePath(target);
+    const QString expected = QStringLiteral("Cannot write %1: %2").arg(path, reason);
+
+    try {
+        SaveFileSafely(path, "x\r\n");
+        QFAIL("no error");
+    } catch (const EFileError &e) {
+        QCOMPARE(e.message(), expected);
+    }
+
+    // Through the register: the error reaches the caller, the table keeps
+    // its unsaved state, nothing is left behind.
+    FakePrompts prompts;
+    TSettings settings;
+    settings.AssignDefaults();
+    settings.SetLastFile(path);
+    TRegisterDoc doc(settings);
+    FillTable(doc.Table(), 3);
+    doc.FDirty = true;
+    try {
+        doc.SaveRegister();
+        QFAIL("no error");
+    } catch (const EFileError &e) {
+        QCOMPARE(e.message(), expected);
+    }
+    QVERIFY(doc.FDirty);
+    QCOMPARE(doc.Table().RowCount(), 4);
+    QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("Home.lb/inside.txt"))), QByteArray("kept"));
+    QCOMPARE(FilesIn(dir.path()), QStringList());
+    QCOMPARE(FilesIn(dir.filePath(QStringLiteral("Home.lb"))), QStringList{"inside.txt"});
+    QCOMPARE(prompts.count(), 0);
+
+    // RecalcBalances stops at the failed save: balances rewritten, no message.
+    FillTable(doc.Table(), 2);
+    doc.Table().SetCell(colCat, 1, QStringLiteral("A=1;B=2"));
+    QVERIFY_THROWS_EXCEPTION(EFileError, doc.RecalcBalances());
+    QCOMPARE(doc.Table().Cell(colBalance, 2), QStringLiteral("-24.00"));
+    QVERIFY(doc.FDirty);
+    QCOMPARE(prompts.count(), 0);
+}
+
+void TestSafeSave::fullDisk_data()
+{
+    QTest::addColumn<qint64>("free");
+    // Nothing left at all, and a little left (the write stores part of the
+    // file and must not be taken for a finished one).
+    QTest::newRow("disk full") << qint64(0);
+    QTest::newRow("room for part of the file") << qint64(16 * 1024);
+}
+
+void TestSafeSave::fullDisk()
+{
+    QFETCH(qint64, free);
+    if (::geteuid() != 0)
+        QSKIP("Mounting the small tmpfs that this test fills needs root (CI runs the tests as root).");
+    QTemporaryDir dir;
+    const QString mountPoint = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+    TSmallDisk disk(mountPoint, "size=64k");
+    if (!disk.Mounted())
+        QSKIP(qPrintable(QStringLiteral("Cannot mount a tmpfs here: ") + disk.Error()));
+
+    const QString path = mountPoint + QStringLiteral("/Home.lb");
+    FakePrompts prompts;
+    TSettings settings;
+    settings.AssignDefaults();
+    settings.SetLastFile(path);
+    TRegisterDoc doc(settings);
+    FillTable(doc.Table(), 2);
+    doc.SaveRegister();
+    const QByteArray old = ReadBytes(path);
+    QCOMPARE(old.count('\n'), 2);
+
+    FillDisk(mountPoint + QStringLiteral("/filler"), free);
+    FillTable(doc.Table(), 800);  // about 46 KB, more than is free
+    doc.FDirty = true;
+    try {
+        doc.SaveRegister();
+        QFAIL("the save did not fail");
+    } catch (const EFileError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot write %1: No space left on device").arg(path));
+    }
+    QCOMPARE(ReadBytes(path), old);
+    QVERIFY(doc.FDirty);
+    QCOMPARE(FilesIn(mountPoint), (QStringList{"Home.lb", "filler"}));
+    QCOMPARE(prompts.count(), 0);
+
+    // Once there is room again the same save goes through.
+    QVERIFY(QFile::remove(mountPoint + QStringLiteral("/filler")));
+    doc.SaveRegister();
+    QVERIFY(!doc.FDirty);
+    QCOMPARE(ReadBytes(path).count('\n'), 800);
+}
+
+QTEST_GUILESS_MAIN(TestSafeSave)
+#include "tst_safesave.moc"
