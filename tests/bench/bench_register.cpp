@@ -1,9 +1,10 @@
 // Speed and memory of loading, recalculating and saving a large register.
-// Not part of the test suite; built by hand:
-//   g++ -O2 -g -std=c++17 -fPIC -I src $(pkg-config --cflags Qt6Core) \
-//       tests/bench/bench_register.cpp BUILD/src/libledgerbox_core.a \
+// Not part of the test suite; built by hand from the source folder, e.g.
+//   g++ -O2 -std=c++17 -fPIC -I src $(pkg-config --cflags Qt6Core)
+//       tests/bench/bench_register.cpp BUILD/src/libledgerbox_core.a
 //       $(pkg-config --libs Qt6Core) -o /tmp/bench_register
-//   /tmp/bench_register [entries]
+// (one command line) and run as /tmp/bench_register [entries].
+// "live heap" is what the allocator has handed out and not taken back.
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 #include "support/TextFile.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <malloc.h>
 #include <time.h>
 
 namespace {
@@ -37,6 +39,12 @@ long StatusKb(const char *key)
         if (line.compare(0, k.size(), k) == 0)
             return std::stol(line.substr(k.size()));
     return -1;
+}
+
+double LiveHeapMb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Resets the peak resident size (VmHWM) to the current size.
@@ -108,6 +116,7 @@ int main(int argc, char **argv)
         }
     }
     const long baseKb = StatusKb("VmRSS");
+    const double baseHeap = LiveHeapMb();
     TSettings settings;
     settings.AssignDefaults();
     settings.SetLastFile(path);
@@ -124,6 +133,7 @@ int main(int argc, char **argv)
         const double loadCpu = CpuMs() - c0;
         const long loadPeak = StatusKb("VmHWM");
         const long tableKb = StatusKb("VmRSS") - baseKb;
+        const double tableHeap = LiveHeapMb() - baseHeap;
 
         ResetPeak();
         c0 = CpuMs();
@@ -141,6 +151,13 @@ int main(int argc, char **argv)
         const double recalcCpu = CpuMs() - c0;
         const long recalcPeak = StatusKb("VmHWM");
 
+        std::printf("round %d: rows %d (wall / cpu)\n  load   %6.0f / %6.0f ms  peak RSS %6.1f MB\n"
+                    "  save   %6.0f / %6.0f ms  peak RSS %6.1f MB\n"
+                    "  recalc %6.0f / %6.0f ms  peak RSS %6.1f MB (with its save)\n"
+                    "  table after load: %.1f MB above the start, live heap %.1f MB\n",
+                    round, doc.Table().RowCount() - 1, load, loadCpu, loadPeak / 1024.0, save, saveCpu,
+                    savePeak / 1024.0, recalc, recalcCpu, recalcPeak / 1024.0, tableKb / 1024.0, tableHeap);
+
         // Removing the first entry changes every balance below it.
         doc.Table().RemoveRow(1);
         ResetPeak();
@@ -150,17 +167,9 @@ int main(int argc, char **argv)
         const double shifted = t.nsecsElapsed() / 1e6;
         const double shiftedCpu = CpuMs() - c0;
         const long shiftedPeak = StatusKb("VmHWM");
-        const long shiftedKb = StatusKb("VmRSS") - baseKb;
         std::printf("  recalc after removing the first entry: %.0f / %.0f ms, peak RSS %.1f MB, "
-                    "%.1f MB above the start\n",
-                    shifted, shiftedCpu, shiftedPeak / 1024.0, shiftedKb / 1024.0);
-
-        std::printf("round %d: rows %d (wall / cpu)\n  load   %6.0f / %6.0f ms  peak RSS %6.1f MB\n"
-                    "  save   %6.0f / %6.0f ms  peak RSS %6.1f MB\n"
-                    "  recalc %6.0f / %6.0f ms  peak RSS %6.1f MB (with its save)\n"
-                    "  table after load: %.1f MB above the start\n",
-                    round, doc.Table().RowCount() - 1, load, loadCpu, loadPeak / 1024.0, save, saveCpu,
-                    savePeak / 1024.0, recalc, recalcCpu, recalcPeak / 1024.0, tableKb / 1024.0);
+                    "live heap %.1f MB\n",
+                    shifted, shiftedCpu, shiftedPeak / 1024.0, LiveHeapMb() - baseHeap);
     }
     // The parts of a load and a save (best of three).
     for (int round = 0; round < 3; ++round) {
