@@ -83,7 +83,12 @@ void TRegisterDoc::CellEdited(int col, int row, const QString &text)
         return;
     // Free text: nothing is checked, reformatted or recomputed here; the
     // balances follow at the next recalculation.
-    FTable.SetCell(col, row, text);
+    // A line break would split the entry in two when the file is read back.
+    QString cell = text;
+    cell.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    FTable.SetCell(col, row, cell);
     FDirty = true;
 }
 

@@ -99,6 +99,7 @@ void TRegisterDoc::DropCurrentFile()
     FSettings.SetLastFile(QString());
     FDirty = false;
     FView->ShowStatus(QString());
+    FView->SetAppTitle(QStringLiteral("Ledgerbox Register"));
 }
 
 void TRegisterDoc::LoadRegister(const QString &fileName)

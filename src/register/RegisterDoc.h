@@ -47,7 +47,7 @@ public:
     const TRegisterTable &Table() const { return FTable; }
     TSettings &Settings() { return FSettings; }
 
-    void SetView(TRegisterView *view) { FView = view; }
+    void SetView(TRegisterView *view) { FView = view ? view : &FNoView; }
     TRegisterView *View() const { return FView; }
     // Called with the path of every register loaded (the recent-files list).
     std::function<void(const QString &)> OnFileLoaded;

@@ -88,11 +88,19 @@ void TRegisterTable::BeginUpdate() { ++FUpdating; }
 
 void TRegisterTable::EndUpdate()
 {
-    if (FUpdating > 0 && --FUpdating == 0 && FPendFirst >= 0) {
-        const int first = qMin(FPendFirst, RowCount() - 1), last = qMin(FPendLast, RowCount() - 1);
-        FPendFirst = -1;
-        if (FObserver && first <= last)
-            FObserver->RowsChanged(first, last, FPendFirstCol, FPendLastCol);
+    if (FUpdating > 0 && --FUpdating == 0) {
+        if (FPendFirst >= 0) {
+            const int first = qMin(FPendFirst, RowCount() - 1), last = qMin(FPendLast, RowCount() - 1);
+            FPendFirst = -1;
+            if (FObserver && first <= last)
+                FObserver->RowsChanged(first, last, FPendFirstCol, FPendLastCol);
+        }
+        // The current cell is reported once, where it ended up.
+        if (FCurrentPending) {
+            FCurrentPending = false;
+            if (FObserver)
+                FObserver->CurrentCellChanged(FRow, FCol);
+        }
     }
 }
 
@@ -307,7 +315,9 @@ void TRegisterTable::SetCurrent(int row, int col)
         return;
     FRow = row;
     FCol = col;
-    if (FObserver)
+    if (FUpdating > 0)
+        FCurrentPending = true;
+    else if (FObserver)
         FObserver->CurrentCellChanged(row, col);
 }
 

@@ -123,6 +123,7 @@ private:
     std::vector<TRow> FRows;
     QString FScratch;
     int FUpdating = 0;
+    bool FCurrentPending = false;  // the current cell moved during an update
     int FPendFirst = -1, FPendLast = -1, FPendFirstCol = 0, FPendLastCol = 0;
     int FRow = 1;
     int FCol = 0;

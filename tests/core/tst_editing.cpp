@@ -102,6 +102,7 @@ private slots:
 
     void cellEdit_data();
     void cellEdit();
+    void cellEditLineBreaks();
 
     void deleteDeclined();
     void deleteEntry_data();
@@ -186,6 +187,18 @@ void TestEditing::cellEdit_data()
     QTest::newRow("header") << int(colDesc) << 0 << "Text" << false;
     QTest::newRow("header balance") << int(colBalance) << 0 << "Text" << false;
     QTest::newRow("beyond the last row") << int(colDesc) << 4 << "Text" << false;
+}
+
+void TestEditing::cellEditLineBreaks()
+{
+    // A pasted line break would split the entry in two at the next load.
+    Register reg(kThree);
+    reg.doc.CellEdited(colDesc, 2, QStringLiteral("Fuel\r\nstop\nnow\rthen"));
+    QCOMPARE(reg.cell(colDesc, 2), QStringLiteral("Fuel stop now then"));
+    reg.doc.SaveRegister();
+    reg.doc.LoadRegister();
+    QCOMPARE(reg.doc.Table().RowCount(), 4);
+    QCOMPARE(reg.cell(colDesc, 2), QStringLiteral("Fuel stop now then"));
 }
 
 void TestEditing::cellEdit()
