@@ -1,8 +1,7 @@
 // The commands that open their own dialogs, reached through the real main
 // window's menus and keys: first run, find, sort, split, preferences and the
 // reports.
-#include "TestSupport.h"
-#include "UiTestSupport.h"
+#include "MainFormTest.h"
 #include "register/RegisterModel.h"
 #include "shell/MRU.h"
 #include "shell/ui/MainUnit.h"
@@ -19,83 +18,13 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
-QSettings Store()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvane"),
-                     QStringLiteral("Ledgerbox"));
-}
-
-QByteArray Line(const char *date, const char *desc, const char *payment, const char *deposit, const char *balance,
-                const char *cat = "\" \"")
-{
-    return QByteArray(date) + ",\" \"," + cat + "," + desc + ",\" \"," + payment + "," + deposit + "," + balance
-           + "\r\n";
-}
-} // namespace
-
-class TestMainFormCommands : public QObject {
+class TestMainFormCommands : public TMainFormTest {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<FakePrompts> FPrompts;
-    std::unique_ptr<FakeClock> FClock;
-    std::unique_ptr<FakeShell> FShell;
-    std::unique_ptr<FakeFileDialogs> FDialogs;
-    std::unique_ptr<TMainForm> FForm;
-
-    QString Path(const QString &name) const { return FDir->filePath(name); }
-
-    TMainForm &StartWith(const QString &lastFile, const QByteArray &bytes)
-    {
-        WriteBytes(lastFile, bytes);
-        {
-            QSettings s = Store();
-            s.setValue(QStringLiteral("LastFile"), lastFile);
-            s.setValue(QStringLiteral("BackupCount"), QStringLiteral("0"));
-            s.setValue(QStringLiteral("AutoBackupDir"), QStringLiteral("-"));
-        }
-        FForm = std::make_unique<TMainForm>();
-        FForm->show();
-        if (!QTest::qWaitForWindowExposed(FForm.get()))
-            qWarning("the window was not exposed");
-        return *FForm;
-    }
-
-    QString Cell(int col, int row) { return FForm->Doc().Table().Cell(col, row); }
-
 private slots:
-    void initTestCase()
-    {
-        UseTemporaryConfig();
-        QLocale::setDefault(QLocale::c());
-    }
-
-    void init()
-    {
-        ClearStore();
-        FDir = std::make_unique<QTemporaryDir>();
-        FPrompts = std::make_unique<FakePrompts>();
-        FClock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
-        FShell = std::make_unique<FakeShell>();
-        FDialogs = std::make_unique<FakeFileDialogs>();
-        QDir::setCurrent(FDir->path());
-    }
-
-    void cleanup()
-    {
-        if (FForm) {
-            FForm->Doc().FDirty = false;
-            FForm->close();
-            FForm.reset();
-        }
-        FDialogs.reset();
-        FShell.reset();
-        FClock.reset();
-        FPrompts.reset();
-        FDir.reset();
-    }
+    void initTestCase() { InitProgram(); }
+    void init() { InitCase(); }
+    void cleanup() { CleanupCase(); }
 
     void firstRunCreatesTheFirstRegister()
     {
@@ -107,8 +36,7 @@ private slots:
             QTest::keyClicks(balance, QStringLiteral("1500"));
             QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         });
-        FForm = std::make_unique<TMainForm>();
-        FForm->show();
+        Start();
         const QString file = Path(QStringLiteral("2026.lb"));
         QTRY_COMPARE(FForm->Settings().LastFile(), file);
         QCOMPARE(ReadBytes(file),
@@ -120,9 +48,9 @@ private slots:
     void findAndFindNext()
     {
         const QString file = Path(QStringLiteral("Home.lb"));
-        TMainForm &f = StartWith(file, Line("2026-03-01", "Groceries", "10.00", "\" \"", "-10.00")
-                                           + Line("2026-03-02", "Rent", "500.00", "\" \"", "-510.00")
-                                           + Line("2026-03-03", "groceries", "5.00", "\" \"", "-515.00"));
+        TMainForm &f = StartWith(file, RegisterLine("2026-03-01", "Groceries", "10.00", "\" \"", "-10.00")
+                                           + RegisterLine("2026-03-02", "Rent", "500.00", "\" \"", "-510.00")
+                                           + RegisterLine("2026-03-03", "groceries", "5.00", "\" \"", "-515.00"));
         WhenModal([](QWidget *dlg) {
             auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("FindEdit"));
             QVERIFY(edit);
@@ -143,22 +71,22 @@ private slots:
     void sortByDateThroughTheMenu()
     {
         const QString file = Path(QStringLiteral("Home.lb"));
-        TMainForm &f = StartWith(file, Line("2026-03-05", "B", "1.00", "\" \"", "-1.00")
-                                           + Line("2026-03-01", "A", "\" \"", "5.00", "4.00"));
+        TMainForm &f = StartWith(file, RegisterLine("2026-03-05", "B", "1.00", "\" \"", "-1.00")
+                                           + RegisterLine("2026-03-01", "A", "\" \"", "5.00", "4.00"));
         QTest::keyClick(&f, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(Cell(colDesc, 1), QStringLiteral("A"));
         QCOMPARE(Cell(colBalance, 2), QStringLiteral("4.00"));
-        QCOMPARE(ReadBytes(file), Line("2026-03-01", "A", "\" \"", "5.00", "5.00")
-                                      + Line("2026-03-05", "B", "1.00", "\" \"", "4.00"));
+        QCOMPARE(ReadBytes(file), RegisterLine("2026-03-01", "A", "\" \"", "5.00", "5.00")
+                                      + RegisterLine("2026-03-05", "B", "1.00", "\" \"", "4.00"));
         QVERIFY(!QApplication::overrideCursor());
     }
 
     void splitShowsTheNewFile()
     {
         const QString file = Path(QStringLiteral("Home.lb"));
-        TMainForm &f = StartWith(file, Line("2025-12-01", "A", "\" \"", "100.00", "100.00")
-                                           + Line("2025-12-20", "B", "10.00", "\" \"", "90.00")
-                                           + Line("2026-01-05", "C", "5.00", "\" \"", "85.00"));
+        TMainForm &f = StartWith(file, RegisterLine("2025-12-01", "A", "\" \"", "100.00", "100.00")
+                                           + RegisterLine("2025-12-20", "B", "10.00", "\" \"", "90.00")
+                                           + RegisterLine("2026-01-05", "C", "5.00", "\" \"", "85.00"));
         WhenModal([](QWidget *dlg) {
             QCOMPARE(dlg->windowTitle(), QStringLiteral("Split Ledgerbox Register"));
             auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("NameEdit"));
@@ -175,8 +103,8 @@ private slots:
         QCOMPARE(f.Doc().Row(), 2);
         QCOMPARE(f.MRU().Items(0), newFile);
         QCOMPARE(f.MRU().Items(1), file);
-        QCOMPARE(ReadBytes(file), Line("2025-12-01", "A", "\" \"", "100.00", "100.00")
-                                      + Line("2025-12-20", "B", "10.00", "\" \"", "90.00"));
+        QCOMPARE(ReadBytes(file), RegisterLine("2025-12-01", "A", "\" \"", "100.00", "100.00")
+                                      + RegisterLine("2025-12-20", "B", "10.00", "\" \"", "90.00"));
     }
 
     void preferencesResetColumnWidths()
@@ -199,8 +127,8 @@ private slots:
     void reportsAreWrittenAndHandedToTheDesktop()
     {
         const QString file = Path(QStringLiteral("Home.lb"));
-        TMainForm &f = StartWith(file, Line("2024-01-01", "Pay", "\" \"", "\"1,000.00\"", "\"1,000.00\"")
-                                           + Line("2024-01-05", "Market", "50.00", "\" \"", "950.00", "Food"));
+        TMainForm &f = StartWith(file, RegisterLine("2024-01-01", "Pay", "\" \"", "\"1,000.00\"", "\"1,000.00\"")
+                                           + RegisterLine("2024-01-05", "Market", "50.00", "\" \"", "950.00", "Food"));
         // An edit that is not saved yet shows in the report.
         f.Doc().CellEdited(colCat, 2, QStringLiteral("Groceries"));
         f.mmReportCatSummary->trigger();
@@ -226,7 +154,7 @@ private slots:
     void failingReportShowsTheError()
     {
         const QString file = Path(QStringLiteral("Home.lb"));
-        TMainForm &f = StartWith(file, Line("2024-01-05", "Market", "50.00", "\" \"", "-50.00", "Food=45"));
+        TMainForm &f = StartWith(file, RegisterLine("2024-01-05", "Market", "50.00", "\" \"", "-50.00", "Food=45"));
         FPrompts->answer(TModalResult::mrNo);
         FPrompts->answer(TModalResult::mrNo);
         f.mmReportCatDetail->trigger();

@@ -1,7 +1,6 @@
 // Working in the register through the real main window: the entry panel,
 // in-place editing, reconciliation and the grid's popup commands.
-#include "TestSupport.h"
-#include "UiTestSupport.h"
+#include "MainFormTest.h"
 #include "register/RegisterModel.h"
 #include "shell/ui/MainUnit.h"
 #include "support/ui/DateCheckEdit.h"
@@ -21,41 +20,17 @@
 #include <QtTest>
 #include <memory>
 
-class TestMainFormEditing : public QObject {
+class TestMainFormEditing : public TMainFormTest {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<FakePrompts> FPrompts;
-    std::unique_ptr<FakeClock> FClock;
-    std::unique_ptr<FakeFileDialogs> FDialogs;
-    std::unique_ptr<TMainForm> FForm;
     QString FFile;
-
-    QString Path(const QString &name) const { return FDir->filePath(name); }
 
     // Starts the window on a register file holding these bytes.
     TMainForm &Start(const QByteArray &bytes, bool autoSort = true)
     {
         FFile = Path(QStringLiteral("Home.lb"));
-        WriteBytes(FFile, bytes);
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvane"),
-                        QStringLiteral("Ledgerbox"));
-        store.clear();
-        store.setValue(QStringLiteral("LastFile"), FFile);
-        store.setValue(QStringLiteral("AutoSort"), autoSort ? QStringLiteral("1") : QStringLiteral("0"));
-        store.setValue(QStringLiteral("BackupCount"), QStringLiteral("0"));
-        store.setValue(QStringLiteral("AutoBackupDir"), QStringLiteral("-"));
-        store.sync();
-        FForm = std::make_unique<TMainForm>();
-        FForm->show();
-        QTest::qWait(20);
-        if (!QTest::qWaitForWindowExposed(FForm.get()))
-            qWarning("window not exposed");
-        return *FForm;
+        return StartWith(FFile, bytes, autoSort);
     }
-
-    QString Cell(int col, int row) { return FForm->Doc().Table().Cell(col, row); }
 
     void TypeEntry(const QString &desc, const QString &amount, bool deposit = false,
                    const QString &cat = QString())
@@ -86,32 +61,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        UseTemporaryConfig();
-        QLocale::setDefault(QLocale::c());
-    }
-
-    void init()
-    {
-        FDir = std::make_unique<QTemporaryDir>();
-        FPrompts = std::make_unique<FakePrompts>();
-        FClock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
-        FDialogs = std::make_unique<FakeFileDialogs>();
-    }
-
-    void cleanup()
-    {
-        if (FForm) {
-            FForm->Doc().FDirty = false;
-            FForm->close();
-            FForm.reset();
-        }
-        FDialogs.reset();
-        FClock.reset();
-        FPrompts.reset();
-        FDir.reset();
-    }
+    void initTestCase() { InitProgram(); }
+    void init() { InitCase(); }
+    void cleanup() { CleanupCase(); }
 
     void enterIntoEmptyRegister_data()
     {

@@ -1,7 +1,6 @@
 // The program's frame through the real main window: start-up, the file
 // commands, the recent files, the status line and what closing stores.
-#include "TestSupport.h"
-#include "UiTestSupport.h"
+#include "MainFormTest.h"
 #include "register/RegisterModel.h"
 #include "shell/MRU.h"
 #include "shell/ui/MainUnit.h"
@@ -20,95 +19,23 @@
 #include <memory>
 
 namespace {
-QSettings Store()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvane"),
-                     QStringLiteral("Ledgerbox"));
-}
 const QByteArray kTwoEntries("2026-03-01,\" \",\" \",Pay,\" \",\" \",\"1,000.00\",\"1,000.00\"\r\n"
                              "2026-03-02,\" \",Food,Market,\" \",12.00,\" \",988.00\r\n");
 } // namespace
 
-class TestMainFormFile : public QObject {
+class TestMainFormFile : public TMainFormTest {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<FakePrompts> FPrompts;
-    std::unique_ptr<FakeClock> FClock;
-    std::unique_ptr<FakeFileDialogs> FDialogs;
-    std::unique_ptr<TMainForm> FForm;
-
-    QString Path(const QString &name) const { return FDir->filePath(name); }
-
-    QString MakeFile(const QString &name, const QByteArray &bytes)
+    TMainForm &StartOn(const QString &lastFile)
     {
-        const QString p = Path(name);
-        WriteBytes(p, bytes);
-        return p;
-    }
-
-    void StoreQuietSettings(QSettings &s)
-    {
-        s.setValue(QStringLiteral("BackupCount"), QStringLiteral("0"));
-        s.setValue(QStringLiteral("AutoBackupDir"), QStringLiteral("-"));
-    }
-
-    TMainForm &Start()
-    {
-        FForm = std::make_unique<TMainForm>();
-        FForm->show();
-        if (!QTest::qWaitForWindowExposed(FForm.get()))
-            qWarning("the window was not exposed");
-        return *FForm;
-    }
-
-    TMainForm &StartWith(const QString &lastFile)
-    {
-        {
-            QSettings s = Store();
-            s.setValue(QStringLiteral("LastFile"), lastFile);
-            StoreQuietSettings(s);
-        }
+        StoreLastFile(lastFile);
         return Start();
     }
 
-    void Close()
-    {
-        if (FForm) {
-            FForm->close();
-            FForm.reset();
-        }
-    }
-
 private slots:
-    void initTestCase()
-    {
-        UseTemporaryConfig();
-        QLocale::setDefault(QLocale::c());
-    }
-
-    void init()
-    {
-        ClearStore();
-        FDir = std::make_unique<QTemporaryDir>();
-        FPrompts = std::make_unique<FakePrompts>();
-        FClock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
-        FDialogs = std::make_unique<FakeFileDialogs>();
-        QDir::setCurrent(FDir->path());
-    }
-
-    void cleanup()
-    {
-        if (FForm) {
-            FForm->Doc().FDirty = false;
-            Close();
-        }
-        FDialogs.reset();
-        FClock.reset();
-        FPrompts.reset();
-        FDir.reset();
-    }
+    void initTestCase() { InitProgram(); }
+    void init() { InitCase(); }
+    void cleanup() { CleanupCase(); }
 
     void menusHaveTheirCaptionsShortcutsAndHints_data()
     {
@@ -166,13 +93,13 @@ private slots:
         QCOMPARE(f.Doc().Table().RowCount(), 2);
         Close();
         // Nothing was opened: the next start is a first run again.
-        QVERIFY(!Store().contains(QStringLiteral("LastFile")));
+        QVERIFY(!ProgramStore().contains(QStringLiteral("LastFile")));
     }
 
     void startUpLoadsTheLastFile()
     {
         const QString file = MakeFile(QStringLiteral("Home.lb"), kTwoEntries);
-        TMainForm &f = StartWith(file);
+        TMainForm &f = StartOn(file);
         QCOMPARE(f.Doc().Table().RowCount(), 3);
         QCOMPARE(f.Doc().Row(), 2);
         QCOMPARE(f.Doc().Col(), int(colBalance));
@@ -187,7 +114,7 @@ private slots:
     void statusLineShowsHints()
     {
         const QString file = MakeFile(QStringLiteral("Home.lb"), kTwoEntries);
-        TMainForm &f = StartWith(file);
+        TMainForm &f = StartOn(file);
         QStatusTipEvent tip(QStringLiteral("Recalculates the running balances."));
         QApplication::sendEvent(&f, &tip);
         QCOMPARE(f.StatusLabel->text(), QStringLiteral("Recalculates the running balances."));
@@ -200,7 +127,7 @@ private slots:
     {
         const QString a = MakeFile(QStringLiteral("A.lb"), kTwoEntries);
         const QString b = MakeFile(QStringLiteral("B.lb"), QByteArray());
-        TMainForm &f = StartWith(a);
+        TMainForm &f = StartOn(a);
         f.Doc().CellEdited(colDesc, 1, QStringLiteral("Salary"));
         QVERIFY(f.Doc().FDirty);
         FDialogs->answers << b;
@@ -220,7 +147,7 @@ private slots:
     void newSavesUnsavedChangesFirst()
     {
         const QString a = MakeFile(QStringLiteral("A.lb"), kTwoEntries);
-        TMainForm &f = StartWith(a);
+        TMainForm &f = StartOn(a);
         f.Doc().CellEdited(colDesc, 1, QStringLiteral("Salary"));
         const QString c = Path(QStringLiteral("2026.lb"));
         FDialogs->answers << c;
@@ -245,7 +172,7 @@ private slots:
     {
         QFETCH(bool, yes);
         const QString a = MakeFile(QStringLiteral("A.lb"), kTwoEntries);
-        TMainForm &f = StartWith(a);
+        TMainForm &f = StartOn(a);
         f.Doc().CellEdited(colDesc, 1, QStringLiteral("Salary"));
         FPrompts->answer(yes ? TModalResult::mrYes : TModalResult::mrNo);
         f.mmFileReload->trigger();
@@ -261,13 +188,13 @@ private slots:
         const QString a = MakeFile(QStringLiteral("A.lb"), kTwoEntries);
         const QString b = MakeFile(QStringLiteral("B.lb"), kTwoEntries);
         {
-            QSettings s = Store();
+            QSettings s = ProgramStore();
             s.setValue(QStringLiteral("MRUCount"), 2);
             s.setValue(QStringLiteral("MRUMax"), 10);
             s.setValue(QStringLiteral("MRU0"), a);
             s.setValue(QStringLiteral("MRU1"), b);
         }
-        TMainForm &f = StartWith(a);
+        TMainForm &f = StartOn(a);
         QCOMPARE(f.MRU().Count(), 2);
         QVERIFY(QFile::remove(b));
         QList<QAction *> actions = f.mmFileRecent->actions();
@@ -287,13 +214,13 @@ private slots:
         const QString a = MakeFile(QStringLiteral("A.lb"), kTwoEntries);
         const QString b = MakeFile(QStringLiteral("B.lb"), QByteArray());
         {
-            QSettings s = Store();
+            QSettings s = ProgramStore();
             s.setValue(QStringLiteral("MRUCount"), 2);
             s.setValue(QStringLiteral("MRUMax"), 10);
             s.setValue(QStringLiteral("MRU0"), a);
             s.setValue(QStringLiteral("MRU1"), b);
         }
-        TMainForm &f = StartWith(a);
+        TMainForm &f = StartOn(a);
         f.Doc().CellEdited(colDesc, 1, QStringLiteral("Salary"));
         f.mmFileRecent->actions().at(1)->trigger();
         QVERIFY(ReadBytes(a).contains(",Salary,"));
@@ -305,7 +232,7 @@ private slots:
     {
         const QString a = MakeFile(QStringLiteral("A.lb"), kTwoEntries);
         {
-            TMainForm &f = StartWith(a);
+            TMainForm &f = StartOn(a);
             f.resize(900, 640);
             f.Grid()->setColumnWidth(colDesc, f.Grid()->columnWidth(colDesc) + 100);
             const int shown = f.Grid()->columnWidth(colDesc);
@@ -315,7 +242,7 @@ private slots:
             f.Doc().CellEdited(colDesc, 1, QStringLiteral("Salary"));
             Close();
             QVERIFY(ReadBytes(a).contains(",Salary,"));
-            QSettings s = Store();
+            QSettings s = ProgramStore();
             QCOMPARE(s.value(QStringLiteral("LastFile")).toString(), a);
             QCOMPARE(s.value(QStringLiteral("AutoSort")).toString(), QStringLiteral("0"));
             QCOMPARE(s.value(QStringLiteral("ClearFields")).toString(), QStringLiteral("0"));
@@ -331,7 +258,7 @@ private slots:
         QVERIFY(!g.cbClearFields->isChecked());
         QCOMPARE(g.Doc().Table().Cell(colDesc, 1), QStringLiteral("Salary"));
         QVERIFY(g.Grid()->columnWidth(colDesc) > g.Grid()->columnWidth(colDate) * 4);
-        QCOMPARE(g.Settings().GetColWidth(colDesc), Store().value(QStringLiteral("ColWidth3")).toInt());
+        QCOMPARE(g.Settings().GetColWidth(colDesc), ProgramStore().value(QStringLiteral("ColWidth3")).toInt());
     }
 
     void failingSaveAtCloseKeepsTheWindowOpen()
@@ -339,7 +266,7 @@ private slots:
         QDir sub(FDir->path());
         QVERIFY(sub.mkdir(QStringLiteral("money")));
         const QString a = MakeFile(QStringLiteral("money/A.lb"), kTwoEntries);
-        TMainForm &f = StartWith(a);
+        TMainForm &f = StartOn(a);
         f.Doc().CellEdited(colDesc, 1, QStringLiteral("Salary"));
         QVERIFY(QDir(sub.filePath(QStringLiteral("money"))).removeRecursively());
         FPrompts->answer(TModalResult::mrNo);  // do not close without the changes
@@ -349,7 +276,7 @@ private slots:
         QCOMPARE(FPrompts->messages.at(0).type, TMsgDlgType::mtError);
         QVERIFY(FPrompts->messages.at(0).text.startsWith(QStringLiteral("Cannot write ")));
         QCOMPARE(FPrompts->messages.at(1).caption, QStringLiteral("Close"));
-        QVERIFY(!Store().contains(QStringLiteral("Maximized")));  // nothing stored
+        QVERIFY(!ProgramStore().contains(QStringLiteral("Maximized")));  // nothing stored
         QVERIFY(f.Doc().FDirty);
         // Choosing to leave without the changes closes the window.
         FPrompts->answer(TModalResult::mrYes);
@@ -359,7 +286,7 @@ private slots:
     void columnWidthsReturnOnLoad()
     {
         const QString a = MakeFile(QStringLiteral("A.lb"), kTwoEntries);
-        TMainForm &f = StartWith(a);
+        TMainForm &f = StartOn(a);
         const int w = f.Grid()->columnWidth(colCat);
         f.Grid()->setColumnWidth(colCat, w + 50);
         FPrompts->answer(TModalResult::mrYes);

@@ -30,7 +30,9 @@
 
 namespace {
 
-const QEvent::Type FirstRunEvent = QEvent::Type(QEvent::User + 1);
+// WM_FIRSTRUN lies in the range of application-defined event types.
+const QEvent::Type FirstRunEvent = QEvent::Type(WM_FIRSTRUN);
+static_assert(WM_FIRSTRUN > QEvent::User && WM_FIRSTRUN < QEvent::MaxUser, "WM_FIRSTRUN must be a user event type");
 
 // Draws the amount columns right-aligned, 4 pixels in from the right edge
 // and 1 pixel below the top; everything else as the grid draws it.
