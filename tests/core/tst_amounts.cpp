@@ -1,6 +1,7 @@
 // Amounts: reading amount text (rounding, grouping, unreadable text, the
 // limits of the count), writing it, exact and saturating arithmetic, and
 // RecalcBalances with its multi-category check.
+#include "RegisterFixture.h"
 #include "register/Amounts.h"
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
@@ -21,6 +22,30 @@ QStringList Entry(const QString &date, const QString &cat, const QString &desc, 
 {
     return {date, QStringLiteral(" "), cat, desc, QStringLiteral(" "), payment, deposit, QString()};
 }
+
+// A document with the default settings whose register file, Home.lb in a
+// temporary folder, is not written yet.
+struct UnsavedRegister {
+    FakePrompts prompts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Home.lb"));
+    TSettings settings;
+    TRegisterDoc doc{settings};
+
+    UnsavedRegister()
+    {
+        settings.AssignDefaults();
+        settings.SetLastFile(path);
+    }
+    // Puts the rows into the table, as changes still to be saved.
+    void fill(const TRows &rows)
+    {
+        doc.Table().SetRowCount(int(rows.size()) + 1);
+        for (int r = 0; r < rows.size(); ++r)
+            doc.Table().SetRowCells(r + 1, rows.at(r));
+        doc.FDirty = true;
+    }
+};
 
 } // namespace
 
@@ -241,26 +266,15 @@ void TestAmounts::balances()
 {
     QFETCH(TRows, rows);
     QFETCH(QStringList, balances);
-    FakePrompts prompts;
-    QTemporaryDir dir;
-    TSettings settings;
-    settings.AssignDefaults();
-    settings.SetLastFile(dir.filePath(QStringLiteral("Home.lb")));
-    TRegisterDoc doc(settings);
-    doc.Table().SetRowCount(int(rows.size()) + 1);
-    for (int r = 0; r < rows.size(); ++r)
-        doc.Table().SetRowCells(r + 1, rows.at(r));
-    doc.FDirty = true;
+    UnsavedRegister reg;
+    reg.fill(rows);
 
-    doc.RecalcBalances();
-    QStringList got;
-    for (int r = 1; r < doc.Table().RowCount(); ++r)
-        got.append(doc.Table().Cell(colBalance, r));
-    QCOMPARE(got, balances);
-    QVERIFY(!doc.FDirty);
-    QCOMPARE(prompts.count(), 0);
+    reg.doc.RecalcBalances();
+    QCOMPARE(ColumnOf(reg.doc.Table(), colBalance), balances);
+    QVERIFY(!reg.doc.FDirty);
+    QCOMPARE(reg.prompts.count(), 0);
     if (rows.size() == 1 && rows.first() == QStringList(8, QString()))
-        QCOMPARE(ReadBytes(settings.LastFile()), QByteArray(",,,,,,,-1.00\r\n"));
+        QCOMPARE(ReadBytes(reg.settings.LastFile()), QByteArray(",,,,,,,-1.00\r\n"));
 }
 
 void TestAmounts::multiCategoryCheck_data()
@@ -287,38 +301,23 @@ void TestAmounts::multiCategoryCheck()
 {
     QFETCH(QString, cat);
     QFETCH(bool, passes);
-    FakePrompts prompts;
-    QTemporaryDir dir;
-    TSettings settings;
-    settings.AssignDefaults();
-    settings.SetLastFile(dir.filePath(QStringLiteral("Home.lb")));
-    TRegisterDoc doc(settings);
-    doc.Table().SetRowCells(1, Entry("2024-01-02", cat, "Groceries", "40.00", " "));
-    doc.RecalcBalances();
-    QCOMPARE(prompts.count(), passes ? 0 : 1);
+    UnsavedRegister reg;
+    reg.doc.Table().SetRowCells(1, Entry("2024-01-02", cat, "Groceries", "40.00", " "));
+    reg.doc.RecalcBalances();
+    QCOMPARE(reg.prompts.count(), passes ? 0 : 1);
     if (!passes)
-        QCOMPARE(prompts.last().text,
+        QCOMPARE(reg.prompts.last().text,
                  QStringLiteral("The following entries are missing remainder categories:\r\n2024-01-02 Groceries: ")
                      + cat);
 }
 
 void TestAmounts::multiCategoryMessageAfterSave()
 {
-    FakePrompts prompts;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Home.lb"));
-    TSettings settings;
-    settings.AssignDefaults();
-    settings.SetLastFile(path);
-    TRegisterDoc doc(settings);
-    const TRows rows = {Entry("2024-01-01", "Food=10;Gas", "Fuel and snacks", "30.00", " "),
-                        Entry("2024-01-02", "Food=10;", "Groceries", "40.00", " "),
-                        Entry("2024-01-03", "+++", "Pay", " ", "500.00"),
-                        Entry("2024-01-04", "A=1;B=2", "Car", "2.00", " ")};
-    doc.Table().SetRowCount(5);
-    for (int r = 0; r < rows.size(); ++r)
-        doc.Table().SetRowCells(r + 1, rows.at(r));
-    doc.FDirty = true;
+    UnsavedRegister reg;
+    reg.fill({Entry("2024-01-01", "Food=10;Gas", "Fuel and snacks", "30.00", " "),
+              Entry("2024-01-02", "Food=10;", "Groceries", "40.00", " "),
+              Entry("2024-01-03", "+++", "Pay", " ", "500.00"),
+              Entry("2024-01-04", "A=1;B=2", "Car", "2.00", " ")});
 
     const QByteArray expectedFile = "2024-01-01,\" \",Food=10;Gas,\"Fuel and snacks\",\" \",30.00,\" \",-30.00\r\n"
                                     "2024-01-02,\" \",Food=10;,Groceries,\" \",40.00,\" \",-70.00\r\n"
@@ -326,23 +325,23 @@ void TestAmounts::multiCategoryMessageAfterSave()
                                     "2024-01-04,\" \",A=1;B=2,Car,\" \",2.00,\" \",428.00\r\n";
     QByteArray fileAtMessage;
     bool dirtyAtMessage = true;
-    prompts.onMessage = [&](const FakePrompts::Message &) {
-        fileAtMessage = ReadBytes(path);
-        dirtyAtMessage = doc.FDirty;
+    reg.prompts.onMessage = [&](const FakePrompts::Message &) {
+        fileAtMessage = ReadBytes(reg.path);
+        dirtyAtMessage = reg.doc.FDirty;
     };
-    doc.RecalcBalances();
+    reg.doc.RecalcBalances();
 
-    QCOMPARE(prompts.count(), 1);
-    QCOMPARE(prompts.last().text, QStringLiteral("The following entries are missing remainder categories:"
-                                                 "\r\n2024-01-02 Groceries: Food=10;"
-                                                 "\r\n2024-01-04 Car: A=1;B=2"));
-    QCOMPARE(prompts.last().caption, QStringLiteral("Multi-Category Errors"));
-    QCOMPARE(prompts.last().type, TMsgDlgType::mtError);
-    QCOMPARE(prompts.last().buttons, TMsgDlgButtons(mbOK));
+    QCOMPARE(reg.prompts.count(), 1);
+    QCOMPARE(reg.prompts.last().text, QStringLiteral("The following entries are missing remainder categories:"
+                                                     "\r\n2024-01-02 Groceries: Food=10;"
+                                                     "\r\n2024-01-04 Car: A=1;B=2"));
+    QCOMPARE(reg.prompts.last().caption, QStringLiteral("Multi-Category Errors"));
+    QCOMPARE(reg.prompts.last().type, TMsgDlgType::mtError);
+    QCOMPARE(reg.prompts.last().buttons, TMsgDlgButtons(mbOK));
     // Saved before the message, the failing cells unchanged.
     QCOMPARE(fileAtMessage, expectedFile);
     QVERIFY(!dirtyAtMessage);
-    QCOMPARE(ReadBytes(path), expectedFile);
+    QCOMPARE(ReadBytes(reg.path), expectedFile);
 }
 
 QTEST_GUILESS_MAIN(TestAmounts)

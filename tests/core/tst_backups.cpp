@@ -1,5 +1,6 @@
 // Monthly dated copies and the ring of rolling copies, made by loading and
 // saving a register.
+#include "RegisterFixture.h"
 #include "register/RegisterDoc.h"
 #include "support/Dates.h"
 #include "TestSupport.h"
@@ -9,9 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
-
-class TestBackups : public QObject {
+class TestBackups : public QObject, protected RegisterDocTest {
     Q_OBJECT
 
 private slots:
@@ -30,7 +29,6 @@ private slots:
     void monthlyReplacesItsTarget();
 
 private:
-    QString path(const QString &name) const { return FDir->filePath(name); }
     // A register file of one entry whose description tells its version,
     // written as a save writes it.
     static QByteArray Register(const QByteArray &version)
@@ -41,35 +39,18 @@ private:
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-
-    std::unique_ptr<FakeClock> FClock;
-    std::unique_ptr<FakePrompts> FPrompts;
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TSettings> FSettings;
-    std::unique_ptr<TRegisterDoc> FDoc;
 };
 
 void TestBackups::init()
 {
-    FClock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
-    FPrompts = std::make_unique<FakePrompts>();
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
-    FSettings = std::make_unique<TSettings>();
-    FSettings->AssignDefaults();
-    FSettings->SetBackupDate(0);
-    FDoc = std::make_unique<TRegisterDoc>(*FSettings);
+    CreateDoc();
 }
 
 void TestBackups::cleanup()
 {
     // Nothing in this file is ever reported.
     QCOMPARE(FPrompts->count(), 0);
-    FDoc.reset();
-    FSettings.reset();
-    FDir.reset();
-    FPrompts.reset();
-    FClock.reset();
+    DropDoc();
 }
 
 void TestBackups::rollingGenerations_data()

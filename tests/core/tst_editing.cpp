@@ -1,83 +1,14 @@
 // Changing existing entries: in-place edits, the reconciled mark, delete,
 // move up and down; what reaches the file and when; what the view is told.
+#include "RegisterFixture.h"
 #include "register/RegisterDoc.h"
 #include "support/AppError.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
-#include <climits>
-#include <optional>
 
 namespace {
-
-struct Recorder : TTableObserver {
-    int resets = 0;
-    QList<QPair<int, int>> inserts, removes;
-    QList<QList<int>> changes;  // first row, last row, first column, last column
-    void BeginResetTable() override { ++resets; }
-    void BeginInsertRows(int first, int last) override { inserts.append({first, last}); }
-    void BeginRemoveRows(int first, int last) override { removes.append({first, last}); }
-    void RowsChanged(int first, int last, int firstCol, int lastCol) override
-    {
-        changes.append({first, last, firstCol, lastCol});
-    }
-    void clear()
-    {
-        resets = 0;
-        inserts.clear();
-        removes.clear();
-        changes.clear();
-    }
-};
-
-// The window over which the delete question is asked.
-struct View : TRegisterView {
-    QObject window;
-    QObject *Owner() override { return &window; }
-};
-
-struct Register {
-    QTemporaryDir dir;
-    TSettings settings;
-    TRegisterDoc doc{settings};
-    QString path;
-    Recorder recorder;
-    View view;
-
-    explicit Register(const QStringList &lines)
-    {
-        settings.AssignDefaults();
-        path = dir.filePath(QStringLiteral("Home.lb"));
-        QByteArray bytes;
-        for (const QString &l : lines)
-            bytes += l.toLatin1() + "\r\n";
-        WriteBytes(path, bytes);
-        settings.SetLastFile(path);
-        doc.SetView(&view);
-        doc.LoadRegister();
-        doc.Table().SetObserver(&recorder);
-    }
-    QByteArray bytes() const { return ReadBytes(path); }
-    QStringList fileLines() const
-    {
-        QStringList l = QString::fromLatin1(bytes()).split(QStringLiteral("\r\n"));
-        if (!l.isEmpty() && l.last().isEmpty())
-            l.removeLast();
-        return l;
-    }
-    QString cell(int col, int row) const { return doc.Table().Cell(col, row); }
-    QStringList column(int col) const
-    {
-        QStringList d;
-        for (int r = 1; r < doc.Table().RowCount(); ++r)
-            d << cell(col, r);
-        return d;
-    }
-    void current(int row, int col = colDesc) { doc.Table().SetCurrent(row, col); }
-    // Makes the next save fail: the register's folder is gone.
-    void breakSaving() { settings.SetLastFile(dir.filePath(QStringLiteral("gone/Home.lb"))); }
-};
 
 // Blank fields as the program writes them, so that a save without changes
 // gives the same bytes. The balances of the last two lines are stale, so that
@@ -291,7 +222,7 @@ void TestEditing::deleteEntry()
 
 void TestEditing::deleteOnlyEntry()
 {
-    Register reg({QStringLiteral("2026-01-02,,Income,Pay,*,,1000.00,1000.00")});
+    Register reg(QStringList{QStringLiteral("2026-01-02,,Income,Pay,*,,1000.00,1000.00")});
     reg.current(1);
     FPrompts.clear();
     FPrompts.answer(TModalResult::mrYes);
@@ -415,12 +346,7 @@ void TestEditing::failedSaveKeepsChanges()
 void TestEditing::largeRegister()
 {
     const int n = 100000;
-    QStringList lines;
-    lines.reserve(n);
-    for (int i = 1; i <= n; ++i)
-        lines << QStringLiteral("2026-01-01,,Food,Entry%1,,1.00,,").arg(i)
-                     + QStringLiteral("\"%1\"").arg(AmountText(-TAmount(i) * kAmountUnit));
-    Register reg(lines);
+    Register reg(PaymentLines(n));
     QCOMPARE(reg.doc.Table().RowCount(), n + 1);
     const int middle = n / 2;
     QElapsedTimer timer;

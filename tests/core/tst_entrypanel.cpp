@@ -1,5 +1,6 @@
 // New entries from the entry panel: the checks, the row they go into, their
 // balance, Auto Sort placement, the save, and the Amount box's reformatting.
+#include "RegisterFixture.h"
 #include "register/EntryPanel.h"
 #include "register/RegisterDoc.h"
 #include "support/AppError.h"
@@ -7,75 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
-#include <climits>
-#include <memory>
+#include <optional>
 
 namespace {
-
-// Records what the table reports, to see that changes are reported narrowly.
-struct Recorder : TTableObserver {
-    int resets = 0;
-    QList<QPair<int, int>> inserts, removes;
-    int firstChanged = INT_MAX, lastChanged = -1, changes = 0;
-    void BeginResetTable() override { ++resets; }
-    void BeginInsertRows(int first, int last) override { inserts.append({first, last}); }
-    void BeginRemoveRows(int first, int last) override { removes.append({first, last}); }
-    void RowsChanged(int first, int last, int, int) override
-    {
-        ++changes;
-        firstChanged = qMin(firstChanged, first);
-        lastChanged = qMax(lastChanged, last);
-    }
-};
-
-// A register file in a temporary folder, loaded as the current file.
-struct Register {
-    QTemporaryDir dir;
-    TSettings settings;
-    TRegisterDoc doc{settings};
-    QString path;
-    Recorder recorder;
-
-    // lines: the file's lines, or no file at all when absent.
-    explicit Register(const std::optional<QStringList> &lines, bool autoSort = true)
-    {
-        settings.AssignDefaults();
-        settings.SetAutoSort(autoSort);
-        path = dir.filePath(QStringLiteral("Home.lb"));
-        if (lines) {
-            QByteArray bytes;
-            for (const QString &l : *lines)
-                bytes += l.toLatin1() + "\r\n";
-            WriteBytes(path, bytes);
-        }
-        settings.SetLastFile(path);
-        doc.LoadRegister();
-        doc.Table().SetObserver(&recorder);
-    }
-    QByteArray bytes() const { return ReadBytes(path); }
-    QStringList fileLines() const
-    {
-        QStringList l = QString::fromLatin1(bytes()).split(QStringLiteral("\r\n"));
-        if (!l.isEmpty() && l.last().isEmpty())
-            l.removeLast();
-        return l;
-    }
-    QString cell(int col, int row) const { return doc.Table().Cell(col, row); }
-    QStringList balances() const
-    {
-        QStringList b;
-        for (int r = 1; r < doc.Table().RowCount(); ++r)
-            b << cell(colBalance, r);
-        return b;
-    }
-    QStringList descriptions() const
-    {
-        QStringList d;
-        for (int r = 1; r < doc.Table().RowCount(); ++r)
-            d << cell(colDesc, r);
-        return d;
-    }
-};
 
 TNewEntry Entry(const QString &desc, const QString &amount, bool deposit = false,
                 const QDate &date = QDate(2026, 3, 15), const QString &cat = QString(),
@@ -254,7 +189,7 @@ void TestEntryPanel::paymentsAndDeposits()
              (QStringList{QStringLiteral("2026-03-01"), QStringLiteral("12"), QStringLiteral("Income"),
                           QStringLiteral("Pay day"), QString(), QString(), QStringLiteral("1,234.50"),
                           QStringLiteral("1,234.50")}));
-    QCOMPARE(reg.balances(),
+    QCOMPARE(reg.column(colBalance),
              (QStringList{QStringLiteral("1,234.50"), QStringLiteral("34.50"), QStringLiteral("31.00")}));
     QCOMPARE(reg.doc.Row(), 3);
     QCOMPARE(reg.doc.Col(), int(colBalance));
@@ -314,7 +249,7 @@ void TestEntryPanel::refusals()
         QCOMPARE(reg.doc.Table().RowCount(), 4);
         QCOMPARE(reg.bytes(), before);
         QVERIFY(!reg.doc.FDirty);
-        QCOMPARE(reg.recorder.changes, 0);
+        QVERIFY(reg.recorder.changes.isEmpty());
         QVERIFY(reg.recorder.inserts.isEmpty());
     }
     QCOMPARE(FPrompts.count(), 0);
@@ -326,9 +261,9 @@ void TestEntryPanel::autoSortBeforeAll()
     QCOMPARE(reg.doc.EnterEntry(Entry(QStringLiteral("Carried"), QStringLiteral("50"), true,
                                       QDate(2025, 12, 31))),
              TEnterResult::Entered);
-    QCOMPARE(reg.descriptions(), (QStringList{QStringLiteral("Carried"), QStringLiteral("Pay"),
+    QCOMPARE(reg.column(colDesc), (QStringList{QStringLiteral("Carried"), QStringLiteral("Pay"),
                                               QStringLiteral("Groceries"), QStringLiteral("Fuel")}));
-    QCOMPARE(reg.balances(), (QStringList{QStringLiteral("50.00"), QStringLiteral("1,050.00"),
+    QCOMPARE(reg.column(colBalance), (QStringList{QStringLiteral("50.00"), QStringLiteral("1,050.00"),
                                           QStringLiteral("1,004.50"), QStringLiteral("974.50")}));
     QCOMPARE(reg.doc.Row(), 1);
     QCOMPARE(reg.doc.Col(), int(colBalance));
@@ -351,10 +286,10 @@ void TestEntryPanel::autoSortRecomputesFromItsRowOnly()
                                       QDate(2026, 1, 5))),
              TEnterResult::Entered);
     // Same date as Groceries: it goes after it.
-    QCOMPARE(reg.descriptions(), (QStringList{QStringLiteral("Pay"), QStringLiteral("Groceries"),
+    QCOMPARE(reg.column(colDesc), (QStringList{QStringLiteral("Pay"), QStringLiteral("Groceries"),
                                               QStringLiteral("Lunch"), QStringLiteral("Fuel"),
                                               QStringLiteral("Fuel2")}));
-    QCOMPARE(reg.balances(), (QStringList{QStringLiteral("1.00"), QStringLiteral("900.00"),
+    QCOMPARE(reg.column(colBalance), (QStringList{QStringLiteral("1.00"), QStringLiteral("900.00"),
                                           QStringLiteral("890.00"), QStringLiteral("860.00"),
                                           QStringLiteral("840.00")}));
     QCOMPARE(reg.doc.Row(), 3);
@@ -381,9 +316,9 @@ void TestEntryPanel::staysLast()
                  autoSort);
     QCOMPARE(reg.doc.EnterEntry(Entry(QStringLiteral("Late"), QStringLiteral("0.5"), false, date)),
              TEnterResult::Entered);
-    QCOMPARE(reg.descriptions(),
+    QCOMPARE(reg.column(colDesc),
              (QStringList{QStringLiteral("Pay"), QStringLiteral("Fuel"), QStringLiteral("Late")}));
-    QCOMPARE(reg.balances(),
+    QCOMPARE(reg.column(colBalance),
              (QStringList{QStringLiteral("1.00"), QStringLiteral("2.00"), QStringLiteral("1.50")}));
     QCOMPARE(reg.doc.Row(), 3);
     QCOMPARE(reg.recorder.firstChanged, 3);
@@ -442,14 +377,13 @@ void TestEntryPanel::failedSaveKeepsEntry()
     QFETCH(QStringList, balances);
     QFETCH(int, row);
     Register reg(kJanuary);
-    // The register's folder is gone: the save fails.
-    reg.settings.SetLastFile(reg.dir.filePath(QStringLiteral("gone/Home.lb")));
+    reg.breakSaving();
     QVERIFY(!reg.doc.FDirty);
     QVERIFY_THROWS_EXCEPTION(EFileError, reg.doc.EnterEntry(Entry(QStringLiteral("Late"),
                                                                   QStringLiteral("5"), true, date)));
     // Placed and balanced, still in the table, and still counted as unsaved.
-    QCOMPARE(reg.descriptions(), descriptions);
-    QCOMPARE(reg.balances(), balances);
+    QCOMPARE(reg.column(colDesc), descriptions);
+    QCOMPARE(reg.column(colBalance), balances);
     QVERIFY(reg.doc.FDirty);
 
     // Once the file can be written again, the next save takes the entry along.
@@ -463,12 +397,7 @@ void TestEntryPanel::failedSaveKeepsEntry()
 void TestEntryPanel::largeRegister()
 {
     const int n = 100000;
-    QStringList lines;
-    lines.reserve(n);
-    for (int i = 1; i <= n; ++i)
-        lines << QStringLiteral("2026-01-01,,Food,Entry%1,,1.00,,").arg(i)
-                     + QStringLiteral("\"%1\"").arg(AmountText(-TAmount(i) * kAmountUnit));
-    Register reg(lines);
+    Register reg(PaymentLines(n));
     QCOMPARE(reg.doc.Table().RowCount(), n + 1);
 
     // Before every entry: walks to the top and recomputes every balance.

@@ -24,7 +24,17 @@ public:
     int widthsApplied = 0;
 };
 
-// A register document with a recording view, as the main window holds it.
+QString CopyFixture(const QTemporaryDir &dir, const QString &name)
+{
+    const QString to = dir.filePath(name);
+    QFile::remove(to);
+    if (!QFile::copy(Fixture(QStringLiteral("register/") + name), to))
+        return QString();
+    return to;
+}
+
+// A register document with a recording view, as the main window holds it,
+// with fake prompts and a temporary folder for its files.
 struct TDocFixture {
     TDocFixture()
     {
@@ -32,6 +42,10 @@ struct TDocFixture {
         doc.SetView(&view);
         doc.OnFileLoaded = [this](const QString &f) { loaded.append(f); };
     }
+    // A copy of the fixture file in the folder; empty when the copy failed.
+    QString copy(const QString &name) const { return CopyFixture(dir, name); }
+    FakePrompts prompts;
+    QTemporaryDir dir;
     TSettings settings;
     TRegisterDoc doc{settings};
     TRecordingView view;
@@ -68,15 +82,6 @@ const TRows &EmptyRegister()
 {
     static const TRows rows = {QStringList(8, QString())};
     return rows;
-}
-
-QString CopyFixture(const QTemporaryDir &dir, const QString &name)
-{
-    const QString to = dir.filePath(name);
-    QFile::remove(to);
-    if (!QFile::copy(Fixture(QStringLiteral("register/") + name), to))
-        return QString();
-    return to;
 }
 
 const QString kUpgradeQuestion = QStringLiteral(
@@ -258,11 +263,9 @@ void TestRegisterFile::loadEncodingsAndBreaks_data()
 void TestRegisterFile::loadEncodingsAndBreaks()
 {
     QFETCH(QString, fixture);
-    FakePrompts prompts;
-    QTemporaryDir dir;
-    const QString path = CopyFixture(dir, fixture);
-    QVERIFY(!path.isEmpty());
     TDocFixture f;
+    const QString path = f.copy(fixture);
+    QVERIFY(!path.isEmpty());
     f.doc.FDirty = true;
     f.doc.LoadRegister(path);
 
@@ -276,7 +279,7 @@ void TestRegisterFile::loadEncodingsAndBreaks()
     QCOMPARE(f.view.title, QStringLiteral("Ledgerbox ") + QFileInfo(fixture).completeBaseName());
     QCOMPARE(f.loaded, QStringList{path});
     QVERIFY(!f.doc.FDirty);
-    QCOMPARE(prompts.count(), 0);
+    QCOMPARE(f.prompts.count(), 0);
 
     // Building a table from the decoded text gives the same rows.
     TRegisterTable fromText;
@@ -314,22 +317,18 @@ void TestRegisterFile::loadFieldCounts()
 {
     QFETCH(QString, fixture);
     QFETCH(TRows, rows);
-    FakePrompts prompts;
-    QTemporaryDir dir;
     TDocFixture f;
-    f.doc.LoadRegister(CopyFixture(dir, fixture));
+    f.doc.LoadRegister(f.copy(fixture));
     QCOMPARE(Rows(f.doc.Table()), rows);
-    QCOMPARE(prompts.count(), 0);
+    QCOMPARE(f.prompts.count(), 0);
     QVERIFY(!f.doc.FDirty);
 }
 
 void TestRegisterFile::loadZeroBytes()
 {
-    FakePrompts prompts;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Empty.lb"));
-    WriteBytes(path, QByteArray());
     TDocFixture f;
+    const QString path = f.dir.filePath(QStringLiteral("Empty.lb"));
+    WriteBytes(path, QByteArray());
     SetRows(f.doc.Table(), CanonicalRows());
     f.doc.LoadRegister(path);
     QCOMPARE(Rows(f.doc.Table()), EmptyRegister());
@@ -338,7 +337,7 @@ void TestRegisterFile::loadZeroBytes()
     QCOMPARE(f.view.status, path);
     QCOMPARE(f.view.title, QStringLiteral("Ledgerbox Empty"));
     QCOMPARE(f.loaded, QStringList{path});
-    QCOMPARE(prompts.count(), 0);
+    QCOMPARE(f.prompts.count(), 0);
     // Saving the empty register writes one line of seven commas.
     f.doc.SaveRegister();
     QCOMPARE(ReadBytes(path), QByteArray(",,,,,,,\r\n"));
@@ -346,11 +345,9 @@ void TestRegisterFile::loadZeroBytes()
 
 void TestRegisterFile::reloadKeepsBackupFlag()
 {
-    FakePrompts prompts;
-    QTemporaryDir dir;
-    const QString a = CopyFixture(dir, QStringLiteral("register-ansi-crlf.lb"));
-    const QString b = CopyFixture(dir, QStringLiteral("eight-then-seven-fields.lb"));
     TDocFixture f;
+    const QString a = f.copy(QStringLiteral("register-ansi-crlf.lb"));
+    const QString b = f.copy(QStringLiteral("eight-then-seven-fields.lb"));
     f.doc.LoadRegister(a);
     f.doc.FBackupDone = true;
     f.doc.LoadRegister();  // the current file again
@@ -364,10 +361,8 @@ void TestRegisterFile::loadedRowsChangeAlone()
 {
     // The rows of a loaded file share their storage; a change to one cell
     // shows nowhere else, not in the other rows and not in a copy.
-    FakePrompts prompts;
-    QTemporaryDir dir;
     TDocFixture f;
-    f.doc.LoadRegister(CopyFixture(dir, QStringLiteral("register-ansi-crlf.lb")));
+    f.doc.LoadRegister(f.copy(QStringLiteral("register-ansi-crlf.lb")));
     TRegisterTable &t = f.doc.Table();
     TRegisterTable copy = t;
     t.SetCell(colBalance, 1, QStringLiteral("-13.00"));         // same length
@@ -394,19 +389,17 @@ void TestRegisterFile::loadedRowsChangeAlone()
 
 void TestRegisterFile::upgradeAccepted()
 {
-    FakePrompts prompts;
-    prompts.answer(TModalResult::mrOk);
-    QTemporaryDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("old-seven-fields.lb"));
-    const QByteArray before = ReadBytes(path);
     TDocFixture f;
+    f.prompts.answer(TModalResult::mrOk);
+    const QString path = f.copy(QStringLiteral("old-seven-fields.lb"));
+    const QByteArray before = ReadBytes(path);
     f.doc.LoadRegister(path);
 
-    QCOMPARE(prompts.count(), 1);
-    QCOMPARE(prompts.last().text, kUpgradeQuestion.arg(path));
-    QCOMPARE(prompts.last().caption, QStringLiteral("Format Upgrade"));
-    QCOMPARE(prompts.last().type, TMsgDlgType::mtConfirmation);
-    QCOMPARE(prompts.last().buttons, TMsgDlgButtons(mbOK | mbCancel));
+    QCOMPARE(f.prompts.count(), 1);
+    QCOMPARE(f.prompts.last().text, kUpgradeQuestion.arg(path));
+    QCOMPARE(f.prompts.last().caption, QStringLiteral("Format Upgrade"));
+    QCOMPARE(f.prompts.last().type, TMsgDlgType::mtConfirmation);
+    QCOMPARE(f.prompts.last().buttons, TMsgDlgButtons(mbOK | mbCancel));
 
     // Every line gets an empty category; an empty line stays an empty row.
     QCOMPARE(Rows(f.doc.Table()), (TRows{{"2023-12-01", " ", " ", "Opening balance", "*", " ", "500.00", "500.00"},
@@ -425,13 +418,11 @@ void TestRegisterFile::upgradeAccepted()
 
 void TestRegisterFile::upgradeDeclinedForAnotherFile()
 {
-    FakePrompts prompts;
-    prompts.answer(TModalResult::mrCancel);
-    QTemporaryDir dir;
-    const QString current = CopyFixture(dir, QStringLiteral("register-ansi-crlf.lb"));
-    const QString old = CopyFixture(dir, QStringLiteral("old-seven-fields.lb"));
-    const QByteArray oldBytes = ReadBytes(old);
     TDocFixture f;
+    f.prompts.answer(TModalResult::mrCancel);
+    const QString current = f.copy(QStringLiteral("register-ansi-crlf.lb"));
+    const QString old = f.copy(QStringLiteral("old-seven-fields.lb"));
+    const QByteArray oldBytes = ReadBytes(old);
     f.doc.LoadRegister(current);
     f.doc.Table().SetCell(colDesc, 1, QStringLiteral("edited"));
     f.doc.FDirty = true;
@@ -439,8 +430,8 @@ void TestRegisterFile::upgradeDeclinedForAnotherFile()
     f.view.status.clear();
 
     f.doc.LoadRegister(old);
-    QCOMPARE(prompts.count(), 1);
-    QCOMPARE(prompts.last().text, kUpgradeQuestion.arg(old));
+    QCOMPARE(f.prompts.count(), 1);
+    QCOMPARE(f.prompts.last().text, kUpgradeQuestion.arg(old));
     // Nothing changed: the open register, its file and its state.
     QCOMPARE(f.doc.Table().Cell(colDesc, 1), QStringLiteral("edited"));
     QCOMPARE(f.doc.Table().RowCount(), 4);
@@ -454,16 +445,14 @@ void TestRegisterFile::upgradeDeclinedForAnotherFile()
 
 void TestRegisterFile::upgradeDeclinedForCurrentFileAtStartUp()
 {
-    FakePrompts prompts;
-    prompts.answer(TModalResult::mrCancel);
-    QTemporaryDir dir;
-    const QString path = CopyFixture(dir, QStringLiteral("old-seven-fields.lb"));
-    const QByteArray before = ReadBytes(path);
     TDocFixture f;
+    f.prompts.answer(TModalResult::mrCancel);
+    const QString path = f.copy(QStringLiteral("old-seven-fields.lb"));
+    const QByteArray before = ReadBytes(path);
     f.settings.SetLastFile(path);
     f.doc.LoadRegister();  // start-up loads LastFile
 
-    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(f.prompts.count(), 1);
     QCOMPARE(Rows(f.doc.Table()), EmptyRegister());
     QVERIFY(!f.doc.FDirty);
     // No file is current any more, and the stored value is left alone.
@@ -486,7 +475,6 @@ void TestRegisterFile::upgradeDeclinedForCurrentFileAtStartUp()
 
 void TestRegisterFile::failedReadOfCurrentFile()
 {
-    FakePrompts prompts;
     TDocFixture f;
     SetRows(f.doc.Table(), CanonicalRows());
     const QString path = QStringLiteral("/proc/self/mem");  // opens, but reading fails
@@ -504,10 +492,8 @@ void TestRegisterFile::failedReadOfCurrentFile()
 
 void TestRegisterFile::failedReadOfAnotherFileThenSave()
 {
-    FakePrompts prompts;
-    QTemporaryDir dir;
-    const QString current = CopyFixture(dir, QStringLiteral("register-ansi-crlf.lb"));
     TDocFixture f;
+    const QString current = f.copy(QStringLiteral("register-ansi-crlf.lb"));
     f.doc.LoadRegister(current);
     f.doc.Table().SetCell(colDesc, 2, QStringLiteral("Pay day"));
     f.doc.FDirty = true;
@@ -527,15 +513,13 @@ void TestRegisterFile::failedReadOfAnotherFileThenSave()
 
 void TestRegisterFile::missingFiles()
 {
-    FakePrompts prompts;
-    QTemporaryDir dir;
-    const QString current = CopyFixture(dir, QStringLiteral("register-ansi-crlf.lb"));
     TDocFixture f;
+    const QString current = f.copy(QStringLiteral("register-ansi-crlf.lb"));
     f.doc.LoadRegister(current);
     f.doc.FDirty = true;
 
     // Another file that is missing changes nothing.
-    f.doc.LoadRegister(dir.filePath(QStringLiteral("nothing.lb")));
+    f.doc.LoadRegister(f.dir.filePath(QStringLiteral("nothing.lb")));
     QCOMPARE(Rows(f.doc.Table()), CanonicalRows());
     QCOMPARE(f.settings.LastFile(), current);
     QVERIFY(f.doc.FDirty);
@@ -549,7 +533,7 @@ void TestRegisterFile::missingFiles()
     QVERIFY(!f.doc.FDirty);
     f.doc.SaveRegister();
     QCOMPARE(ReadBytes(current), QByteArray(",,,,,,,\r\n"));
-    QCOMPARE(prompts.count(), 0);
+    QCOMPARE(f.prompts.count(), 0);
 }
 
 void TestRegisterFile::savedBytes_data()
@@ -582,10 +566,8 @@ void TestRegisterFile::savedBytes()
 {
     QFETCH(TRows, rows);
     QFETCH(QByteArray, bytes);
-    FakePrompts prompts;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Saved.lb"));
     TDocFixture f;
+    const QString path = f.dir.filePath(QStringLiteral("Saved.lb"));
     f.settings.SetLastFile(path);
     SetRows(f.doc.Table(), rows);
     f.doc.FDirty = true;

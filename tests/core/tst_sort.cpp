@@ -1,5 +1,6 @@
 // Sort by Date: the file's lines in date order, balances recomputed, the
 // forced rolling backup of a split, and the wait cursor.
+#include "RegisterFixture.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
 #include "support/AppError.h"
@@ -10,11 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -26,17 +24,9 @@ public:
     int begun = 0, ended = 0, depth = 0;
 };
 
-// One register line: date, description and amount (a deposit when positive).
-QString Line(const QString &date, const QString &desc, const QString &payment,
-             const QString &deposit, const QString &balance = QStringLiteral("0.00"))
-{
-    return CommaText({date, QStringLiteral(" "), QStringLiteral(" "), desc, QStringLiteral(" "),
-                      payment, deposit, balance});
-}
-
 } // namespace
 
-class TestSort : public QObject {
+class TestSort : public QObject, protected RegisterDocTest {
     Q_OBJECT
 
 private slots:
@@ -55,43 +45,16 @@ private slots:
     void millionEntries();
 
 private:
-    QString path(const QString &name) const { return FDir->filePath(name); }
     // Writes the lines as the register file and opens it.
-    void open(const QStringList &lines)
-    {
-        const QString file = path(QStringLiteral("Home.lb"));
-        WriteTextLines(file, lines);
-        FSettings->SetLastFile(file);
-        FDoc->LoadRegister();
-        QCOMPARE(FSettings->LastFile(), file);
-    }
-    QStringList column(int col) const
-    {
-        QStringList out;
-        for (int r = 1; r < FDoc->Table().RowCount(); ++r)
-            out << FDoc->Table().Cell(col, r);
-        return out;
-    }
+    void open(const QStringList &lines) { OpenLines(path(QStringLiteral("Home.lb")), lines); }
 
-    std::unique_ptr<FakeClock> FClock;
-    std::unique_ptr<FakePrompts> FPrompts;
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TSettings> FSettings;
-    std::unique_ptr<TRegisterDoc> FDoc;
     TBusyView FView;
 };
 
 void TestSort::init()
 {
-    FClock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
-    FPrompts = std::make_unique<FakePrompts>();
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
-    FSettings = std::make_unique<TSettings>();
-    FSettings->AssignDefaults();
-    FSettings->SetBackupDate(0);
+    CreateDoc();
     FSettings->SetBackupCount(0);
-    FDoc = std::make_unique<TRegisterDoc>(*FSettings);
     FView = TBusyView();
     FDoc->SetView(&FView);
 }
@@ -99,11 +62,7 @@ void TestSort::init()
 void TestSort::cleanup()
 {
     QCOMPARE(FView.depth, 0);
-    FDoc.reset();
-    FSettings.reset();
-    FDir.reset();
-    FPrompts.reset();
-    FClock.reset();
+    DropDoc();
 }
 
 void TestSort::order_data()
@@ -164,10 +123,7 @@ void TestSort::order()
     QCOMPARE(FDoc->Row(), FDoc->Table().RowCount() - 1);
     QCOMPARE(FDoc->Col(), int(colBalance));
     // The file holds the table as it stands.
-    QStringList saved;
-    for (int r = 1; r < FDoc->Table().RowCount(); ++r)
-        saved << FDoc->Table().RowCommaText(r);
-    QCOMPARE(ReadTextLines(FSettings->LastFile()), saved);
+    QCOMPARE(ReadTextLines(FSettings->LastFile()), TableLines(FDoc->Table()));
     QCOMPARE(FPrompts->count(), 0);
 }
 
@@ -307,17 +263,7 @@ void TestSort::busyCursorOnEveryPath()
 void TestSort::millionEntries()
 {
     constexpr int n = 1000000;
-    QRandomGenerator rng(20260315);
-    QStringList lines;
-    lines.reserve(n);
-    const TDateTime first = EncodeDate(2000, 1, 1);
-    for (int i = 0; i < n; ++i) {
-        const QString date = DateText(first + rng.bounded(9000));
-        lines << Line(date, QStringLiteral("Entry%1").arg(i), QStringLiteral(" "),
-                      QStringLiteral("1.00"));
-    }
-    open(lines);
-    lines = QStringList();
+    open(RandomDeposits(n, 20260315, EncodeDate(2000, 1, 1), 9000, QStringLiteral("0.00")));
 
     QElapsedTimer timer;
     timer.start();

@@ -1,5 +1,6 @@
 // Splitting a register at a date into the current file and a new file that
 // starts with a carried balance entry.
+#include "RegisterFixture.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
 #include "support/AppError.h"
@@ -10,20 +11,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
-
-QString Line(const QString &date, const QString &desc, const QString &payment,
-             const QString &deposit, const QString &balance, const QString &mark = QStringLiteral(" "))
-{
-    return CommaText({date, QStringLiteral(" "), QStringLiteral(" "), desc, mark, payment, deposit,
-                      balance});
-}
 
 // A small register out of date order, balances to be recomputed.
 QStringList Household()
@@ -38,7 +29,7 @@ QStringList Household()
 
 } // namespace
 
-class TestSplit : public QObject {
+class TestSplit : public QObject, protected RegisterDocTest {
     Q_OBJECT
 
 private slots:
@@ -60,22 +51,11 @@ private slots:
     void millionEntries();
 
 private:
-    QString path(const QString &name) const { return FDir->filePath(name); }
     QString current() const { return path(QStringLiteral("Household.lb")); }
     void open(const QStringList &lines)
     {
-        WriteTextLines(current(), lines);
-        FSettings->SetLastFile(current());
-        FDoc->LoadRegister();
-        QCOMPARE(FSettings->LastFile(), current());
+        OpenLines(current(), lines);
         FLoaded.clear();
-    }
-    QStringList column(int col) const
-    {
-        QStringList out;
-        for (int r = 1; r < FDoc->Table().RowCount(); ++r)
-            out << FDoc->Table().Cell(col, r);
-        return out;
     }
     QStringList entries() const
     {
@@ -90,36 +70,20 @@ private:
         QCOMPARE(FPrompts->last().type, TMsgDlgType::mtWarning);
     }
 
-    std::unique_ptr<FakeClock> FClock;
-    std::unique_ptr<FakePrompts> FPrompts;
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TSettings> FSettings;
-    std::unique_ptr<TRegisterDoc> FDoc;
     QStringList FLoaded;   // every path the document loaded (the recent-files list)
 };
 
 void TestSplit::init()
 {
-    FClock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
-    FPrompts = std::make_unique<FakePrompts>();
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
-    FSettings = std::make_unique<TSettings>();
-    FSettings->AssignDefaults();
-    FSettings->SetBackupDate(0);
+    CreateDoc();
     FSettings->SetBackupCount(3);
-    FDoc = std::make_unique<TRegisterDoc>(*FSettings);
     FLoaded.clear();
     FDoc->OnFileLoaded = [this](const QString &file) { FLoaded << file; };
 }
 
 void TestSplit::cleanup()
 {
-    FDoc.reset();
-    FSettings.reset();
-    FDir.reset();
-    FPrompts.reset();
-    FClock.reset();
+    DropDoc();
 }
 
 void TestSplit::refusedBeforeAnythingIsWritten_data()
@@ -207,10 +171,7 @@ void TestSplit::refusedAfterTheSort()
     // The register was sorted, recalculated and saved, with its backup made.
     QCOMPARE(column(colDesc), order);
     QCOMPARE(FDoc->Table().Cell(colBalance, FDoc->Table().RowCount() - 1), lastBalance);
-    QStringList saved;
-    for (int r = 1; r < FDoc->Table().RowCount(); ++r)
-        saved << FDoc->Table().RowCommaText(r);
-    QCOMPARE(ReadTextLines(current()), saved);
+    QCOMPARE(ReadTextLines(current()), TableLines(FDoc->Table()));
     QVERIFY(QFileInfo::exists(path(QStringLiteral("Household.0.lb"))));
 }
 
@@ -350,20 +311,10 @@ void TestSplit::noRegisterOpen()
 void TestSplit::millionEntries()
 {
     constexpr int n = 1000000;
-    QRandomGenerator rng(20260101);
-    QStringList lines;
-    lines.reserve(n);
-    const TDateTime first = EncodeDate(2016, 1, 1);
     const TDateTime splitDate = EncodeDate(2025, 12, 31);
     int keep = 0;
-    for (int i = 0; i < n; ++i) {
-        const TDateTime d = first + rng.bounded(3653 + 365);
-        keep += d <= splitDate;
-        lines << Line(DateText(d), QStringLiteral("Entry%1").arg(i), QStringLiteral(" "),
-                      QStringLiteral("1.00"), QStringLiteral("0"));
-    }
-    open(lines);
-    lines = QStringList();
+    open(RandomDeposits(n, 20260101, EncodeDate(2016, 1, 1), 3653 + 365, QStringLiteral("0"),
+                        [&](TDateTime d) { keep += d <= splitDate; }));
 
     QElapsedTimer timer;
     timer.start();
