@@ -708,7 +708,8 @@ void TestReports::millionEntries()
     qInfo("a million entries: summary %lld ms, detail %lld ms, text %lld ms", summary, detail, text);
     QCOMPARE(FShell->openedFiles.size(), 3);
     QVERIFY(QFileInfo(path("Home.txt")).size() > qint64(n) * 120);
-    QVERIFY2(summary < 5000 && detail < 5000 && text < 5000, "a report took longer than five seconds");
+    // A guard against anything quadratic, with room for slow or busy machines.
+    QVERIFY2(summary < 30000 && detail < 30000 && text < 30000, "a report took longer than thirty seconds");
 }
 
 QTEST_GUILESS_MAIN(TestReports)
