@@ -1,9 +1,6 @@
 // Speed and memory of loading, recalculating and saving a large register.
-// Not part of the test suite; built by hand from the source folder, e.g.
-//   g++ -O2 -std=c++17 -fPIC -I src $(pkg-config --cflags Qt6Core)
-//       tests/bench/bench_register.cpp BUILD/src/libledgerbox_core.a
-//       $(pkg-config --libs Qt6Core) -o /tmp/bench_register
-// (one command line) and run as /tmp/bench_register [entries].
+// Not part of the test suite: `cmake --build build --target bench_register`,
+// then run build/tests/bench_register [entries].
 // "live heap" is what the allocator has handed out and not taken back.
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
