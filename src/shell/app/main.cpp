@@ -1,3 +1,4 @@
+#include "shell/ui/AppIcon.h"
 #include "shell/ui/MainUnit.h"
 #include "support/ui/QtPrompts.h"
 #include "support/ui/QtShell.h"
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ledgerbox"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ledgerbox Register"));
+    QApplication::setWindowIcon(LedgerboxIcon());
     QtPrompts prompts;
     Prompts::setInstance(&prompts);
     QtShell shell;
