@@ -6,6 +6,7 @@
 #include "support/TextFile.h"
 #include "support/ui/DateCheckEdit.h"
 #include "TestSupport.h"
+#include "UiTestSupport.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -115,8 +116,7 @@ void TestSplitForm::layout()
     QVERIFY(rect(ok).top() <= rect(date).top());
     QVERIFY(rect(cancel).right() < form.width());
 
-    QVERIFY(QDir().mkpath(QStringLiteral("/work/shots")));
-    QVERIFY(form.grab().save(QStringLiteral("/work/shots/split.png")));
+    SaveShot(&form, QStringLiteral("split"));
 }
 
 void TestSplitForm::defaults_data()

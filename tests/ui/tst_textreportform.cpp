@@ -2,6 +2,7 @@
 #include "reports/ui/TextUnit.h"
 #include "../core/ReportTables.h"
 #include "TestSupport.h"
+#include "UiTestSupport.h"
 #include "support/Dates.h"
 #include "support/ui/DateCheckEdit.h"
 
@@ -270,14 +271,8 @@ void TestTextReportForm::screenshot()
         if (w->isVisible() && w->parentWidget() == &form && !qobject_cast<QLabel *>(w))
             QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(w->objectName()));
     }
-    const QPixmap shot = form.grab();
-    QVERIFY(!shot.isNull());
-    // LB_SHOT_DIR names a folder to keep a picture of the dialog in.
-    const QString dir = qEnvironmentVariable("LB_SHOT_DIR");
-    if (!dir.isEmpty()) {
-        QVERIFY(QDir().mkpath(dir));
-        QVERIFY(shot.save(QDir(dir).filePath("textreport.png")));
-    }
+    QVERIFY(!form.grab().isNull());
+    SaveShot(&form, QStringLiteral("textreport"));
 }
 
 QTEST_MAIN(TestTextReportForm)
