@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QStatusTipEvent>
 #include <QTableView>
@@ -115,12 +116,14 @@ private slots:
     {
         const QString file = MakeFile(QStringLiteral("Home.lb"), kTwoEntries);
         TMainForm &f = StartOn(file);
-        QStatusTipEvent tip(QStringLiteral("Recalculates the running balances."));
-        QApplication::sendEvent(&f, &tip);
+        // Highlighting a menu item shows its hint.
+        f.menuBar()->setActiveAction(f.mmData->menuAction());
+        QTRY_VERIFY(f.mmData->isVisible());
+        f.mmData->setActiveAction(f.mmDataRecalc);
         QCOMPARE(f.StatusLabel->text(), QStringLiteral("Recalculates the running balances."));
-        QStatusTipEvent none{QString()};
-        QApplication::sendEvent(&f, &none);
+        f.mmData->setActiveAction(f.mmDataFind);  // an item without a hint
         QCOMPARE(f.StatusLabel->text(), file);
+        f.mmData->close();
     }
 
     void openWhileDirtySavesFirst()
