@@ -10,16 +10,15 @@ namespace {
 // No register file: the empty name, or the first-run marker of LastFile.
 bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1String("-"); }
 
-// Builds a table from a source of lines (next(line) gives the next line and
-// is false at the end). The first line alone decides whether the file has
-// the older seven-field layout; then the user is asked whether to convert.
-template <typename NextLine>
-bool FillTable(NextLine &&next, qsizetype expectedLines, const QString &path, QObject *owner,
-               TRegisterTable &into, bool &upgraded)
+// Builds a table from the lines of a file. The first line alone decides
+// whether the file has the older seven-field layout; then the user is asked
+// whether to convert.
+bool FillTable(TTextLineReader &reader, const QString &path, QObject *owner, TRegisterTable &into,
+               bool &upgraded)
 {
     upgraded = false;
     QStringView line;
-    bool have = next(line);
+    bool have = reader.Next(line);
     if (have) {
         int fields = 0;
         ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView) { ++fields; });
@@ -34,7 +33,7 @@ bool FillTable(NextLine &&next, qsizetype expectedLines, const QString &path, QO
     }
 
     into.ResetEmpty();
-    into.Reserve(int(qBound(qsizetype(2), expectedLines + 1, qsizetype(1) << 30)));
+    into.Reserve(int(qBound(qsizetype(2), reader.EstimateLines() + 1, qsizetype(1) << 30)));
     bool firstRow = true;
     QString rebuilt;
     while (have) {
@@ -53,7 +52,7 @@ bool FillTable(NextLine &&next, qsizetype expectedLines, const QString &path, QO
         else
             into.AppendLineRow(line);
         firstRow = false;
-        have = next(line);
+        have = reader.Next(line);
     }
     into.SetCurrent(into.RowCount() - 1, colBalance);
     return true;
@@ -63,34 +62,11 @@ bool FillTable(NextLine &&next, qsizetype expectedLines, const QString &path, QO
 
 TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView) {}
 
-bool TRegisterDoc::ReadRegisterLines(const QString &path, const QString &text, TRegisterTable &into,
-                                     bool &upgraded)
-{
-    const QStringView all(text);
-    const char16_t *d = all.utf16();
-    const qsizetype n = all.size();
-    qsizetype pos = 0;
-    auto next = [&](QStringView &line) {
-        if (pos >= n)
-            return false;
-        qsizetype i = pos;
-        while (i < n && d[i] != u'\r' && d[i] != u'\n')
-            ++i;
-        line = all.mid(pos, i - pos);
-        if (i < n && d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
-            ++i;
-        pos = i + 1;
-        return true;
-    };
-    return FillTable(next, text.count(u'\n'), path, Owner(), into, upgraded);
-}
-
 bool TRegisterDoc::ReadRegisterBytes(const QString &path, const QByteArray &bytes,
                                      TRegisterTable &into, bool &upgraded)
 {
     TTextLineReader reader(bytes);
-    auto next = [&reader](QStringView &line) { return reader.Next(line); };
-    return FillTable(next, reader.EstimateLines(), path, Owner(), into, upgraded);
+    return FillTable(reader, path, Owner(), into, upgraded);
 }
 
 void TRegisterDoc::DropCurrentFile()

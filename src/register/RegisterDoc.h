@@ -86,12 +86,9 @@ public:
     void SortByDate(bool forceBackup);
     void SplitRegister(const QString &newName, TDateTime splitDate);
 
-    // Builds a table from the lines of a register file; asks about the
+    // Builds a table from the bytes of a register file (encoding by the
+    // reading rules), decoding one line at a time; asks about the
     // seven-field upgrade. False when the upgrade was declined.
-    bool ReadRegisterLines(const QString &path, const QString &text, TRegisterTable &into,
-                           bool &upgraded);
-    // The same from the bytes of a register file (encoding by the reading
-    // rules), decoding one line at a time.
     bool ReadRegisterBytes(const QString &path, const QByteArray &bytes, TRegisterTable &into,
                            bool &upgraded);
 

@@ -281,13 +281,6 @@ void TestRegisterFile::loadEncodingsAndBreaks()
     QVERIFY(!f.doc.FDirty);
     QCOMPARE(f.prompts.count(), 0);
 
-    // Building a table from the decoded text gives the same rows.
-    TRegisterTable fromText;
-    bool upgraded = true;
-    QVERIFY(f.doc.ReadRegisterLines(path, ReadTextFile(path), fromText, upgraded));
-    QVERIFY(!upgraded);
-    QCOMPARE(Rows(fromText), CanonicalRows());
-
     // The next save writes Windows-1252 with CR LF, whatever was read.
     f.doc.SaveRegister();
     QCOMPARE(ReadBytes(path), ReadBytes(Fixture(QStringLiteral("register/register-ansi-crlf.lb"))));

@@ -20,15 +20,6 @@
 
 namespace {
 
-template <class W>
-W *Child(QWidget *dlg, const char *name)
-{
-    W *w = dlg->findChild<W *>(QLatin1String(name));
-    if (!w)
-        qWarning("no widget %s", name);
-    return w;
-}
-
 void FillTable(TRegisterTable &t)
 {
     const QList<QStringList> rows = {

@@ -48,22 +48,6 @@ QString Shown(QWidget *dlg, const QString &name)
     return QStringLiteral("<unknown kind>");
 }
 
-void Retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
-template <class W>
-W *Child(QWidget *dlg, const char *name)
-{
-    W *w = dlg->findChild<W *>(QLatin1String(name));
-    if (!w)
-        qWarning("no widget %s", name);
-    return w;
-}
-
 const QStringList kEditedKeys = {"AutoBackupDir", "AutoBackupDate", "BackupCount", "DefaultCategory",
                                  "RequireCategory", "InitialEntry", "CategoryRefunds"};
 

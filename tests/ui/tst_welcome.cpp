@@ -14,26 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-template <class W>
-W *Child(QWidget *dlg, const char *name)
-{
-    W *w = dlg->findChild<W *>(QLatin1String(name));
-    if (!w)
-        qWarning("no widget %s", name);
-    return w;
-}
-
-void Retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
-} // namespace
-
 class TestWelcome : public QObject {
     Q_OBJECT
 

@@ -1,4 +1,5 @@
 #include "find/ui/FindUnit.h"
+#include "support/ui/Named.h"
 #include "register/RegisterTable.h"
 #include "shell/Settings.h"
 #include "support/Clock.h"
@@ -17,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class W>
-W *Named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // A titled group of radio items whose selection is read as an index.
 QGroupBox *RadioGroup(QWidget *parent, const char *name, const QString &title,

@@ -8,7 +8,16 @@
 #include "support/ui/DateCheckEdit.h"
 #include "support/ui/FileDialogs.h"
 #include "register/EntryPanel.h"
-#include "shell/ui/Integration.h"
+#include "find/Search.h"
+#include "find/ui/FindUnit.h"
+#include "register/ui/SplitUnit.h"
+#include "reports/Reports.h"
+#include "reports/ui/TextUnit.h"
+#include "shell/MRU.h"
+#include "shell/ui/MRUMenu.h"
+#include "shell/ui/PrefsUnit.h"
+#include "shell/ui/Welcome.h"
+#include "shell/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +40,9 @@
 namespace {
 
 // WM_FIRSTRUN lies in the range of application-defined event types.
+// The per-user store of the settings, the window placement and the recent files.
+const QString kRegistryKey = QStringLiteral("Software\\Corvane\\Ledgerbox");
+
 const QEvent::Type FirstRunEvent = QEvent::Type(WM_FIRSTRUN);
 static_assert(WM_FIRSTRUN > QEvent::User && WM_FIRSTRUN < QEvent::MaxUser, "WM_FIRSTRUN must be a user event type");
 
@@ -97,7 +109,7 @@ void TMainForm::FormCreate()
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Ledgerbox Register"));
     FAppTitle = QStringLiteral("Ledgerbox Register");
-    FFind = CreateFindState();
+    FFind = std::make_unique<TFindState>();
     FDoc.SetView(this);
     FSettings.OnAutoSortChanged = [this](bool on) {
         if (mmDataAutoSort)
@@ -125,7 +137,10 @@ void TMainForm::FormCreate()
     resize(872, 599);
     setMinimumSize(695, 200);
 
-    FMRU = CreateMRU(*this);
+    FMRU = std::make_unique<TMRU>(kRegistryKey);
+    new TMRUMenu(*FMRU, mmFileRecent, this);
+    FMRU->OnClick = [this](const QString &path) { RunCommand([this, path] { MRUClicked(path); }); };
+    FDoc.OnFileLoaded = [this](const QString &path) { FMRU->Update(path); };
 
     FDoc.FBackupDone = false;
     FDoc.FDirty = false;
@@ -357,8 +372,8 @@ void TMainForm::showEvent(QShowEvent *event)
 void TMainForm::FormShow()
 {
     setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral("4.5"));
-    LoadStoredSettings(*this);
-    PruneRecentFiles(*this);
+    LoadWindowSettings(kRegistryKey, this, FSettings.List());
+    FMRU->RemoveDeletedFiles();
     mmDataAutoSort->setChecked(FSettings.AutoSort());
     cbClearFields->setChecked(FSettings.ClearFields());
     statusBar()->setFont(font());
@@ -397,8 +412,8 @@ bool TMainForm::FormCloseQuery()
     FSettings.SetClearFields(cbClearFields->isChecked());
     if (FSettings.SaveColWidths())
         StoreCurrentColWidths();
-    StoreSettings(*this);
-    SaveRecentFiles(*this);
+    SaveWindowSettings(kRegistryKey, this, FSettings.List());
+    FMRU->Save();
     return true;
 }
 
@@ -411,7 +426,7 @@ void TMainForm::customEvent(QEvent *event)
     QMainWindow::customEvent(event);
 }
 
-void TMainForm::WMFirstRun() { RunFirstRunDialog(*this); }
+void TMainForm::WMFirstRun() { RunFirstRun(this, FDoc); }
 
 // ---------------------------------------------------------------------------
 // Errors, status line, title
@@ -577,12 +592,15 @@ void TMainForm::MRUClicked(const QString &path)
     if (ConfirmYesNo(QStringLiteral("The recent file \"") + path + QStringLiteral("\" does not exist.")
                          + QStringLiteral("\r\n") + QStringLiteral("Delete it from the list?"),
                      QStringLiteral("File not Found"), this))
-        RemoveRecentFile(*this, path);
+        FMRU->Delete(path);
 }
 
-void TMainForm::mmFileSplitClick() { RunSplitDialog(*this); }
+void TMainForm::mmFileSplitClick() { RunSplitCommand(this, FDoc); }
 
-void TMainForm::mmFilePrefsClick() { RunPrefsDialog(*this); }
+void TMainForm::mmFilePrefsClick()
+{
+    RunPrefsCommand(this, FSettings, [this] { AssignDefaultColWidths(); });
+}
 
 void TMainForm::mmFileExitClick() { close(); }
 
@@ -591,13 +609,13 @@ void TMainForm::mmFileExitClick() { close(); }
 
 void TMainForm::mmDataFindClick()
 {
-    if (RunFindDialog(*this, *FFind, false))
+    if (RunFindCommand(this, FDoc.Table(), FSettings, *FFind))
         MainGrid->setFocus();
 }
 
 void TMainForm::mmDataFindNextClick()
 {
-    if (RunFindDialog(*this, *FFind, true))
+    if (RunFindNextCommand(this, FDoc.Table(), FSettings, *FFind))
         MainGrid->setFocus();
 }
 
@@ -650,9 +668,18 @@ void TMainForm::SetReconMode(bool value)
 // ---------------------------------------------------------------------------
 // Reports
 
-void TMainForm::mmReportCatSummaryClick() { RunSummaryReport(*this); }
-void TMainForm::mmReportCatDetailClick() { RunDetailReport(*this); }
-void TMainForm::mmReportTextClick() { RunTextReport(*this); }
+void TMainForm::mmReportCatSummaryClick() { CategorySummaryReport(FDoc.Table(), FSettings, this); }
+
+void TMainForm::mmReportCatDetailClick() { RunCategoryDetailCommand(FDoc.Table(), FSettings, this); }
+
+void TMainForm::mmReportTextClick()
+{
+    // The report scales its columns from the widths on screen.
+    QVector<int> widths;
+    for (int c = 0; c < kRegisterCols; ++c)
+        widths.append(MainGrid->columnWidth(c));
+    RunTextReportCommand(this, FDoc.Table(), FSettings, widths, MainGrid->width());
+}
 
 // ---------------------------------------------------------------------------
 // The grid

@@ -125,8 +125,8 @@ private:
 
     TSettings FSettings;
     TRegisterDoc FDoc;
-    std::shared_ptr<TMRU> FMRU;
-    std::shared_ptr<TFindState> FFind;
+    std::unique_ptr<TMRU> FMRU;
+    std::unique_ptr<TFindState> FFind;
     TRegisterModel *FModel = nullptr;
     QString FAppTitle;
     QString FHint;

@@ -1,4 +1,5 @@
 #include "shell/ui/PrefsUnit.h"
+#include "support/ui/Named.h"
 #include "shell/Settings.h"
 #include "shell/SettingsList.h"
 #include "support/Bool.h"
@@ -44,13 +45,6 @@ const QString kDefaultCategory = QStringLiteral("DefaultCategory");
 const QString kRequireCategory = QStringLiteral("RequireCategory");
 const QString kCategoryRefunds = QStringLiteral("CategoryRefunds");
 const QString kInitialEntry = QStringLiteral("InitialEntry");
-
-template <class W>
-W *Named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // The dialog's geometry is given for a 13-pixel font line. Every position
 // and size is multiplied by one factor, large enough for this font's line

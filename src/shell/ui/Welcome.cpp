@@ -1,4 +1,5 @@
 #include "shell/ui/Welcome.h"
+#include "support/ui/Named.h"
 #include "register/Amounts.h"
 #include "register/RegisterDoc.h"
 #include "shell/FirstRun.h"
@@ -17,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class W>
-W *Named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // The dialog was laid out for a 13-pixel line; larger fonts grow it alike.
 double FontScale(const QWidget *w) { return qMax(1.0, w->fontMetrics().height() / 13.0); }

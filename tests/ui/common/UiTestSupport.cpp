@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
+#include <QtTest>
 
 FakeFileDialogs::FakeFileDialogs() { FileDialogs::setInstance(this); }
 FakeFileDialogs::~FakeFileDialogs() { FileDialogs::setInstance(nullptr); }
@@ -65,4 +66,11 @@ void SaveShot(QWidget *w, const QString &name)
     if (dir.isEmpty() || !QDir().mkpath(dir))
         return;
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void Retype(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for window tests.
 #include "support/ui/FileDialogs.h"
+#include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -32,3 +33,16 @@ void WhenModal(const std::function<void(QWidget *dialog)> &fn, int timeoutMs = 5
 // Saves a screenshot of the widget as <name>.png into the folder named by
 // LB_SHOTS_DIR; does nothing when that variable is not set.
 void SaveShot(QWidget *w, const QString &name);
+
+// The child of a dialog with that object name (a warning when there is none).
+template <class W>
+W *Child(QWidget *dlg, const char *name)
+{
+    W *w = dlg->findChild<W *>(QLatin1String(name));
+    if (!w)
+        qWarning("no widget %s", name);
+    return w;
+}
+
+// Replaces the text of a box as a user would: select all, delete, type.
+void Retype(QLineEdit *edit, const QString &text);
