@@ -233,8 +233,12 @@ private slots:
         auto *editor = f.MainGrid->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor && editor->isVisible());
         QTest::keyClicks(editor, QStringLiteral("bc"));
+        // Enter in the cell editor commits the cell; it does not enter what the panel holds.
+        f.DescEdit->setText(QStringLiteral("Not this"));
+        f.AmountEdit->setText(QStringLiteral("5.00"));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(Cell(colPayment, 1), QStringLiteral("abc"));
+        QCOMPARE(f.Doc().Table().RowCount(), 2);
         QVERIFY(f.Doc().FDirty);
         QCOMPARE(ReadBytes(FFile), bytes);  // only set dirty, not saved
         f.mmDataRecalc->trigger();

@@ -446,15 +446,7 @@ bool TMainForm::RunCommand(const std::function<void()> &command)
     return false;
 }
 
-void TMainForm::ReportError(const QString &message)
-{
-    if (FBusy > 0) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        FBusy = 0;
-    }
-    ErrorMsg(message, FAppTitle, this);
-}
+void TMainForm::ReportError(const QString &message) { ErrorMsg(message, FAppTitle, this); }
 
 bool TMainForm::event(QEvent *event)
 {
@@ -785,7 +777,10 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             RunCommand([this] { pmgReconClick(); });
             return true;
         }
-    } else if (event->type() == QEvent::KeyPress && watched != MainGrid) {
+    } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+               && BottomPanel->isAncestorOf(static_cast<QWidget *>(watched))) {
+        // Enter in a box of the entry panel (not in a cell editor, which this
+        // filter also watches) presses the Enter button.
         auto *ke = static_cast<QKeyEvent *>(event);
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
             && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
