@@ -4,13 +4,12 @@
 TRegisterModel::TRegisterModel(TRegisterDoc &doc, QObject *parent)
     : QAbstractTableModel(parent), FDoc(doc)
 {
-    FDoc.Table().SetObserver(this);
+    FDoc.Table().AddObserver(this);
 }
 
 TRegisterModel::~TRegisterModel()
 {
-    if (FDoc.Table().Observer() == this)
-        FDoc.Table().SetObserver(nullptr);
+    FDoc.Table().RemoveObserver(this);
 }
 
 int TRegisterModel::rowCount(const QModelIndex &parent) const

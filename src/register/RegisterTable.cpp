@@ -1,6 +1,7 @@
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -80,8 +81,7 @@ void TRegisterTable::Changed(int first, int last, int firstCol, int lastCol)
         }
         return;
     }
-    if (FObserver)
-        FObserver->RowsChanged(first, last, firstCol, lastCol);
+    Notify([&](TTableObserver *o) { o->RowsChanged(first, last, firstCol, lastCol); });
 }
 
 void TRegisterTable::BeginUpdate() { ++FUpdating; }
@@ -92,14 +92,13 @@ void TRegisterTable::EndUpdate()
         if (FPendFirst >= 0) {
             const int first = qMin(FPendFirst, RowCount() - 1), last = qMin(FPendLast, RowCount() - 1);
             FPendFirst = -1;
-            if (FObserver && first <= last)
-                FObserver->RowsChanged(first, last, FPendFirstCol, FPendLastCol);
+            if (first <= last)
+                Notify([&](TTableObserver *o) { o->RowsChanged(first, last, FPendFirstCol, FPendLastCol); });
         }
         // The current cell is reported once, where it ended up.
         if (FCurrentPending) {
             FCurrentPending = false;
-            if (FObserver)
-                FObserver->CurrentCellChanged(FRow, FCol);
+            Notify([&](TTableObserver *o) { o->CurrentCellChanged(FRow, FCol); });
         }
     }
 }
@@ -110,17 +109,13 @@ void TRegisterTable::SetRowCount(int count)
         count = 2;  // the header and at least one entry row
     const int old = RowCount();
     if (count > old) {
-        if (FObserver)
-            FObserver->BeginInsertRows(old, count - 1);
+        Notify([&](TTableObserver *o) { o->BeginInsertRows(old, count - 1); });
         FRows.resize(size_t(count));
-        if (FObserver)
-            FObserver->EndInsertRows();
+        Notify([&](TTableObserver *o) { o->EndInsertRows(); });
     } else if (count < old) {
-        if (FObserver)
-            FObserver->BeginRemoveRows(count, old - 1);
+        Notify([&](TTableObserver *o) { o->BeginRemoveRows(count, old - 1); });
         FRows.resize(size_t(count));
-        if (FObserver)
-            FObserver->EndRemoveRows();
+        Notify([&](TTableObserver *o) { o->EndRemoveRows(); });
         if (FRow >= count)
             SetCurrent(count - 1, FCol);
     }
@@ -298,11 +293,9 @@ void TRegisterTable::RemoveRow(int row)
         ClearRow(row);
         return;
     }
-    if (FObserver)
-        FObserver->BeginRemoveRows(row, row);
+    Notify([&](TTableObserver *o) { o->BeginRemoveRows(row, row); });
     FRows.erase(FRows.begin() + row);
-    if (FObserver)
-        FObserver->EndRemoveRows();
+    Notify([&](TTableObserver *o) { o->EndRemoveRows(); });
     if (FRow >= RowCount())
         SetCurrent(RowCount() - 1, FCol);
 }
@@ -317,14 +310,13 @@ void TRegisterTable::SetCurrent(int row, int col)
     FCol = col;
     if (FUpdating > 0)
         FCurrentPending = true;
-    else if (FObserver)
-        FObserver->CurrentCellChanged(row, col);
+    else
+        Notify([&](TTableObserver *o) { o->CurrentCellChanged(row, col); });
 }
 
 void TRegisterTable::ResetEmpty()
 {
-    if (FObserver)
-        FObserver->BeginResetTable();
+    Notify([&](TTableObserver *o) { o->BeginResetTable(); });
     FRows.clear();
     FBlocks.clear();
     FBlockPos = nullptr;
@@ -333,14 +325,12 @@ void TRegisterTable::ResetEmpty()
     FRows.emplace_back();
     FRow = 1;
     FCol = 0;
-    if (FObserver)
-        FObserver->EndResetTable();
+    Notify([&](TTableObserver *o) { o->EndResetTable(); });
 }
 
 void TRegisterTable::Assign(TRegisterTable &&other)
 {
-    if (FObserver)
-        FObserver->BeginResetTable();
+    Notify([&](TTableObserver *o) { o->BeginResetTable(); });
     FRows = std::move(other.FRows);
     FBlocks = std::move(other.FBlocks);
     FBlockPos = std::exchange(other.FBlockPos, nullptr);
@@ -355,8 +345,7 @@ void TRegisterTable::Assign(TRegisterTable &&other)
     other.FRows.clear();
     other.FRows.push_back(MakeRow(HeaderTexts()));
     other.FRows.emplace_back();
-    if (FObserver)
-        FObserver->EndResetTable();
+    Notify([&](TTableObserver *o) { o->EndResetTable(); });
 }
 
 bool TRegisterTable::BlocksOwnedAlone() const
@@ -391,4 +380,15 @@ void TRegisterTable::AppendLineRow(QStringView line)
     FBlockPos += size;
     FBlockLeft -= size;
     row.text = QString::fromRawData(reinterpret_cast<const QChar *>(p), size);
+}
+
+void TRegisterTable::AddObserver(TTableObserver *observer)
+{
+    if (observer && std::find(FObservers.begin(), FObservers.end(), observer) == FObservers.end())
+        FObservers.push_back(observer);
+}
+
+void TRegisterTable::RemoveObserver(TTableObserver *observer)
+{
+    FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), observer), FObservers.end());
 }

@@ -89,8 +89,10 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
-    void SetObserver(TTableObserver *observer) { FObserver = observer; }
-    TTableObserver *Observer() const { return FObserver; }
+    // Every observer is told of every change, in the order they were added
+    // (the grid's model first). An observer removes itself before it goes.
+    void AddObserver(TTableObserver *observer);
+    void RemoveObserver(TTableObserver *observer);
 
     static const QStringList &HeaderTexts();
 
@@ -127,5 +129,11 @@ private:
     int FPendFirst = -1, FPendLast = -1, FPendFirstCol = 0, FPendLastCol = 0;
     int FRow = 1;
     int FCol = 0;
-    TTableObserver *FObserver = nullptr;
+    std::vector<TTableObserver *> FObservers;
+    template <typename Fn>
+    void Notify(Fn &&fn)
+    {
+        for (TTableObserver *o : FObservers)
+            fn(o);
+    }
 };

@@ -135,7 +135,7 @@ struct Register {
         settings.SetLastFile(path);
         doc.SetView(&view);
         doc.LoadRegister();
-        doc.Table().SetObserver(&recorder);
+        doc.Table().AddObserver(&recorder);
     }
     QByteArray bytes() const { return ReadBytes(path); }
     QStringList fileLines() const
