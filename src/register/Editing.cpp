@@ -84,23 +84,20 @@ void TRegisterDoc::CellEdited(int col, int row, const QString &text)
     // Free text: nothing is checked, reformatted or recomputed here; the
     // balances follow at the next recalculation.
     // A line break would split the entry in two when the file is read back.
-    QString cell = text;
-    cell.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    FTable.SetCell(col, row, cell);
+    FTable.SetCell(col, row, OneLineText(text));
     FDirty = true;
 }
 
 TEnterResult TRegisterDoc::EnterEntry(const TNewEntry &entry)
 {
-    const QString description = TrimBlanks(entry.description);
+    // Pasted line breaks would split the entry in two in the file.
+    const QString description = TrimBlanks(OneLineText(entry.description));
     if (description.isEmpty())
         return TEnterResult::Ignored;
     const TAmount amount = ReadAmountText(entry.amountText);
     if (amount <= 0)
         return TEnterResult::Ignored;
-    const QString category = TrimBlanks(entry.category);
+    const QString category = TrimBlanks(OneLineText(entry.category));
     if (FSettings.RequireCategory() && category.isEmpty() && !entry.deposit)
         return TEnterResult::CategoryRequired;
 
@@ -113,7 +110,7 @@ TEnterResult TRegisterDoc::EnterEntry(const TNewEntry &entry)
     {
         TUpdateGuard group(FTable);
         FTable.SetCell(colDate, r, DateText(entry.date));
-        FTable.SetCell(colCheckNo, r, TrimBlanks(entry.checkNo));
+        FTable.SetCell(colCheckNo, r, TrimBlanks(OneLineText(entry.checkNo)));
         FTable.SetCell(colCat, r, category);
         FTable.SetCell(colDesc, r, description);
         FTable.SetCell(colRecon, r, QString());

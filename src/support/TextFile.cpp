@@ -1,5 +1,6 @@
 #include "support/TextFile.h"
 #include "support/AppError.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -383,6 +384,7 @@ QByteArray ReadFileBytes(const QString &path)
     };
     if (QFileInfo(path).isDir())
         fail(SystemReason(EISDIR));
+    CheckReadableFile(path);
     QFile f(path);
     errno = 0;
     if (!f.open(QIODevice::ReadOnly))
@@ -606,7 +608,7 @@ QByteArray EncodeLines(const QStringList &lines)
     return enc.Take();
 }
 
-void SaveFileSafely(const QString &path, const QByteArray &bytes)
+void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like)
 {
     const QString shown = QDir::toNativeSeparators(path);
     auto fail = [&](const QString &reason) -> void {
@@ -616,12 +618,15 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
         throw EFileError(QStringLiteral("Cannot write the file: no file name is set."));
     if (QFileInfo(path).isDir())
         fail(SystemReason(EISDIR));
+    // What is replaced: a regular file, reached through the user's own links.
+    const TWriteTarget target = ResolveWriteTarget(path, like);
 
-    QSaveFile file(path);
+    QSaveFile file(target.path);
     file.setDirectWriteFallback(false);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
         fail(FailureReason(file, errno));
+    ApplyTargetMode(file.handle(), target);
     // A write on a nearly full disk may store only part of what it is given
     // and still report no error; keep writing until everything is stored or
     // a write fails.
@@ -653,10 +658,10 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
     errno = 0;
     if (!file.commit())
         fail(FailureReason(file, errno));
-    SyncFolderOf(path);
+    SyncFolderOf(target.path);
 }
 
-void WriteTextLines(const QString &path, const QStringList &lines)
+void WriteTextLines(const QString &path, const QStringList &lines, const QString &like)
 {
-    SaveFileSafely(path, EncodeLines(lines));
+    SaveFileSafely(path, EncodeLines(lines), like);
 }
