@@ -475,6 +475,8 @@ void TLineEncoder::AddText(QStringView text)
             continue;
         }
         const int b = AnsiByte(c);
+        if (b >= 0 && FFirstHigh < 0)
+            FFirstHigh = FLen + k;
         if (b < 0) {
             // From here on the file is UTF-8; what is written so far, this
             // text's first part included, is converted.
@@ -557,8 +559,23 @@ void TLineEncoder::AddUtf8(QStringView text)
     FLen += k;
 }
 
+bool TLineEncoder::AnsiWouldMisread() const
+{
+    if (FFirstHigh < 0)
+        return false;  // plain ASCII reads the same by every rule
+    const auto *p = reinterpret_cast<const unsigned char *>(FData);
+    if (FFirstHigh == 0 && FLen >= 2
+        && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)
+            || (FLen >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)))
+        return true;
+    // The bytes before the first one above 127 are ASCII, valid in UTF-8.
+    return LooksLikeUtf8(p + FFirstHigh, FLen - FFirstHigh);
+}
+
 QByteArray TLineEncoder::Take()
 {
+    if (!FUtf8 && AnsiWouldMisread())
+        SwitchToUtf8();
     FOut.resize(FLen);
     QByteArray out = std::move(FOut);
     FOut = QByteArray();
@@ -566,6 +583,7 @@ QByteArray TLineEncoder::Take()
     FCap = 0;
     FLen = 0;
     FUtf8 = false;
+    FFirstHigh = -1;
     return out;
 }
 
