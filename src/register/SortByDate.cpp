@@ -48,21 +48,40 @@ TSortKey MakeSortKey(const QString &line, quint32 index)
 
 // Puts the lines in date order. Stable: lines of the same date keep the
 // order they stood in. The keys are sorted apart from the lines, so the sort
-// never touches the text itself.
-void SortLinesByDate(QStringList &lines)
+// never touches the text itself. Returns the new order (line k of the result
+// was line order[k]); empty when the lines were in order already.
+std::vector<quint32> SortLinesByDate(QStringList &lines)
 {
     std::vector<TSortKey> keys;
     keys.reserve(size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
         keys.push_back(MakeSortKey(lines.at(i), quint32(i)));
     if (std::is_sorted(keys.begin(), keys.end()))
-        return;
+        return {};
     std::stable_sort(keys.begin(), keys.end());
     QStringList sorted;
     sorted.reserve(lines.size());
-    for (const TSortKey &k : keys)
+    std::vector<quint32> order;
+    order.reserve(keys.size());
+    for (const TSortKey &k : keys) {
         sorted.append(std::move(lines[k.line]));
+        order.push_back(k.line);
+    }
     lines = std::move(sorted);
+    return order;
+}
+
+// Cells that hold the empty text: the file writes them as empty fields,
+// which read back as a single space.
+std::vector<std::pair<int, int>> EmptyCells(const TRegisterTable &table)
+{
+    std::vector<std::pair<int, int>> cells;
+    const int rows = table.RowCount();
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < kRegisterCols; ++c)
+            if (table.CellView(c, r).isEmpty())
+                cells.emplace_back(r, c);
+    return cells;
 }
 
 // Shows the wait cursor for as long as it lives, on every way out.
@@ -90,6 +109,7 @@ private:
 void TRegisterDoc::SortByDate(bool forceBackup)
 {
     const TBusyGuard busy(FView);
+    const TUndoScope step(*this, QStringLiteral("Sort by Date"));
 
     const bool backupWasDone = FBackupDone;
     SaveRegister();
@@ -99,11 +119,32 @@ void TRegisterDoc::SortByDate(bool forceBackup)
 
     const QString file = FSettings.LastFile();
     QStringList lines = ReadTextLines(file);
-    SortLinesByDate(lines);
+    const int lineCount = int(lines.size());
+    std::vector<quint32> order = SortLinesByDate(lines);
     // The lines are those the save wrote, so they go back in the same encoding.
     WriteTextLines(file, lines);
     lines = QStringList();
 
+    const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
     LoadRegister(file);
+    NoteSortReload(order, emptyCells, lineCount);
     RecalcBalances();
+}
+
+void TRegisterDoc::NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
+                                  int lineCount)
+{
+    // The reload took the rows in the new order: one line a row, so the
+    // sort's order is the change, with the empty cells read back as spaces.
+    if (!FRecord || FRecord->UnaccountedResets != 1 || lineCount != FTable.RowCount() - 1)
+        return;
+    --FRecord->UnaccountedResets;
+    std::vector<quint32> newIndex;
+    if (!order.empty())
+        newIndex = TUndoRecord::Inverse(order);
+    FRecord->NotePermutation(std::move(order));
+    for (const auto &[row, col] : emptyCells) {
+        const int to = newIndex.empty() ? row : int(newIndex[size_t(row - 1)]) + 1;
+        FRecord->NoteCell(col, to, QStringView(), FTable.CellView(col, to));
+    }
 }
