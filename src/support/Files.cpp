@@ -1,10 +1,11 @@
 #include "support/Files.h"
 #include "support/AppError.h"
+#include "support/FileOps.h"
+#include "support/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -188,26 +189,30 @@ bool CopyFileReplacing(const QString &src, const QString &dst)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     // The copy goes to a temporary file beside the target and replaces the
-    // target only once it is complete, so a failed copy leaves the old file.
-    QSaveFile out(target.path);
-    if (!out.open(QIODevice::WriteOnly))
+    // target only once it is complete and on disk, so a failed copy leaves
+    // the old file.
+    TSaveFile out(target.path);
+    if (!out.OpenTemporary())
         return false;
     ApplyTargetMode(out.handle(), target);
+    TFileOps &ops = TFileOps::instance();
     constexpr qint64 chunk = 1 << 20;
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(chunk);
         if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (out.write(buffer) != buffer.size())
-            break;
+            return false;
+        for (qint64 done = 0; done < buffer.size();) {
+            const qint64 w = ops.Write(out, buffer.constData() + done, buffer.size() - done);
+            if (w <= 0)
+                return false;
+            done += w;
+        }
     }
-    if (in.error() != QFileDevice::NoError || out.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        out.commit();   // discards the temporary file
-        return false;
-    }
-    return out.commit();
+    if (in.error() != QFileDevice::NoError || !ops.Flush(out) || out.error() != QFileDevice::NoError ||
+        !ops.Sync(out))
+        return false;  // the temporary file goes with `out`
+    return out.Commit();
 }
 
 bool RenameFile(const QString &src, const QString &dst)

@@ -1,11 +1,12 @@
 #include "support/TextFile.h"
 #include "support/AppError.h"
+#include "support/FileOps.h"
 #include "support/Files.h"
+#include "support/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QSysInfo>
 #if defined(__SSE2__)
@@ -621,10 +622,10 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString 
     // What is replaced: a regular file, reached through the user's own links.
     const TWriteTarget target = ResolveWriteTarget(path, like);
 
-    QSaveFile file(target.path);
-    file.setDirectWriteFallback(false);
+    TSaveFile file(target.path);
+    TFileOps &ops = TFileOps::instance();
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.OpenTemporary())
         fail(FailureReason(file, errno));
     ApplyTargetMode(file.handle(), target);
     // A write on a nearly full disk may store only part of what it is given
@@ -633,30 +634,29 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString 
     qsizetype written = 0;
     while (written < bytes.size()) {
         errno = 0;
-        const qint64 w = file.write(bytes.constData() + written, bytes.size() - written);
+        const qint64 w = ops.Write(file, bytes.constData() + written, bytes.size() - written);
         if (w <= 0) {
-            const QString reason = FailureReason(file, errno);
-            file.cancelWriting();
+            const QString reason = FailureReason(file, errno ? errno : EIO);
+            file.Cancel();
             fail(reason);
         }
         written += w;
     }
-    // QSaveFile::commit() does not report every failure of its final flush,
-    // and never syncs; do both here so that the rename happens only after the
-    // data is on disk.
+    // Flush, check and sync before the rename, so that the rename happens
+    // only after the data is on disk.
     errno = 0;
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
+    if (!ops.Flush(file) || file.error() != QFileDevice::NoError) {
         const QString reason = FailureReason(file, errno);
-        file.cancelWriting();
+        file.Cancel();
         fail(reason);
     }
-    if (::fsync(file.handle()) != 0) {
+    if (!ops.Sync(file)) {
         const QString reason = SystemReason(errno);
-        file.cancelWriting();
+        file.Cancel();
         fail(reason);
     }
     errno = 0;
-    if (!file.commit())
+    if (!file.Commit())
         fail(FailureReason(file, errno));
     SyncFolderOf(target.path);
 }
