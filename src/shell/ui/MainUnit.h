@@ -136,6 +136,7 @@ private:
     double FColScale = 1.0;  // screen pixels per stored width unit
     bool FSyncingCurrent = false;
     int FBusy = 0;
+    int FCommandDepth = 0;  // commands running (a question of one may be open)
 
 public:
     // Controls, named as in the program's forms.
