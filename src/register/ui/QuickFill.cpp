@@ -95,7 +95,7 @@ void TQuickFillBinder::DescEdited(const QString &text)
         box->setText(first);
         box->setSelection(int(text.size()), int(first.size() - text.size()));
     }
-    if (matches.size() == 1 && first.compare(text, Qt::CaseInsensitive) == 0) {
+    if (matches.size() == 1) {  // the box shows it already
         FDescCompleter->popup()->hide();
         return;
     }
@@ -166,7 +166,8 @@ bool TQuickFillBinder::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched == FBoxes.desc && type == QEvent::FocusIn) {
+    if (watched == FBoxes.desc && type == QEvent::FocusIn
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
         FTyped = FBoxes.desc->text();
         return false;
     }
