@@ -5,20 +5,37 @@
 
 namespace {
 
+quint32 HashOf(QStringView s)
+{
+    quint32 h = 2166136261u;  // FNV-1a over the code units
+    for (QChar c : s)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
 // Folds text into out, reusing out's room: ASCII by hand, the rest by Qt.
-void FoldInto(QStringView text, QString &out)
+// Returns the hash of the folded text.
+quint32 FoldInto(QStringView text, QString &out)
 {
     text = text.trimmed();
-    out.resize(text.size());
+    if (out.isDetached() || out.isEmpty())
+        out.resize(text.size());
+    else
+        out = QString(text.size(), Qt::Uninitialized);
     QChar *d = out.data();
+    quint32 h = 2166136261u;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+        char16_t c = text[i].unicode();
         if (c >= 0x80) {
             out = text.toString().toCaseFolded();
-            return;
+            return HashOf(out);
         }
-        d[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
+        d[i] = QChar(c);
+        h = (h ^ c) * 16777619u;
     }
+    return h;
 }
 
 } // namespace
@@ -38,19 +55,62 @@ QString TQuickFill::Fold(QStringView text)
     return out;
 }
 
+void TQuickFill::TKeyIndex::Clear()
+{
+    FKeys.clear();
+    FHashes.clear();
+    FSlots.assign(64, 0);
+}
+
+int TQuickFill::TKeyIndex::Find(QStringView key, quint32 hash) const
+{
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const quint32 slot = FSlots[i];
+        if (slot == 0)
+            return -1;
+        if (FHashes[slot - 1] == hash && QStringView(FKeys[slot - 1]) == key)
+            return int(slot - 1);
+    }
+}
+
+int TQuickFill::TKeyIndex::Add(const QString &key, quint32 hash)
+{
+    if ((FKeys.size() + 1) * 2 > FSlots.size())
+        Grow();
+    const int id = int(FKeys.size());
+    FKeys.push_back(key);
+    FHashes.push_back(hash);
+    const size_t mask = FSlots.size() - 1;
+    size_t i = hash & mask;
+    while (FSlots[i] != 0)
+        i = (i + 1) & mask;
+    FSlots[i] = quint32(id + 1);
+    return id;
+}
+
+void TQuickFill::TKeyIndex::Grow()
+{
+    FSlots.assign(std::max<size_t>(64, FSlots.size() * 2), 0);
+    const size_t mask = FSlots.size() - 1;
+    for (size_t id = 0; id < FKeys.size(); ++id) {
+        size_t i = FHashes[id] & mask;
+        while (FSlots[i] != 0)
+            i = (i + 1) & mask;
+        FSlots[i] = quint32(id + 1);
+    }
+}
+
 int TQuickFill::DescId(QStringView desc)
 {
-    FoldInto(desc, FScratch);
+    const quint32 hash = FoldInto(desc, FScratch);
     if (FScratch.isEmpty())
         return -1;
-    const auto it = FDescIndex.constFind(FScratch);
-    if (it != FDescIndex.constEnd())
-        return it.value();
-    const int id = int(FDescKeys.size());
-    FDescKeys.push_back(FScratch);
+    const int found = FDescIndex.Find(FScratch, hash);
+    if (found >= 0)
+        return found;
     FDescCount.push_back(0);
-    FDescIndex.insert(FDescKeys.back(), id);
-    return id;
+    return FDescIndex.Add(FScratch, hash);
 }
 
 int TQuickFill::CatCellId(QStringView cat)
@@ -58,33 +118,32 @@ int TQuickFill::CatCellId(QStringView cat)
     cat = cat.trimmed();
     if (cat.isEmpty())
         return -1;
-    // Looked up without a copy; a copy is kept only for a new cell text.
-    const QString key = QString::fromRawData(cat.data(), cat.size());
-    const auto it = FCatCellIndex.constFind(key);
-    if (it != FCatCellIndex.constEnd())
-        return it.value();
+    const quint32 hash = HashOf(cat);
+    const int found = FCatCellIndex.Find(cat, hash);
+    if (found >= 0)
+        return found;
     TCatCell cell;
     auto addName = [&](QStringView item) {
         const qsizetype eq = item.indexOf(u'=');
         const QStringView name = (eq >= 0 ? item.left(eq) : item).trimmed();
         if (name.isEmpty())
             return;
-        const QString folded = Fold(name);
-        if (!cell.names.contains(folded)) {
-            cell.names.append(folded);
-            TCatName &n = FCatNames[folded];
-            if (n.spelling.isEmpty())
-                n.spelling = name.toString();
+        QString folded;
+        const quint32 h = FoldInto(name, folded);
+        int id = FCatNameIndex.Find(folded, h);
+        if (id < 0) {
+            id = FCatNameIndex.Add(folded, h);
+            FCatNames.push_back({name.toString(), 0});
         }
+        if (std::find(cell.names.begin(), cell.names.end(), id) == cell.names.end())
+            cell.names.push_back(id);
     };
     if (cat.contains(u';'))
         ForEachDelimitedField(cat, QLatin1Char(';'), addName);
     else
         addName(cat);
-    const int id = int(FCatCells.size());
     FCatCells.push_back(std::move(cell));
-    FCatCellIndex.insert(cat.toString(), id);
-    return id;
+    return FCatCellIndex.Add(cat.toString(), hash);
 }
 
 void TQuickFill::AddNames(int catCell, int delta)
@@ -94,10 +153,8 @@ void TQuickFill::AddNames(int catCell, int delta)
     cell.count += delta;
     if (was == (cell.count > 0))
         return;
-    for (const QString &name : cell.names) {
-        TCatName &n = FCatNames[name];
-        n.count += cell.count > 0 ? 1 : -1;
-    }
+    for (int name : cell.names)
+        FCatNames[size_t(name)].count += cell.count > 0 ? 1 : -1;
     FCatListStale = true;
 }
 
@@ -132,11 +189,11 @@ void TQuickFill::Drop(int row)
 
 void TQuickFill::Rebuild()
 {
-    FDescIndex.clear();
-    FDescKeys.clear();
+    FDescIndex.Clear();
     FDescCount.clear();
-    FCatCellIndex.clear();
+    FCatCellIndex.Clear();
     FCatCells.clear();
+    FCatNameIndex.Clear();
     FCatNames.clear();
     const int rows = FTable.RowCount();
     FDescIds.assign(size_t(rows), -1);
@@ -193,12 +250,12 @@ QStringList TQuickFill::Descriptions(QStringView prefix, int limit) const
     if (key.isEmpty() || limit <= 0)
         return out;
     // 0: not looked at yet, 1: taken, 2: does not begin with the prefix.
-    std::vector<quint8> seen(FDescKeys.size(), 0);
+    std::vector<quint8> seen(size_t(FDescIndex.Size()), 0);
     for (int r = int(FDescIds.size()) - 1; r >= 1; --r) {
         const qint32 id = FDescIds[size_t(r)];
         if (id < 0 || seen[size_t(id)])
             continue;
-        if (FDescKeys[size_t(id)].startsWith(key)) {
+        if (FDescIndex.Key(id).startsWith(key)) {
             seen[size_t(id)] = 1;
             out.append(FTable.CellView(colDesc, r).trimmed().toString());
             if (out.size() >= limit)
@@ -212,10 +269,11 @@ QStringList TQuickFill::Descriptions(QStringView prefix, int limit) const
 
 int TQuickFill::LatestEntry(QStringView text) const
 {
-    const auto it = FDescIndex.constFind(Fold(text));
-    if (it == FDescIndex.constEnd() || FDescCount[size_t(it.value())] <= 0)
+    QString key;
+    const quint32 hash = FoldInto(text, key);
+    const qint32 id = key.isEmpty() ? -1 : FDescIndex.Find(key, hash);
+    if (id < 0 || FDescCount[size_t(id)] <= 0)
         return -1;
-    const qint32 id = it.value();
     for (int r = int(FDescIds.size()) - 1; r >= 1; --r)
         if (FDescIds[size_t(r)] == id)
             return r;
@@ -226,9 +284,9 @@ QStringList TQuickFill::Categories() const
 {
     if (FCatListStale) {
         FCatList.clear();
-        for (auto it = FCatNames.constBegin(); it != FCatNames.constEnd(); ++it)
-            if (it.value().count > 0)
-                FCatList.append(it.value().spelling);
+        for (const TCatName &n : FCatNames)
+            if (n.count > 0)
+                FCatList.append(n.spelling);
         std::sort(FCatList.begin(), FCatList.end(), [](const QString &a, const QString &b) {
             const int c = a.compare(b, Qt::CaseInsensitive);
             return c != 0 ? c < 0 : a < b;

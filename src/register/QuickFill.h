@@ -9,7 +9,6 @@
 // Descriptions and names compare without regard to case.
 #include "register/RegisterTable.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -43,6 +42,24 @@ private:
     void BeginRemoveRows(int first, int last) override;
     void RowsChanged(int first, int last, int firstCol, int lastCol) override;
 
+    // Texts numbered in the order first met, found by a hash of their
+    // characters in one flat table (no allocation per lookup).
+    class TKeyIndex {
+    public:
+        void Clear();
+        // The number of key, or -1.
+        int Find(QStringView key, quint32 hash) const;
+        int Add(const QString &key, quint32 hash);
+        const QString &Key(int id) const { return FKeys[size_t(id)]; }
+        int Size() const { return int(FKeys.size()); }
+
+    private:
+        void Grow();
+        std::vector<QString> FKeys;
+        std::vector<quint32> FHashes;
+        std::vector<quint32> FSlots;  // id + 1; 0 is free
+    };
+
     int DescId(QStringView desc);
     int CatCellId(QStringView cat);
     void Scan(int row, bool counted);
@@ -50,7 +67,7 @@ private:
     void AddNames(int catCell, int delta);
 
     struct TCatCell {
-        QStringList names;  // folded
+        std::vector<int> names;  // numbers in FCatNameIndex
         int count = 0;
     };
     struct TCatName {
@@ -61,12 +78,12 @@ private:
     TRegisterTable &FTable;
     std::vector<qint32> FDescIds;  // per table row; -1: blank or header
     std::vector<qint32> FCatIds;   // per table row; -1: blank or header
-    QHash<QString, int> FDescIndex;
-    std::vector<QString> FDescKeys;
+    TKeyIndex FDescIndex;  // folded descriptions
     std::vector<int> FDescCount;
-    QHash<QString, int> FCatCellIndex;
+    TKeyIndex FCatCellIndex;  // category cells as written
     std::vector<TCatCell> FCatCells;
-    QHash<QString, TCatName> FCatNames;
+    TKeyIndex FCatNameIndex;  // folded category names
+    std::vector<TCatName> FCatNames;
     QString FScratch;
     int FInsertFirst = -1, FInsertLast = -1;
     mutable bool FCatListStale = true;

@@ -2,6 +2,7 @@
 // Not part of the test suite: `cmake --build build --target bench_register`,
 // then run build/tests/bench_register [entries].
 // "live heap" is what the allocator has handed out and not taken back.
+#include "register/QuickFill.h"
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 #include "support/TextFile.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -167,6 +169,49 @@ int main(int argc, char **argv)
         std::printf("  recalc after removing the first entry: %.0f / %.0f ms, peak RSS %.1f MB, "
                     "live heap %.1f MB\n",
                     shifted, shiftedCpu, shiftedPeak / 1024.0, LiveHeapMb() - baseHeap);
+    }
+    // The entry panel's completion data: built from the loaded register, and
+    // from a register of as many entries with 200,000 different descriptions.
+    if (!partsOnly) {
+        doc.LoadRegister();
+        for (int variant = 0; variant < 2; ++variant) {
+            if (variant == 1) {
+                // The same register with 200,000 different descriptions and
+                // 300 categories, saved and loaded again.
+                TRegisterTable &table = doc.Table();
+                for (int r = 1; r < table.RowCount(); ++r) {
+                    table.SetCell(colDesc, r, QStringLiteral("Payee %1 of the town").arg((r * 7919) % 200000));
+                    table.SetCell(colCat, r, QStringLiteral("Cat%1").arg(r % 300));
+                }
+                doc.SaveRegister();
+                t.start();
+                doc.LoadRegister();
+                std::printf("load with 200,000 descriptions: %.0f ms\n", t.nsecsElapsed() / 1e6);
+            }
+            // Best of three builds.
+            double build = 1e9;
+            for (int k = 0; k < 2; ++k) {
+                t.start();
+                TQuickFill once(doc.Table());
+                build = std::min(build, t.nsecsElapsed() / 1e6);
+            }
+            const double h0 = LiveHeapMb();
+            t.start();
+            TQuickFill fill(doc.Table());
+            build = std::min(build, t.nsecsElapsed() / 1e6);
+            const double heap = LiveHeapMb() - h0;
+            t.start();
+            const QStringList some = fill.Descriptions(variant ? u"payee 1" : u"g", 50);
+            const double query = t.nsecsElapsed() / 1e6;
+            t.start();
+            const int latest = fill.LatestEntry(variant ? u"payee 5 of the town" : u"misc");
+            const double find = t.nsecsElapsed() / 1e6;
+            std::printf("completion data (%s): build %.0f ms, %.1f MB; prefix query %.1f ms (%d found); "
+                        "latest entry %.1f ms (row %d); %d categories\n",
+                        variant ? "200,000 descriptions" : "6 descriptions", build, heap, query,
+                        int(some.size()), find, latest, int(fill.Categories().size()));
+        }
+        doc.LoadRegister();
     }
     // The parts of a load and a save (best of three).
     for (int round = 0; round < 3; ++round) {
