@@ -10,6 +10,7 @@
 #include "register/EntryPanel.h"
 #include "find/Search.h"
 #include "find/ui/FindUnit.h"
+#include "register/ui/OneLineEdit.h"
 #include "register/ui/SplitUnit.h"
 #include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
@@ -317,6 +318,9 @@ void TMainForm::CreateBottomPanel()
     CheckNoEdit->setObjectName(QStringLiteral("CheckNoEdit"));
     CatEdit = new QLineEdit(BottomPanel);
     CatEdit->setObjectName(QStringLiteral("CatEdit"));
+    MakeOneLine(DescEdit);
+    MakeOneLine(CheckNoEdit);
+    MakeOneLine(CatEdit);
     btnEnter = new QPushButton(QStringLiteral("Enter"), BottomPanel);
     btnEnter->setObjectName(QStringLiteral("btnEnter"));
     btnEnter->setDefault(true);
