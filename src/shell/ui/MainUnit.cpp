@@ -12,6 +12,8 @@
 #include "find/ui/FindUnit.h"
 #include "register/ui/OneLineEdit.h"
 #include "register/ui/SplitUnit.h"
+#include "register/ui/QuickFill.h"
+#include "register/ui/ReconcileStatus.h"
 #include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
 #include "reports/ui/TextUnit.h"
@@ -98,6 +100,10 @@ TMainForm::~TMainForm()
     // before the base class destroys the children.
     delete EditMenu;
     EditMenu = nullptr;
+    delete QuickFill;
+    QuickFill = nullptr;
+    delete ReconStatus;
+    ReconStatus = nullptr;
     delete MainGrid;
     MainGrid = nullptr;
     delete FModel;
@@ -127,12 +133,16 @@ void TMainForm::FormCreate()
                              {[this](const std::function<void()> &fn) { return RunCommand(fn); },
                               [this] { pmgDeleteClick(); }, [this] { pmgMoveUpClick(); },
                               [this] { pmgMoveDownClick(); }});
+    QuickFill = new TQuickFillBinder(FDoc, {DescEdit, AmountEdit, CheckNoEdit, CatEdit, cbDeposit},
+                                     [this] { return FSettings.DefaultCategory(); }, this);
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusBar"));
     StatusLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     statusBar()->addWidget(StatusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
+    ReconStatus = new TReconcileStatus(this, statusBar(), mmData, mmDataReconMode, FDoc,
+                                       [this](const std::function<void()> &fn) { return RunCommand(fn); });
 
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);

@@ -19,6 +19,8 @@ class QPushButton;
 class QTableView;
 class TDatePicker;
 class TEditMenu;
+class TQuickFillBinder;
+class TReconcileStatus;
 class TMRU;
 class TRegisterModel;
 struct TFindState;
@@ -159,4 +161,6 @@ public:
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
     TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
+    TQuickFillBinder *QuickFill = nullptr;  // completion and quick-fill of the entry panel
+    TReconcileStatus *ReconStatus = nullptr;  // the statement balance and its status bar section
 };
