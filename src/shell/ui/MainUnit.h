@@ -156,5 +156,6 @@ public:
     QAction *mmDataFind = nullptr, *mmDataFindNext = nullptr, *mmDataRecalc = nullptr,
             *mmDataSortDate = nullptr, *mmDataAutoSort = nullptr, *mmDataReconMode = nullptr;
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
+    QAction *mmReportCharts = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
 };
