@@ -3,6 +3,7 @@
 // then run build/tests/bench_register [entries].
 // "live heap" is what the allocator has handed out and not taken back.
 #include "register/RegisterDoc.h"
+#include "reports/ChartData.h"
 #include "shell/Settings.h"
 #include "support/TextFile.h"
 
@@ -199,6 +200,31 @@ int main(int argc, char **argv)
         std::printf("parts (wall/cpu ms): read %.0f/%.0f, parse %.0f/%.0f, encode %.0f/%.0f, "
                     "write+sync %.0f/%.0f\n",
                     read, c1 - c0, parse, c2 - c1, encode, c3 - c2, write, c4 - c3);
+    }
+    // The figures the Charts window opens with (the last twelve months), then
+    // every month, and an edit followed.
+    if (!partsOnly) {
+        t.start();
+        TChartData charts(doc.Table(), settings.CategoryRefunds());
+        const TMonthRange last12 = QuickRange(TQuickRange::Last12, charts.EntryMonths(), charts.EntryMonths().last);
+        charts.Months(last12);
+        charts.Categories(last12);
+        charts.Balance(last12, BalanceStepFor(last12));
+        const double open = t.nsecsElapsed() / 1e6;
+        t.start();
+        const TMonthRange all = charts.EntryMonths();
+        charts.Months(all);
+        charts.Categories(all);
+        charts.Balance(all, BalanceStepFor(all));
+        const double everything = t.nsecsElapsed() / 1e6;
+        const int row = doc.Table().RowCount() / 2;
+        doc.Table().SetCell(colPayment, row, QStringLiteral("12.34"));
+        t.start();
+        charts.RowsChanged(row, row, colPayment, colPayment);
+        charts.Months(all);
+        const double edit = t.nsecsElapsed() / 1e6;
+        std::printf("charts: open (last 12 months) %.0f ms, all months %.0f ms, one edit %.1f ms\n", open,
+                    everything, edit);
     }
     std::printf("file after save %.1f MB\n", QFile(path).size() / 1e6);
     return 0;

@@ -82,8 +82,13 @@ void TestCharts::opensFromTheReportsMenu()
     QAction *charts = f.findChild<QAction *>(QStringLiteral("mmReportCharts"));
     QVERIFY(charts);
     QCOMPARE(charts->text(), QStringLiteral("C&harts..."));
-    TChartsWindow *w = Open();
-    QVERIFY(w);
+    // Alt+R, H.
+    QTest::keyClick(&f, Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(f.mmReport));
+    QTest::keyClick(f.mmReport, Qt::Key_H);
+    QTRY_VERIFY(f.findChild<TChartsWindow *>());
+    TChartsWindow *w = f.findChild<TChartsWindow *>();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(w->isVisible());
     QVERIFY(!w->isModal());
     QCOMPARE(w->windowTitle(), QStringLiteral("Charts"));

@@ -341,8 +341,11 @@ void TChartsWindow::Detach()
 void TChartsWindow::EndResetTable()
 {
     FData->Rebuild();
-    // A register loaded: its own last twelve months.
-    FRange = QuickRange(TQuickRange::Last12, FData->EntryMonths(), MonthOf(ToQDate(Today())));
+    // A register loaded (or sorted, which loads it again): the range stays
+    // while it still meets the register's months, else its last twelve.
+    const TMonthRange months = FData->EntryMonths();
+    if (months.IsEmpty() || FRange.last < months.first || FRange.first > months.last)
+        FRange = QuickRange(TQuickRange::Last12, months, MonthOf(ToQDate(Today())));
     ShowRange();
     ScheduleRefresh();
 }
