@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TDatePicker;
+class TEditMenu;
 class TMRU;
 class TRegisterModel;
 struct TFindState;
@@ -158,4 +159,5 @@ public:
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
     QAction *mmReportCharts = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
+    TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
 };
