@@ -16,6 +16,7 @@
 #include "register/ui/ReconcileStatus.h"
 #include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
+#include "reports/ui/ChartsWindow.h"
 #include "reports/ui/TextUnit.h"
 #include "shell/MRU.h"
 #include "shell/ui/MRUMenu.h"
@@ -243,6 +244,9 @@ void TMainForm::CreateMenus()
                                   &TMainForm::mmReportCatDetailClick);
     mmReportText = AddAction(mmReport, QStringLiteral("mmReportText"), QStringLiteral("Ledgerbox to &Text"), {}, {},
                              &TMainForm::mmReportTextClick);
+    mmReportCharts = AddChartsAction(mmReport, this);
+    connect(mmReportCharts, &QAction::triggered, this,
+            [this] { RunCommand([this] { ShowChartsWindow(this, FDoc.Table(), FSettings, FModel); }); });
 
     // The grid's popup menu.
     pmMainGrid = new QMenu(this);
