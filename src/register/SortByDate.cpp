@@ -1,5 +1,7 @@
 // Sort by Date: the register is saved, the lines of its file are put in date
 // order, and the file is loaded again and recalculated.
+#include "register/SortByDate.h"
+#include "register/CommaText.h"
 #include "register/RegisterDoc.h"
 #include "support/TextFile.h"
 
@@ -30,7 +32,7 @@ struct TSortKey {
     }
 };
 
-TSortKey MakeSortKey(const QString &line, quint32 index)
+TSortKey MakeSortKey(QStringView line, quint32 index)
 {
     char16_t c[10] = {};
     const qsizetype n = std::min<qsizetype>(line.size(), 10);
@@ -84,6 +86,18 @@ std::vector<std::pair<int, int>> EmptyCells(const TRegisterTable &table)
     return cells;
 }
 
+// The key of a table row: the start of its line as the file holds it. A
+// Date cell of ten or more characters that needs no quotes is that start.
+TSortKey RowSortKey(const TRegisterTable &table, int row, QString &scratch)
+{
+    const QStringView date = table.CellView(colDate, row);
+    if (date.size() >= 10 && !NeedsQuotes(date))
+        return MakeSortKey(date, quint32(row));
+    scratch.truncate(0);
+    table.AppendRowCommaText(row, scratch);
+    return MakeSortKey(scratch, quint32(row));
+}
+
 // Shows the wait cursor for as long as it lives, on every way out.
 class TBusyGuard {
 public:
@@ -105,6 +119,34 @@ private:
 };
 
 } // namespace
+
+std::vector<int> DateOrder(const TRegisterTable &table)
+{
+    std::vector<TSortKey> keys;
+    keys.reserve(size_t(table.RowCount()));
+    QString scratch;
+    for (int r = 1; r < table.RowCount(); ++r)
+        keys.push_back(RowSortKey(table, r, scratch));
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::stable_sort(keys.begin(), keys.end());
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const TSortKey &k : keys)
+        order.push_back(int(k.line));
+    return order;
+}
+
+std::vector<int> SortTableByDate(TRegisterTable &table)
+{
+    std::vector<int> order = DateOrder(table);
+    bool inOrder = true;
+    for (size_t i = 0; i < order.size() && inOrder; ++i)
+        inOrder = order[i] == int(i) + 1;
+    if (inOrder)
+        return {};
+    table.PermuteRows(order);
+    return order;
+}
 
 void TRegisterDoc::SortByDate(bool forceBackup)
 {

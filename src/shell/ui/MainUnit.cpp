@@ -10,11 +10,13 @@
 #include "register/EntryPanel.h"
 #include "find/Search.h"
 #include "find/ui/FindUnit.h"
+#include "register/ui/OneLineEdit.h"
 #include "register/ui/SplitUnit.h"
 #include "register/ui/QuickFill.h"
 #include "register/ui/ReconcileStatus.h"
 #include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
+#include "reports/ui/ChartsWindow.h"
 #include "reports/ui/TextUnit.h"
 #include "shell/MRU.h"
 #include "shell/ui/MRUMenu.h"
@@ -242,6 +244,9 @@ void TMainForm::CreateMenus()
                                   &TMainForm::mmReportCatDetailClick);
     mmReportText = AddAction(mmReport, QStringLiteral("mmReportText"), QStringLiteral("Ledgerbox to &Text"), {}, {},
                              &TMainForm::mmReportTextClick);
+    mmReportCharts = AddChartsAction(mmReport, this);
+    connect(mmReportCharts, &QAction::triggered, this,
+            [this] { RunCommand([this] { ShowChartsWindow(this, FDoc.Table(), FSettings, FModel); }); });
 
     // The grid's popup menu.
     pmMainGrid = new QMenu(this);
@@ -327,6 +332,9 @@ void TMainForm::CreateBottomPanel()
     CheckNoEdit->setObjectName(QStringLiteral("CheckNoEdit"));
     CatEdit = new QLineEdit(BottomPanel);
     CatEdit->setObjectName(QStringLiteral("CatEdit"));
+    MakeOneLine(DescEdit);
+    MakeOneLine(CheckNoEdit);
+    MakeOneLine(CatEdit);
     btnEnter = new QPushButton(QStringLiteral("Enter"), BottomPanel);
     btnEnter->setObjectName(QStringLiteral("btnEnter"));
     btnEnter->setDefault(true);
