@@ -2,6 +2,7 @@
 #include "register/CommaText.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -55,50 +56,86 @@ QString TQuickFill::Fold(QStringView text)
     return out;
 }
 
-void TQuickFill::TKeyIndex::Clear()
+void TQuickFill::TKeyIndex::Clear(size_t expected)
 {
-    FKeys.clear();
-    FHashes.clear();
-    FSlots.assign(64, 0);
+    FChars.clear();
+    FEnds.clear();
+    size_t room = 64;
+    while (room < expected * 2)
+        room *= 2;
+    FSlots.assign(room, 0);
+}
+
+namespace {
+// Spreads the bits of a hash over all its positions (the table takes the low ones).
+quint32 Mix(quint32 h)
+{
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
 }
 
 int TQuickFill::TKeyIndex::Find(QStringView key, quint32 hash) const
 {
+    hash = Mix(hash);
     const size_t mask = FSlots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const quint32 slot = FSlots[i];
+        const quint64 slot = FSlots[i];
         if (slot == 0)
             return -1;
-        if (FHashes[slot - 1] == hash && QStringView(FKeys[slot - 1]) == key)
-            return int(slot - 1);
+        const int id = int(quint32(slot) - 1);
+        if (quint32(slot >> 32) == hash && Key(id) == key)
+            return id;
     }
 }
 
-int TQuickFill::TKeyIndex::Add(const QString &key, quint32 hash)
+int TQuickFill::TKeyIndex::Add(QStringView key, quint32 hash)
 {
-    if ((FKeys.size() + 1) * 2 > FSlots.size())
+    if ((FEnds.size() + 1) * 2 > FSlots.size())
         Grow();
-    const int id = int(FKeys.size());
-    FKeys.push_back(key);
-    FHashes.push_back(hash);
+    hash = Mix(hash);
+    const int id = int(FEnds.size());
+    FChars.insert(FChars.end(), key.utf16(), key.utf16() + key.size());
+    FEnds.push_back(quint32(FChars.size()));
+    Place(hash, quint32(id));
+    return id;
+}
+
+void TQuickFill::TKeyIndex::Prefetch(quint32 hash) const
+{
+    __builtin_prefetch(&FSlots[Mix(hash) & (FSlots.size() - 1)]);
+}
+
+void TQuickFill::TKeyIndex::PrefetchKey(quint32 hash) const
+{
+    hash = Mix(hash);
+    const quint64 slot = FSlots[hash & (FSlots.size() - 1)];
+    if (slot != 0 && quint32(slot >> 32) == hash) {
+        const quint32 id = quint32(slot) - 1;
+        __builtin_prefetch(FChars.data() + (id == 0 ? 0 : FEnds[id - 1]));
+    }
+}
+
+void TQuickFill::TKeyIndex::Place(quint32 hash, quint32 id)
+{
     const size_t mask = FSlots.size() - 1;
     size_t i = hash & mask;
     while (FSlots[i] != 0)
         i = (i + 1) & mask;
-    FSlots[i] = quint32(id + 1);
-    return id;
+    FSlots[i] = (quint64(hash) << 32) | (id + 1);
 }
 
 void TQuickFill::TKeyIndex::Grow()
 {
-    FSlots.assign(std::max<size_t>(64, FSlots.size() * 2), 0);
-    const size_t mask = FSlots.size() - 1;
-    for (size_t id = 0; id < FKeys.size(); ++id) {
-        size_t i = FHashes[id] & mask;
-        while (FSlots[i] != 0)
-            i = (i + 1) & mask;
-        FSlots[i] = quint32(id + 1);
-    }
+    std::vector<quint64> old(std::max<size_t>(64, FSlots.size() * 2), 0);
+    old.swap(FSlots);
+    for (const quint64 slot : old)
+        if (slot != 0)
+            Place(quint32(slot >> 32), quint32(slot) - 1);
 }
 
 int TQuickFill::DescId(QStringView desc)
@@ -116,34 +153,39 @@ int TQuickFill::DescId(QStringView desc)
 int TQuickFill::CatCellId(QStringView cat)
 {
     cat = cat.trimmed();
+    return CatCellId(cat, HashOf(cat));
+}
+
+int TQuickFill::CatCellId(QStringView cat, quint32 hash)
+{
     if (cat.isEmpty())
         return -1;
-    const quint32 hash = HashOf(cat);
     const int found = FCatCellIndex.Find(cat, hash);
     if (found >= 0)
         return found;
     TCatCell cell;
+    cell.firstName = quint32(FCellNames.size());
     auto addName = [&](QStringView item) {
         const qsizetype eq = item.indexOf(u'=');
         const QStringView name = (eq >= 0 ? item.left(eq) : item).trimmed();
         if (name.isEmpty())
             return;
-        QString folded;
-        const quint32 h = FoldInto(name, folded);
-        int id = FCatNameIndex.Find(folded, h);
+        const quint32 h = FoldInto(name, FNameScratch);
+        int id = FCatNameIndex.Find(FNameScratch, h);
         if (id < 0) {
-            id = FCatNameIndex.Add(folded, h);
+            id = FCatNameIndex.Add(FNameScratch, h);
             FCatNames.push_back({name.toString(), 0});
         }
-        if (std::find(cell.names.begin(), cell.names.end(), id) == cell.names.end())
-            cell.names.push_back(id);
+        if (std::find(FCellNames.begin() + cell.firstName, FCellNames.end(), id) == FCellNames.end())
+            FCellNames.push_back(id);
     };
     if (cat.contains(u';'))
         ForEachDelimitedField(cat, QLatin1Char(';'), addName);
     else
         addName(cat);
-    FCatCells.push_back(std::move(cell));
-    return FCatCellIndex.Add(cat.toString(), hash);
+    cell.endName = quint32(FCellNames.size());
+    FCatCells.push_back(cell);
+    return FCatCellIndex.Add(cat, hash);
 }
 
 void TQuickFill::AddNames(int catCell, int delta)
@@ -153,8 +195,8 @@ void TQuickFill::AddNames(int catCell, int delta)
     cell.count += delta;
     if (was == (cell.count > 0))
         return;
-    for (int name : cell.names)
-        FCatNames[size_t(name)].count += cell.count > 0 ? 1 : -1;
+    for (quint32 k = cell.firstName; k < cell.endName; ++k)
+        FCatNames[size_t(FCellNames[k])].count += cell.count > 0 ? 1 : -1;
     FCatListStale = true;
 }
 
@@ -189,17 +231,54 @@ void TQuickFill::Drop(int row)
 
 void TQuickFill::Rebuild()
 {
-    FDescIndex.Clear();
+    const int rows = FTable.RowCount();
+    FDescIndex.Clear(size_t(rows) / 2);
     FDescCount.clear();
-    FCatCellIndex.Clear();
+    FCatCellIndex.Clear(size_t(rows) / 4);
     FCatCells.clear();
+    FCellNames.clear();
     FCatNameIndex.Clear();
     FCatNames.clear();
-    const int rows = FTable.RowCount();
     FDescIds.assign(size_t(rows), -1);
     FCatIds.assign(size_t(rows), -1);
-    for (int r = 1; r < rows; ++r)
-        Scan(r, false);
+    // Rows go in batches: the index slots of a batch's descriptions are
+    // fetched from memory together before any is looked at.
+    constexpr int kBatch = 32;
+    std::array<QString, kBatch> keys;
+    std::array<quint32, kBatch> hashes{}, catHashes{};
+    std::array<QStringView, kBatch> cats;
+    for (int first = 1; first < rows; first += kBatch) {
+        const int n = std::min(kBatch, rows - first);
+        for (int i = 0; i < n; ++i) {
+            hashes[size_t(i)] = FoldInto(FTable.CellView(colDesc, first + i), keys[size_t(i)]);
+            FDescIndex.Prefetch(hashes[size_t(i)]);
+            cats[size_t(i)] = FTable.CellView(colCat, first + i).trimmed();
+            catHashes[size_t(i)] = HashOf(cats[size_t(i)]);
+            FCatCellIndex.Prefetch(catHashes[size_t(i)]);
+        }
+        for (int i = 0; i < n; ++i) {
+            FDescIndex.PrefetchKey(hashes[size_t(i)]);
+            FCatCellIndex.PrefetchKey(catHashes[size_t(i)]);
+        }
+        for (int i = 0; i < n; ++i) {
+            const int r = first + i;
+            const QString &key = keys[size_t(i)];
+            int desc = -1;
+            if (!key.isEmpty()) {
+                desc = FDescIndex.Find(key, hashes[size_t(i)]);
+                if (desc < 0) {
+                    FDescCount.push_back(0);
+                    desc = FDescIndex.Add(key, hashes[size_t(i)]);
+                }
+                ++FDescCount[size_t(desc)];
+            }
+            FDescIds[size_t(r)] = desc;
+            const int cat = CatCellId(cats[size_t(i)], catHashes[size_t(i)]);
+            FCatIds[size_t(r)] = cat;
+            if (cat >= 0)
+                AddNames(cat, 1);
+        }
+    }
     FCatListStale = true;
 }
 

@@ -46,28 +46,37 @@ private:
     // characters in one flat table (no allocation per lookup).
     class TKeyIndex {
     public:
-        void Clear();
+        void Clear(size_t expected = 0);
         // The number of key, or -1.
         int Find(QStringView key, quint32 hash) const;
-        int Add(const QString &key, quint32 hash);
-        const QString &Key(int id) const { return FKeys[size_t(id)]; }
-        int Size() const { return int(FKeys.size()); }
+        int Add(QStringView key, quint32 hash);
+        QStringView Key(int id) const
+        {
+            const quint32 b = id == 0 ? 0 : FEnds[size_t(id - 1)];
+            return QStringView(FChars.data() + b, qsizetype(FEnds[size_t(id)] - b));
+        }
+        int Size() const { return int(FEnds.size()); }
+        // Asks the memory for the slot of a hash, then for the key it holds.
+        void Prefetch(quint32 hash) const;
+        void PrefetchKey(quint32 hash) const;
 
     private:
         void Grow();
-        std::vector<QString> FKeys;
-        std::vector<quint32> FHashes;
-        std::vector<quint32> FSlots;  // id + 1; 0 is free
+        void Place(quint32 hash, quint32 id);
+        std::vector<char16_t> FChars;  // every key, one after the other
+        std::vector<quint32> FEnds;    // end of each key in FChars
+        std::vector<quint64> FSlots;   // hash in the high half, id + 1 in the low; 0 is free
     };
 
     int DescId(QStringView desc);
     int CatCellId(QStringView cat);
+    int CatCellId(QStringView trimmedCat, quint32 hash);
     void Scan(int row, bool counted);
     void Drop(int row);
     void AddNames(int catCell, int delta);
 
     struct TCatCell {
-        std::vector<int> names;  // numbers in FCatNameIndex
+        quint32 firstName = 0, endName = 0;  // its names in FCellNames
         int count = 0;
     };
     struct TCatName {
@@ -82,9 +91,10 @@ private:
     std::vector<int> FDescCount;
     TKeyIndex FCatCellIndex;  // category cells as written
     std::vector<TCatCell> FCatCells;
+    std::vector<int> FCellNames;  // numbers in FCatNameIndex
     TKeyIndex FCatNameIndex;  // folded category names
     std::vector<TCatName> FCatNames;
-    QString FScratch;
+    QString FScratch, FNameScratch;
     int FInsertFirst = -1, FInsertLast = -1;
     mutable bool FCatListStale = true;
     mutable QStringList FCatList;

@@ -190,23 +190,12 @@ void TUndoRecord::RemoveRows(TRegisterTable &table, const std::vector<int> &posi
 
 void TUndoRecord::Permute(TRegisterTable &table, const std::vector<quint32> &order)
 {
-    // Follows each cycle of the permutation: position j takes the row that
-    // stands at order[j], and the row first at the cycle's start travels on.
-    const size_t n = std::min(order.size(), size_t(table.RowCount() - 1));
-    std::vector<bool> done(n, false);
-    for (size_t i = 0; i < n; ++i) {
-        if (done[i])
-            continue;
-        size_t j = i;
-        for (;;) {
-            done[j] = true;
-            const size_t k = order[j];
-            if (k == i || k >= n)
-                break;
-            table.SwapRows(int(j) + 1, int(k) + 1);
-            j = k;
-        }
-    }
+    if (order.size() + 1 != size_t(table.RowCount()))
+        return;
+    std::vector<int> rows(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        rows[k] = int(order[k]) + 1;
+    table.PermuteRows(rows);
 }
 
 std::vector<quint32> TUndoRecord::Inverse(const std::vector<quint32> &order)
