@@ -29,8 +29,9 @@ QStringList Temporaries(const QString &dir)
     return out;
 }
 
-// The bytes a save of the crash register's version writes.
-QByteArray VersionBytes(const QString &dir, int version)
+// The bytes a save of the crash register's version writes; micros receives
+// how long the save took.
+QByteArray VersionBytes(const QString &dir, int version, qint64 *micros = nullptr)
 {
     TSettings settings;
     settings.AssignDefaults();
@@ -40,22 +41,35 @@ QByteArray VersionBytes(const QString &dir, int version)
     TRegisterDoc doc(settings);
     FillCrashRegister(doc.Table(), kEntries);
     SetCrashVersion(doc.Table(), version);
+    QElapsedTimer timer;
+    timer.start();
     doc.SaveRegister();
+    if (micros)
+        *micros = timer.nsecsElapsed() / 1000;
     const QByteArray bytes = ReadBytes(path);
     QFile::remove(path);
     return bytes;
 }
 
-// Starts the saver and kills it `delay` microseconds after it is ready.
-// Returns its process id (the process is gone when this returns).
-qint64 KillSaverAfter(const QString &path, qint64 delay)
+// Starts the saver and kills it `delay` microseconds after it has finished
+// `saves` saves (so that the kills also fall into later saves, however slow
+// the machine). Returns its process id (the process is gone then).
+qint64 KillSaverAfter(const QString &path, int saves, qint64 delay)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral(LB_CRASH_SAVER), {path, QString::number(kEntries)});
     if (!child.waitForStarted(10000))
         return -1;
-    child.waitForReadyRead(10000);  // "ready": the table is built, the saves begin
+    // "ready": the table is built, the saves begin.
+    for (int lines = 0; lines <= saves;) {
+        if (!child.canReadLine() && !child.waitForReadyRead(10000))
+            break;
+        while (lines <= saves && child.canReadLine()) {
+            child.readLine();
+            ++lines;
+        }
+    }
     ::usleep(useconds_t(delay));
     const qint64 pid = child.processId();
     ::kill(pid_t(pid), SIGKILL);
@@ -80,21 +94,17 @@ void TestCrashSafety::killedSaveLeavesOldOrNewFile()
     const QByteArray old = QByteArray("2024-01-01,\" \",\" \",Start,\" \",\" \",100.00,100.00\r\n").repeated(1000);
     WriteBytes(path, old);
     const QByteArray v1 = VersionBytes(dir.path(), 1);
-    const QByteArray v2 = VersionBytes(dir.path(), 2);
+    qint64 saveMicros = 0;  // how long one save takes here
+    const QByteArray v2 = VersionBytes(dir.path(), 2, &saveMicros);
+    saveMicros = qMax<qint64>(saveMicros, 2000);
     QVERIFY(v1.size() > 3000000 && v1.size() == v2.size() && v1 != v2);
-
-    // How long one save takes here; the kills are spread over about two.
-    QElapsedTimer timer;
-    timer.start();
-    SaveFileSafely(dir.filePath(QStringLiteral("timing.lb")), v1);
-    const qint64 saveMicros = qMax<qint64>(timer.nsecsElapsed() / 1000, 2000);
-    QFile::remove(dir.filePath(QStringLiteral("timing.lb")));
 
     constexpr int kKills = 24;
     int sawOld = 0, sawNew = 0, leftTemporary = 0;
     for (int i = 0; i < kKills; ++i) {
-        const qint64 delay = saveMicros * 2 * i / kKills;
-        QVERIFY(KillSaverAfter(path, delay) > 0);
+        const int saves = i % 3;
+        const qint64 delay = saveMicros * 3 / 2 * (i / 3) / (kKills / 3);
+        QVERIFY(KillSaverAfter(path, saves, delay) > 0);
         const QByteArray now = ReadBytes(path);
         QVERIFY2(now == old || now == v1 || now == v2,
                  qPrintable(QStringLiteral("kill %1 after %2 us: a file of %3 bytes that is neither the old nor a new one")
@@ -105,8 +115,8 @@ void TestCrashSafety::killedSaveLeavesOldOrNewFile()
         // so there is never more than one.
         QVERIFY(Temporaries(dir.path()).size() <= 1);
     }
-    qInfo("%d kills over %lld us: old file %d times, a new one %d times, a temporary left %d times",
-          kKills, saveMicros * 2, sawOld, sawNew, leftTemporary);
+    qInfo("%d kills within %lld us of a save: old file %d times, a new one %d times, a temporary left %d times",
+          kKills, saveMicros * 3 / 2, sawOld, sawNew, leftTemporary);
     QVERIFY(sawNew > 0);
 
     SaveFileSafely(path, "after\r\n");

@@ -1,5 +1,6 @@
 // Child process of the crash test: saves a large register again and again,
-// alternating between versions 1 and 2, until it is killed.
+// alternating between versions 1 and 2, until it is killed. Prints "ready"
+// once the register is built and "saved" after every save.
 // Usage: lb_crash_saver REGISTER ENTRIES
 #include "CrashRegister.h"
 #include "register/RegisterDoc.h"
@@ -25,5 +26,7 @@ int main(int argc, char **argv)
     for (int i = 0;; ++i) {
         SetCrashVersion(doc.Table(), 1 + i % 2);
         doc.SaveRegister();
+        std::printf("saved\n");
+        std::fflush(stdout);
     }
 }

@@ -94,8 +94,15 @@ TMainForm::~TMainForm()
 {
     // The widgets would otherwise outlive the document they show: members go
     // before the base class destroys the children.
-    delete MainGrid;
+    // The grid is taken out of the event filter first: events it sends while
+    // it is being destroyed must not reach a half-destroyed view.
+    QTableView *grid = MainGrid;
     MainGrid = nullptr;
+    if (grid) {
+        grid->removeEventFilter(this);
+        grid->viewport()->removeEventFilter(this);
+    }
+    delete grid;
     delete FModel;
     FModel = nullptr;
     FMRU.reset();
