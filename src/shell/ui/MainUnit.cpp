@@ -105,8 +105,15 @@ TMainForm::~TMainForm()
     QuickFill = nullptr;
     delete ReconStatus;
     ReconStatus = nullptr;
-    delete MainGrid;
+    // The grid is taken out of the event filter first: events it sends while
+    // it is being destroyed must not reach a half-destroyed view.
+    QTableView *grid = MainGrid;
     MainGrid = nullptr;
+    if (grid) {
+        grid->removeEventFilter(this);
+        grid->viewport()->removeEventFilter(this);
+    }
+    delete grid;
     delete FModel;
     FModel = nullptr;
     FMRU.reset();
