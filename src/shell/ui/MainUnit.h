@@ -19,6 +19,7 @@ class QPushButton;
 class QTableView;
 class TDatePicker;
 class TMRU;
+class TRegisterColumns;
 class TRegisterModel;
 struct TFindState;
 
@@ -38,6 +39,7 @@ public:
     TFindState &FindState() { return *FFind; }
     QTableView *Grid() const { return MainGrid; }
     TRegisterModel *Model() const { return FModel; }
+    TRegisterColumns *Columns() const { return FColumns; }
 
     // The application title: "Ledgerbox " + the register's base name.
     QString ApplicationTitle() const { return FAppTitle; }
@@ -120,8 +122,6 @@ private:
     bool GridKeyPress(QKeyEvent *event);
     void ReportError(const QString &message);
     QString CurrentFolder() const;
-    int ScreenWidth(int storedWidth) const;
-    int StoredWidth(int screenWidth) const;
 
     TSettings FSettings;
     TRegisterDoc FDoc;
@@ -132,7 +132,7 @@ private:
     QString FHint;
     bool FShown = false;
     bool FReconMode = false;
-    double FColScale = 1.0;  // screen pixels per stored width unit
+    TRegisterColumns *FColumns = nullptr;
     bool FSyncingCurrent = false;
     int FBusy = 0;
 
