@@ -100,7 +100,11 @@ void TRegisterColumns::WidestGrew(int col, int widest, bool reset)
 {
     Q_UNUSED(widest)
     // A load shows the user's widths anew; a changed entry only widens.
+    const int before = FGrid->columnWidth(col);
     Show(col, !reset);
+    // The current cell stays in view when its column moved.
+    if (FGrid->columnWidth(col) != before && FGrid->currentIndex().isValid())
+        FGrid->scrollTo(FGrid->currentIndex());
 }
 
 bool TRegisterColumns::eventFilter(QObject *watched, QEvent *event)
