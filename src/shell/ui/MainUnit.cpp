@@ -13,6 +13,7 @@
 #include "register/ui/RegisterColumns.h"
 #include "register/ui/RegisterDelegate.h"
 #include "register/ui/SplitUnit.h"
+#include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
 #include "reports/ui/TextUnit.h"
 #include "shell/MRU.h"
@@ -58,6 +59,8 @@ TMainForm::~TMainForm()
 {
     // The widgets would otherwise outlive the document they show: members go
     // before the base class destroys the children.
+    delete EditMenu;
+    EditMenu = nullptr;
     delete MainGrid;
     MainGrid = nullptr;
     delete FModel;
@@ -83,6 +86,10 @@ void TMainForm::FormCreate()
     CreateGrid();
     CreateBottomPanel();
     CreateMenus();
+    EditMenu = new TEditMenu(this, menuBar(), mmData, MainGrid, FDoc,
+                             {[this](const std::function<void()> &fn) { return RunCommand(fn); },
+                              [this] { pmgDeleteClick(); }, [this] { pmgMoveUpClick(); },
+                              [this] { pmgMoveDownClick(); }});
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusBar"));
@@ -663,12 +670,14 @@ void TMainForm::pmgDeleteClick() { FDoc.DeleteEntry(); }
 
 void TMainForm::pmgMoveUpClick()
 {
+    const TUndoScope step(FDoc, QStringLiteral("Move Up"));
     FDoc.MoveEntryUp();
     FDoc.RecalcBalances();
 }
 
 void TMainForm::pmgMoveDownClick()
 {
+    const TUndoScope step(FDoc, QStringLiteral("Move Down"));
     FDoc.MoveEntryDown();
     FDoc.RecalcBalances();
 }

@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TDatePicker;
+class TEditMenu;
 class TMRU;
 class TRegisterColumns;
 class TRegisterModel;
@@ -157,4 +158,5 @@ public:
             *mmDataSortDate = nullptr, *mmDataAutoSort = nullptr, *mmDataReconMode = nullptr;
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
+    TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
 };
