@@ -103,12 +103,22 @@ void TRegisterColumns::WidestGrew(int col, int widest, bool reset)
     const int before = FGrid->columnWidth(col);
     Show(col, !reset);
     // The current cell stays in view when its column moved.
-    if (FGrid->columnWidth(col) != before && FGrid->currentIndex().isValid())
+    if (FGrid->columnWidth(col) != before && FGrid->currentIndex().isValid()) {
+        FGrid->doItemsLayout();  // the scroll range follows the new width first
         FGrid->scrollTo(FGrid->currentIndex());
+    }
+    // The window may still take its size on the screen after a load.
+    if (reset)
+        FScrollPending = true;
 }
 
 bool TRegisterColumns::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == FGrid && event->type() == QEvent::Resize && FScrollPending) {
+        FScrollPending = false;
+        if (FGrid->currentIndex().isValid())
+            FGrid->scrollTo(FGrid->currentIndex());
+    }
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         // A new font (the desktop's, a style sheet's): the same user widths,
         // scaled and widened for it.

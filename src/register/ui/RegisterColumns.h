@@ -62,4 +62,5 @@ private:
     double FScale = 1.0;
     double FDigitWidth = 0;  // the widest digit at the grid's font
     bool FSetting = false;   // a width is being set here, not dragged
+    bool FScrollPending = false;  // show the current cell when the grid has its size
 };
