@@ -22,6 +22,7 @@ class TEditMenu;
 class TQuickFillBinder;
 class TReconcileStatus;
 class TMRU;
+class TRegisterColumns;
 class TRegisterModel;
 struct TFindState;
 
@@ -41,6 +42,7 @@ public:
     TFindState &FindState() { return *FFind; }
     QTableView *Grid() const { return MainGrid; }
     TRegisterModel *Model() const { return FModel; }
+    TRegisterColumns *Columns() const { return FColumns; }
 
     // The application title: "Ledgerbox " + the register's base name.
     QString ApplicationTitle() const { return FAppTitle; }
@@ -123,8 +125,6 @@ private:
     bool GridKeyPress(QKeyEvent *event);
     void ReportError(const QString &message);
     QString CurrentFolder() const;
-    int ScreenWidth(int storedWidth) const;
-    int StoredWidth(int screenWidth) const;
 
     TSettings FSettings;
     TRegisterDoc FDoc;
@@ -135,7 +135,7 @@ private:
     QString FHint;
     bool FShown = false;
     bool FReconMode = false;
-    double FColScale = 1.0;  // screen pixels per stored width unit
+    TRegisterColumns *FColumns = nullptr;
     bool FSyncingCurrent = false;
     int FBusy = 0;
 
