@@ -49,6 +49,11 @@ public:
     void AssignDefaultColWidths();
     void StoreCurrentColWidths();
 
+    // The register given on the command line, opened at start-up instead of
+    // the last one, and why a register given could not be opened (shown
+    // once the window is on screen). Set before the window is first shown.
+    void SetStartFile(const QString &path, const QString &problem = QString());
+
     bool ReconMode() const;
     void SetReconMode(bool value);
     void MRUClicked(const QString &path);
@@ -108,6 +113,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    bool OpenStartFile();
     bool FormCloseQuery();
     void CreateMenus();
     void CreateGrid();
@@ -135,6 +141,8 @@ private:
     double FColScale = 1.0;  // screen pixels per stored width unit
     bool FSyncingCurrent = false;
     int FBusy = 0;
+    QString FStartFile;
+    QString FStartProblem;
 
 public:
     // Controls, named as in the program's forms.
