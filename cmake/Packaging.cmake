@@ -17,10 +17,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LEDGERBOX_HOMEPAGE}")
 # The Qt libraries the program links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-# The first line is the summary; the rest the long description (CPack
-# indents it as the control file wants).
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "personal check register
-Ledgerbox keeps a personal check register: every check, payment and
+# The long description, after the summary line (CPack indents it as the
+# control file wants).
+set(CPACK_PACKAGE_DESCRIPTION "Ledgerbox keeps a personal check register: every check, payment and
 deposit of a bank account in one plain text file, shown in an editable
 grid with the running balance. New entries are typed into a panel under
 the grid and placed by date; entries are reconciled against the bank

@@ -15,7 +15,7 @@
 #define LEDGERBOX_DOC_RELDIR "../share/doc/ledgerbox"
 #endif
 
-QString AppId() { return QStringLiteral("com.corvane.Ledgerbox"); }
+QString AppId() { return QStringLiteral("com.corvane.ledgerbox"); }
 
 QString AppVersion() { return QStringLiteral(LEDGERBOX_VERSION); }
 
