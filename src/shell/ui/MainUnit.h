@@ -54,6 +54,11 @@ public:
     void AssignDefaultColWidths();
     void StoreCurrentColWidths();
 
+    // The register given on the command line, opened at start-up instead of
+    // the last one, and why a register given could not be opened (shown
+    // once the window is on screen). Set before the window is first shown.
+    void SetStartFile(const QString &path, const QString &problem = QString());
+
     bool ReconMode() const;
     void SetReconMode(bool value);
     void MRUClicked(const QString &path);
@@ -113,6 +118,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    bool OpenStartFile();
     bool FormCloseQuery();
     void CreateMenus();
     void CreateGrid();
@@ -138,6 +144,8 @@ private:
     TRegisterColumns *FColumns = nullptr;
     bool FSyncingCurrent = false;
     int FBusy = 0;
+    QString FStartFile;
+    QString FStartProblem;
 
 public:
     // Controls, named as in the program's forms.
