@@ -234,6 +234,7 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
     for (const TImportEntry &e : entries)
         if (!e.bankId.isEmpty())
             change.bankIds << e.bankId;
+    change.entries = entries;
     doc.SaveRegister();
     return change;
 }

@@ -45,6 +45,7 @@ struct TImportChange {
     QStringList blankRowCells;   // that row's cells before
     int oldRow = 1, oldCol = 0;  // the current cell before
     QStringList bankIds;         // the bank ids of the new entries
+    std::vector<TImportEntry> entries;  // what was entered, oldest first (to enter it again)
 };
 
 // Enters the entries (those with no description or no amount are left

@@ -11,6 +11,7 @@
 #include "find/Search.h"
 #include "find/ui/FindUnit.h"
 #include "register/ui/SplitUnit.h"
+#include "import/ui/ImportUnit.h"
 #include "reports/Reports.h"
 #include "reports/ui/TextUnit.h"
 #include "shell/MRU.h"
@@ -182,6 +183,8 @@ void TMainForm::CreateMenus()
     mmFileRecent->setObjectName(QStringLiteral("mmFileRecent"));
     mmFileSplit = AddAction(mmFile, QStringLiteral("mmFileSplit"), QStringLiteral("&Split..."), {}, {},
                             &TMainForm::mmFileSplitClick);
+    FImport = new TImportCommand(this, FDoc, [this](const std::function<void()> &c) { return RunCommand(c); });
+    mmFile->addAction(FImport->Action());
     mmFile->addSeparator()->setObjectName(QStringLiteral("mmFileSep1"));
     mmFilePrefs = AddAction(mmFile, QStringLiteral("mmFilePrefs"), QStringLiteral("&Preferences..."), {}, {},
                             &TMainForm::mmFilePrefsClick);

@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TDatePicker;
+class TImportCommand;
 class TMRU;
 class TRegisterModel;
 struct TFindState;
@@ -135,6 +136,7 @@ private:
     double FColScale = 1.0;  // screen pixels per stored width unit
     bool FSyncingCurrent = false;
     int FBusy = 0;
+    TImportCommand *FImport = nullptr;  // File > Import...
 
 public:
     // Controls, named as in the program's forms.
