@@ -187,7 +187,6 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
                                     | QAbstractItemView::AnyKeyPressed);
     tvTransactions->setTabKeyNavigation(false);
     tvTransactions->verticalHeader()->hide();
-    tvTransactions->verticalHeader()->setDefaultSectionSize(tvTransactions->fontMetrics().height() + 6);
     tvTransactions->horizontalHeader()->setSectionResizeMode(pcDesc, QHeaderView::Stretch);
     tvTransactions->installEventFilter(this);
     tableLabel->setBuddy(tvTransactions);
