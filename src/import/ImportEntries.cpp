@@ -1,5 +1,6 @@
 #include "import/ImportEntries.h"
 #include "import/ImportStore.h"
+#include "register/Undo.h"
 #include "support/Strings.h"
 
 #include <QHash>
@@ -41,23 +42,6 @@ public:
 private:
     TRegisterTable &FTable;
 };
-
-// The running balance from row first to the last row.
-void RecalcFrom(TRegisterDoc &doc, int first)
-{
-    TRegisterTable &t = doc.Table();
-    first = qMax(1, first);
-    TAmount balance = first > 1 ? doc.CellAmount(colBalance, first - 1) : 0;
-    char16_t buf[kAmountTextMax];
-    const int rows = t.RowCount();
-    for (int r = first; r < rows; ++r) {
-        if (IsPaymentText(t.CellView(colPayment, r)))
-            balance = SubAmounts(balance, doc.CellAmount(colPayment, r));
-        else
-            balance = AddAmounts(balance, doc.CellAmount(colDeposit, r));
-        t.SetCellText(colBalance, r, AmountTextInto(balance, buf));
-    }
-}
 
 } // namespace
 
@@ -168,8 +152,6 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
 {
     TImportChange change;
     TRegisterTable &t = doc.Table();
-    change.oldRow = t.Row();
-    change.oldCol = t.Col();
 
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [](const TImportEntry &e) {
@@ -195,6 +177,8 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
         return cells;
     };
 
+    // One undo step for the whole import.
+    const TUndoScope step(doc, QStringLiteral("Import"));
     const bool autoSort = doc.Settings().AutoSort();
     doc.FDirty = true;
     {
@@ -203,66 +187,38 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
         // The blank row of an empty register takes the oldest entry.
         if (t.RowCount() == 2 && t.CellView(colDate, 1).isEmpty()) {
             change.filledBlankRow = true;
-            change.blankRowCells = t.RowCells(1);
-            t.SetRowCells(1, cellsOf(entries[0]));
+            const QStringList cells = cellsOf(entries[0]);
+            for (int c = 0; c < kRegisterCols; ++c) {
+                if (TUndoRecord *record = doc.Recording())
+                    record->NoteCell(c, 1, t.CellView(c, 1), cells[c]);
+                t.SetCell(c, 1, cells[c]);
+            }
             change.rows.push_back(1);
             from = 1;
         }
-        const int oldRows = t.RowCount();
-        const int added = int(entries.size() - from);
-        if (added > 0) {
-            t.SetRowCount(oldRows + added);
-            // Merged from the bottom: an existing row dated after the entry
-            // moves down, so each entry ends after the entries of its day.
-            int old = oldRows - 1, w = oldRows + added - 1;
-            for (size_t j = entries.size(); j-- > from;) {
-                const QString date = EntryDateText(entries[j].date);
-                while (autoSort && old >= 1 && t.CellView(colDate, old).compare(date) > 0) {
-                    t.SwapRows(old, w);
-                    --old;
-                    --w;
-                }
-                t.SetRowCells(w, cellsOf(entries[j]));
-                change.rows.push_back(w);
-                --w;
-            }
+        // Where each entry goes: from the bottom, past the rows dated after
+        // it, so that it ends after the entries of its own day.
+        const size_t added = entries.size() - from;
+        std::vector<int> positions(added);
+        std::vector<QStringList> rows(added);
+        int old = t.RowCount() - 1;
+        for (size_t k = added; k-- > 0;) {
+            const TImportEntry &e = entries[from + k];
+            const QString date = EntryDateText(e.date);
+            while (autoSort && old >= 1 && t.CellView(colDate, old).compare(date) > 0)
+                --old;
+            positions[k] = old + 1 + int(k);
+            rows[k] = cellsOf(e);
         }
-        std::sort(change.rows.begin(), change.rows.end());
-        RecalcFrom(doc, change.rows.front());
+        if (added > 0)
+            doc.InsertRows(positions, rows);
+        change.rows.insert(change.rows.end(), positions.begin(), positions.end());
+        TUndoRecord::RecomputeBalances(t, change.rows.front(), doc.Recording());
         t.SetCurrent(change.rows.back(), colBalance);
     }
     for (const TImportEntry &e : entries)
         if (!e.bankId.isEmpty())
             change.bankIds << e.bankId;
-    change.entries = entries;
     doc.SaveRegister();
     return change;
-}
-
-void RemoveImportedEntries(TRegisterDoc &doc, const TImportChange &change)
-{
-    TRegisterTable &t = doc.Table();
-    if (change.rows.empty())
-        return;
-    doc.FDirty = true;
-    {
-        TTableUpdate group(t);
-        const int rows = t.RowCount();
-        int w = change.rows.front();
-        size_t k = 0;
-        for (int r = change.rows.front(); r < rows; ++r) {
-            if (k < change.rows.size() && change.rows[k] == r) {
-                ++k;
-                continue;
-            }
-            t.SwapRows(w, r);
-            ++w;
-        }
-        t.SetRowCount(w);
-        if (change.filledBlankRow && t.RowCount() == 2 && w <= 1)
-            t.SetRowCells(1, change.blankRowCells);
-        RecalcFrom(doc, change.rows.front());
-        t.SetCurrent(qBound(1, change.oldRow, t.RowCount() - 1), change.oldCol);
-    }
-    doc.SaveRegister();
 }

@@ -2,7 +2,7 @@
 // From bank transactions to register entries: the duplicate matching, the
 // entries as the entry panel makes them, and the entering of many entries
 // as one operation (one insert, one recalculation from the first changed
-// row, one save), with what undoing it needs.
+// row, one save, one undo step).
 #include "import/Statement.h"
 #include "register/RegisterDoc.h"
 
@@ -38,21 +38,17 @@ struct TImportEntry {
 std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const std::vector<TBankTxn> &txns,
                                             const QString &defaultCategory);
 
-// What an import changed, so that it can be taken back.
+// What an import did.
 struct TImportChange {
     std::vector<int> rows;       // the rows of the new entries, ascending
     bool filledBlankRow = false; // the first entry took the empty register's blank row
-    QStringList blankRowCells;   // that row's cells before
-    int oldRow = 1, oldCol = 0;  // the current cell before
     QStringList bankIds;         // the bank ids of the new entries
-    std::vector<TImportEntry> entries;  // what was entered, oldest first (to enter it again)
 };
 
 // Enters the entries (those with no description or no amount are left
 // out): by date among the existing entries when AutoSort is on, each after
-// the entries of its own day; otherwise appended, oldest first. The
-// balances are recomputed from the first new row down and the register is
-// saved once. FDirty stays set when the save fails.
+// the entries of its own day; otherwise appended, oldest first. The rows go
+// in as one batch, the balances are recomputed from the first new row down
+// and the register is saved once; all of it is one undo step ("Import").
+// FDirty stays set when the save fails.
 TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries);
-// Takes the entries of an import out again and saves.
-void RemoveImportedEntries(TRegisterDoc &doc, const TImportChange &change);

@@ -75,13 +75,3 @@ void AddImportedIds(const QString &registerPath, const QStringList &bankIds)
         ids.insert(ImportHashKey(id));
     WriteIds(registerPath, ids);
 }
-
-void RemoveImportedIds(const QString &registerPath, const QStringList &bankIds)
-{
-    if (bankIds.isEmpty())
-        return;
-    QSet<QString> ids = LoadImportedIds(registerPath);
-    for (const QString &id : bankIds)
-        ids.remove(ImportHashKey(id));
-    WriteIds(registerPath, ids);
-}

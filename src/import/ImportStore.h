@@ -20,4 +20,3 @@ void SaveCsvLayout(const QString &signature, const TCsvLayout &layout);
 // Hashes (ImportHashKey) of the bank ids imported into the register.
 QSet<QString> LoadImportedIds(const QString &registerPath);
 void AddImportedIds(const QString &registerPath, const QStringList &bankIds);
-void RemoveImportedIds(const QString &registerPath, const QStringList &bankIds);

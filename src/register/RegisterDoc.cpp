@@ -60,7 +60,10 @@ bool FillTable(TTextLineReader &reader, const QString &path, QObject *owner, TRe
 
 } // namespace
 
-TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView) {}
+TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView)
+{
+    FTable.AddObserver(&FResetWatch);
+}
 
 bool TRegisterDoc::ReadRegisterBytes(const QString &path, const QByteArray &bytes,
                                      TRegisterTable &into, bool &upgraded)
@@ -154,23 +157,18 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
         t.AddRowLine(r, encoder);
     SaveFileSafely(target, encoder.Take());
     FDirty = false;
+    ++FSaves;
 }
 
 void TRegisterDoc::RecalcBalances()
 {
-    TAmount balance = 0;
+    const TUndoScope step(*this, QStringLiteral("Recalculate"));
+    TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
+
+    // A multi-category cell must end in a bare remainder category.
     QString errors;
-    char16_t amountBuf[kAmountTextMax];
-    FTable.BeginUpdate();
     const int rows = FTable.RowCount();
     for (int r = 1; r < rows; ++r) {
-        if (IsPaymentText(FTable.CellView(colPayment, r)))
-            balance = SubAmounts(balance, CellAmount(colPayment, r));
-        else
-            balance = AddAmounts(balance, CellAmount(colDeposit, r));
-        FTable.SetCellText(colBalance, r, AmountTextInto(balance, amountBuf));
-
-        // A multi-category cell must end in a bare remainder category.
         const QStringView cat = FTable.CellView(colCat, r);
         if (!cat.contains(u';'))
             continue;
@@ -188,7 +186,6 @@ void TRegisterDoc::RecalcBalances()
             errors += cat;
         }
     }
-    FTable.EndUpdate();
     SaveRegister();
     if (!errors.isEmpty())
         ErrorMsg(QStringLiteral("The following entries are missing remainder categories:") + errors,

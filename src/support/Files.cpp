@@ -1,9 +1,10 @@
 #include "support/Files.h"
+#include "support/FileOps.h"
+#include "support/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -80,26 +81,30 @@ bool CopyFileReplacing(const QString &src, const QString &dst)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     // The copy goes to a temporary file beside the target and replaces the
-    // target only once it is complete, so a failed copy leaves the old file.
-    QSaveFile out(dst);
-    if (!out.open(QIODevice::WriteOnly))
+    // target only once it is complete and on disk, so a failed copy leaves
+    // the old file.
+    TSaveFile out(dst);
+    if (!out.OpenTemporary())
         return false;
+    TFileOps &ops = TFileOps::instance();
     constexpr qint64 chunk = 1 << 20;
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(chunk);
         if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (out.write(buffer) != buffer.size())
-            break;
+            return false;
+        for (qint64 done = 0; done < buffer.size();) {
+            const qint64 w = ops.Write(out, buffer.constData() + done, buffer.size() - done);
+            if (w <= 0)
+                return false;
+            done += w;
+        }
     }
-    if (in.error() != QFileDevice::NoError || out.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        out.commit();   // discards the temporary file
-        return false;
-    }
+    if (in.error() != QFileDevice::NoError || !ops.Flush(out) || out.error() != QFileDevice::NoError ||
+        !ops.Sync(out))
+        return false;  // the temporary file goes with `out`
     out.setPermissions(in.permissions());
-    return out.commit();
+    return out.Commit();
 }
 
 bool RenameFile(const QString &src, const QString &dst)

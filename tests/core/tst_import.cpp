@@ -4,6 +4,7 @@
 #include "import/ImportEntries.h"
 #include "import/ImportStore.h"
 #include "import/Statement.h"
+#include "register/Undo.h"
 #include "support/AppError.h"
 #include "TestSupport.h"
 
@@ -314,8 +315,8 @@ private slots:
         AddImportedIds(a, {QStringLiteral("x/1"), QStringLiteral("y\\2")});
         QCOMPARE(LoadImportedIds(a), (QSet<QString>{ImportHashKey(QStringLiteral("x/1")), ImportHashKey(QStringLiteral("y\\2"))}));
         QVERIFY(LoadImportedIds(b).isEmpty());
-        RemoveImportedIds(a, {QStringLiteral("x/1")});
-        QCOMPARE(LoadImportedIds(a), QSet<QString>{ImportHashKey(QStringLiteral("y\\2"))});
+        AddImportedIds(a, {QStringLiteral("z")});
+        QCOMPARE(LoadImportedIds(a).size(), 3);
     }
 
     // --- entering ------------------------------------------------------------
@@ -368,6 +369,9 @@ private slots:
         const std::vector<TBankTxn> txns = {Txn(QDate(2024, 2, 1), -1, QStringLiteral("Late")), same,
                                             Txn(QDate(2024, 1, 1), -5, QStringLiteral("Early"))};
         reg.recorder.clear();
+        const QByteArray before = reg.bytes();
+        std::unique_ptr<TUndoRecord> record;
+        reg.doc.OnRecorded = [&](std::unique_ptr<TUndoRecord> r) { record = std::move(r); };
         const TImportChange change =
             EnterImportedEntries(reg.doc, MakeImportEntries(reg.doc.Table(), txns, reg.settings.DefaultCategory()));
         QCOMPARE(reg.fileLines(), lines);  // saved
@@ -378,16 +382,21 @@ private slots:
         QCOMPARE(reg.recorder.changes.size(), 1);
         QCOMPARE(reg.doc.Row(), change.rows.back());
 
-        RemoveImportedEntries(reg.doc, change);
-        QCOMPARE(reg.fileLines(), TableLines(reg.doc.Table()));
-        QCOMPARE(ColumnOf(reg.doc.Table(), colDesc),
-                 (QStringList{"Pay", "Corner Grocery", "Fuel Stop"}));
-        QCOMPARE(reg.cell(colBalance, 3), QStringLiteral("927.83"));
+        // One undo step takes it all back, and redoes it.
+        QVERIFY(record);
+        QCOMPARE(record->Name(), QStringLiteral("Import"));
+        const QByteArray imported = reg.bytes();
+        reg.doc.UndoRecord(*record);
+        QCOMPARE(reg.bytes(), before);
+        reg.doc.RedoRecord(*record);
+        QCOMPARE(reg.bytes(), imported);
     }
 
     void emptyRegister()
     {
         Register reg(std::nullopt);
+        std::unique_ptr<TUndoRecord> record;
+        reg.doc.OnRecorded = [&](std::unique_ptr<TUndoRecord> r) { record = std::move(r); };
         const TImportChange change = EnterImportedEntries(
             reg.doc, MakeImportEntries(reg.doc.Table(),
                                        {Txn(QDate(2024, 1, 2), 100, QStringLiteral("Gift")),
@@ -397,9 +406,11 @@ private slots:
                                        QString()));
         QCOMPARE(reg.fileLines(), (QStringList{"2024-01-01,,,Fee,,1.00,,-1.00", "2024-01-02,,,Gift,,,100.00,99.00"}));
         QVERIFY(change.filledBlankRow);
-        RemoveImportedEntries(reg.doc, change);
+        QVERIFY(record);
+        reg.doc.UndoRecord(*record);
         QCOMPARE(reg.doc.Table().RowCount(), 2);
         QCOMPARE(reg.cell(colDate, 1), QString());
+        QCOMPARE(reg.cell(colDesc, 1), QString());
     }
 
     void failedSaveKeepsEntries()

@@ -3,6 +3,7 @@
 // results.
 #include "MainFormTest.h"
 #include "import/ui/ImportUnit.h"
+#include "register/ui/UndoCommands.h"
 #include "shell/Settings.h"
 
 #include <QAction>
@@ -192,24 +193,21 @@ private slots:
         QCOMPARE(ReadBytes(file), kRegister);
     }
 
-    void undoHook()
+    void oneUndoStep()
     {
         const QString file = Path(QStringLiteral("Home.lb"));
         TMainForm &f = StartWith(file, kRegister);
-        auto *command = f.findChild<TImportCommand *>();
-        QVERIFY(command);
-        std::optional<TImportChange> done;
-        command->OnImported = [&](const TImportChange &c) { done = c; };
         FDialogs->answers << ImportFixture(QStringLiteral("statement-xml.qfx"));
         WhenModal([&](QWidget *dlg) { QTest::mouseClick(Form(dlg)->btnImport, Qt::LeftButton); });
-        command->Action()->trigger();
-        QVERIFY(done);
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
         const QByteArray imported = ReadBytes(file);
-        command->Undo(*done);
+        QVERIFY(imported != kRegister);
+        QCOMPARE(f.EditMenu->mmEditUndo->text(), QStringLiteral("&Undo Import"));
+        f.EditMenu->mmEditUndo->trigger();
         QCOMPARE(ReadBytes(file), kRegister);
-        const TImportChange again = command->Redo(*done);
+        QCOMPARE(f.Doc().Table().RowCount(), 3);
+        f.EditMenu->mmEditRedo->trigger();
         QCOMPARE(ReadBytes(file), imported);
-        QCOMPARE(again.rows, done->rows);
     }
 };
 

@@ -556,28 +556,4 @@ void TImportCommand::Run()
         change = EnterImportedEntries(FDoc, form.TickedEntries());
     }
     AddImportedIds(registerFile, change.bankIds);
-    if (OnImported && !change.rows.empty())
-        OnImported(change);
-}
-
-void TImportCommand::Undo(const TImportChange &change)
-{
-    const QString registerFile = FDoc.Settings().LastFile();
-    {
-        TBusy busy(FDoc.View());
-        RemoveImportedEntries(FDoc, change);
-    }
-    RemoveImportedIds(registerFile, change.bankIds);
-}
-
-TImportChange TImportCommand::Redo(const TImportChange &change)
-{
-    const QString registerFile = FDoc.Settings().LastFile();
-    TImportChange again;
-    {
-        TBusy busy(FDoc.View());
-        again = EnterImportedEntries(FDoc, change.entries);
-    }
-    AddImportedIds(registerFile, again.bankIds);
-    return again;
 }

@@ -100,12 +100,6 @@ public:
     // Asks for the file, shows the preview and enters what is ticked.
     void Run();
 
-    // Told of every import that was entered, so that it can be undone.
-    std::function<void(const TImportChange &)> OnImported;
-    // Takes an import back, or makes it again, and keeps the register's
-    // record of imported bank ids in step.
-    void Undo(const TImportChange &change);
-    TImportChange Redo(const TImportChange &change);
 
 private:
     QWidget *FOwner;

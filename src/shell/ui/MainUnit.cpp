@@ -12,6 +12,7 @@
 #include "find/ui/FindUnit.h"
 #include "register/ui/SplitUnit.h"
 #include "import/ui/ImportUnit.h"
+#include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
 #include "reports/ui/TextUnit.h"
 #include "shell/MRU.h"
@@ -95,6 +96,8 @@ TMainForm::~TMainForm()
 {
     // The widgets would otherwise outlive the document they show: members go
     // before the base class destroys the children.
+    delete EditMenu;
+    EditMenu = nullptr;
     delete MainGrid;
     MainGrid = nullptr;
     delete FModel;
@@ -120,6 +123,10 @@ void TMainForm::FormCreate()
     CreateGrid();
     CreateBottomPanel();
     CreateMenus();
+    EditMenu = new TEditMenu(this, menuBar(), mmData, MainGrid, FDoc,
+                             {[this](const std::function<void()> &fn) { return RunCommand(fn); },
+                              [this] { pmgDeleteClick(); }, [this] { pmgMoveUpClick(); },
+                              [this] { pmgMoveDownClick(); }});
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusBar"));
@@ -712,12 +719,14 @@ void TMainForm::pmgDeleteClick() { FDoc.DeleteEntry(); }
 
 void TMainForm::pmgMoveUpClick()
 {
+    const TUndoScope step(FDoc, QStringLiteral("Move Up"));
     FDoc.MoveEntryUp();
     FDoc.RecalcBalances();
 }
 
 void TMainForm::pmgMoveDownClick()
 {
+    const TUndoScope step(FDoc, QStringLiteral("Move Down"));
     FDoc.MoveEntryDown();
     FDoc.RecalcBalances();
 }

@@ -19,6 +19,7 @@ class QPushButton;
 class QTableView;
 class TDatePicker;
 class TImportCommand;
+class TEditMenu;
 class TMRU;
 class TRegisterModel;
 struct TFindState;
@@ -159,4 +160,5 @@ public:
             *mmDataSortDate = nullptr, *mmDataAutoSort = nullptr, *mmDataReconMode = nullptr;
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
+    TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
 };
