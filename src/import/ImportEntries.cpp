@@ -31,6 +31,36 @@ QString DuplicateKey(QStringView dateText, TAmount amount, QStringView descripti
     return key;
 }
 
+// A hash of the description as MatchKey folds it, made without allocating,
+// so that most rows of a large register are passed over cheaply.
+quint64 FoldedHash(QStringView s)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (const QChar c : s) {
+        char16_t u = c.unicode();
+        if (u < 128) {
+            if (u == ' ' || (u >= '\t' && u <= '\r'))
+                continue;
+            if (u >= 'A' && u <= 'Z')
+                u = char16_t(u + 32);
+        } else {
+            if (c.isSpace())
+                continue;
+            u = c.toCaseFolded().unicode();
+        }
+        h = (h ^ u) * 1099511628211ULL;
+    }
+    return h;
+}
+
+quint64 EntryHash(QStringView dateText, TAmount amount, QStringView description)
+{
+    quint64 h = FoldedHash(description);
+    for (const QChar c : dateText)
+        h = (h ^ c.unicode()) * 1099511628211ULL;
+    return (h ^ quint64(RoundToCents(amount))) * 1099511628211ULL;
+}
+
 // Keeps a table's notifications together for one operation.
 class TTableUpdate {
 public:
@@ -63,10 +93,13 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
         return kinds;
 
     std::vector<QString> keys(txns.size());
+    QSet<quint64> hashes;
     QString minDate, maxDate;
     for (size_t i = 0; i < txns.size(); ++i) {
         const QString date = EntryDateText(txns[i].date);
-        keys[i] = DuplicateKey(date, txns[i].amount, TxnDescription(txns[i]));
+        const QString desc = TxnDescription(txns[i]);
+        keys[i] = DuplicateKey(date, txns[i].amount, desc);
+        hashes.insert(EntryHash(date, txns[i].amount, desc));
         if (minDate.isEmpty() || date < minDate)
             minDate = date;
         if (maxDate.isEmpty() || date > maxDate)
@@ -80,7 +113,10 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
         const QStringView date = table.CellView(colDate, r);
         if (date.compare(minDate) < 0 || date.compare(maxDate) > 0)
             continue;
-        ++entries[DuplicateKey(date, EntryAmount(table, r), table.CellView(colDesc, r))];
+        const TAmount amount = EntryAmount(table, r);
+        const QStringView desc = table.CellView(colDesc, r);
+        if (hashes.contains(EntryHash(date, amount, desc)))
+            ++entries[DuplicateKey(date, amount, desc)];
     }
 
     // Transactions imported before take their entries first.
@@ -111,6 +147,7 @@ std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const s
     out.reserve(txns.size());
     // Descriptions whose category must come from the register.
     QHash<QString, std::pair<QString, QString>> wanted;  // key -> (date, category)
+    QSet<quint64> wantedHashes;
     for (const TBankTxn &t : txns) {
         TImportEntry e;
         e.date = t.date;
@@ -119,15 +156,17 @@ std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const s
         e.description = TxnDescription(t);
         e.amount = t.amount;
         e.bankId = t.bankId;
-        if (e.category.isEmpty() && !e.description.isEmpty())
+        if (e.category.isEmpty() && !e.description.isEmpty()) {
             wanted.insert(MatchKey(e.description), {});
+            wantedHashes.insert(FoldedHash(e.description));
+        }
         out.push_back(std::move(e));
     }
     if (!wanted.isEmpty()) {
         const int rows = table.RowCount();
         for (int r = 1; r < rows; ++r) {
             const QStringView cat = table.CellView(colCat, r);
-            if (IsBlank(cat))
+            if (IsBlank(cat) || !wantedHashes.contains(FoldedHash(table.CellView(colDesc, r))))
                 continue;
             const auto it = wanted.find(MatchKey(table.CellView(colDesc, r)));
             if (it == wanted.end())
