@@ -17,11 +17,53 @@ QString OfxText(const char *s)
     return DecodeText(QByteArray(s)).trimmed();
 }
 
+// What the file itself says of each transaction, in file order: the day
+// of DTPOSTED as written, and the name of a PAYEE aggregate (which the
+// library does not hand over).
+struct TWritten {
+    QDate posted;
+    QString payee;
+};
+
 struct TOfxRead {
     std::vector<TBankTxn> txns;
-    std::vector<QDate> written;  // each DTPOSTED's own date, in file order
+    std::vector<TWritten> written;
     size_t seen = 0;
 };
+
+std::vector<TWritten> ScanTransactions(const QString &text)
+{
+    static const QRegularExpression start(QStringLiteral("<STMTTRN>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression posted(QStringLiteral("<DTPOSTED>\\s*(\\d{4})(\\d{2})(\\d{2})"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression payee(QStringLiteral("<PAYEE>.*?<NAME>\\s*([^<\\r\\n]*)"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    std::vector<qsizetype> starts;
+    for (auto it = start.globalMatch(text); it.hasNext();)
+        starts.push_back(it.next().capturedEnd());
+    std::vector<TWritten> out;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        QString block = text.mid(starts[i], end - starts[i]);
+        const qsizetype close = block.indexOf(QLatin1String("</STMTTRN>"), 0, Qt::CaseInsensitive);
+        if (close >= 0)
+            block.truncate(close);
+        TWritten w;
+        const QRegularExpressionMatch d = posted.match(block);
+        if (d.hasMatch())
+            w.posted = QDate(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt());
+        const QRegularExpressionMatch p = payee.match(block);
+        if (p.hasMatch())
+            w.payee = p.captured(1)
+                          .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                          .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                          .replace(QLatin1String("&amp;"), QLatin1String("&"))
+                          .trimmed();
+        out.push_back(std::move(w));
+    }
+    return out;
+}
 
 int TransactionCb(const struct OfxTransactionData data, void *user)
 {
@@ -32,8 +74,9 @@ int TransactionCb(const struct OfxTransactionData data, void *user)
     TBankTxn t;
     // The day as the bank wrote it: a time with a zone could otherwise fall
     // on another day here.
-    if (index < read->written.size() && read->written[index].isValid()) {
-        t.date = read->written[index];
+    const TWritten *written = index < read->written.size() ? &read->written[index] : nullptr;
+    if (written && written->posted.isValid()) {
+        t.date = written->posted;
     } else {
         const time_t posted = data.date_posted;
         struct tm local {};
@@ -43,6 +86,8 @@ int TransactionCb(const struct OfxTransactionData data, void *user)
     t.amount = TAmount(std::llround(data.amount * double(kAmountUnit)));
     if (data.name_valid)
         t.payee = OfxText(data.name);
+    if (t.payee.isEmpty() && written)
+        t.payee = written->payee;
     if (data.memo_valid)
         t.memo = OfxText(data.memo);
     if (data.check_number_valid)
@@ -76,14 +121,7 @@ std::vector<TBankTxn> ReadOfxFile(const QString &fileName)
     ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg =
         ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = ofx_ERROR_msg = 0;
     TOfxRead read;
-    static const QRegularExpression posted(QStringLiteral("<DTPOSTED>\\s*(\\d{4})(\\d{2})(\\d{2})"));
-    const QString latin = QString::fromLatin1(upper);
-    for (auto it = posted.globalMatch(latin); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        read.written.push_back(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()));
-    }
-    if (read.written.size() != size_t(upper.count("<STMTTRN>")))
-        read.written.clear();
+    read.written = ScanTransactions(DecodeText(bytes));
     LibofxContextPtr ctx = libofx_get_new_context();
     ofx_set_transaction_cb(ctx, TransactionCb, &read);
     const QByteArray path = QFile::encodeName(fileName);
