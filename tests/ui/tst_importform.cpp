@@ -121,6 +121,36 @@ private slots:
         QCOMPARE(ReadBytes(file), after);
     }
 
+    void keyboardAndDelimiter()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        FDialogs->answers << ImportFixture(QStringLiteral("debit-credit.csv"));
+        WhenModal([&](QWidget *dlg) {
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->cbAmounts->currentIndex(), 1);  // debit and credit columns
+            QVERIFY(!form->cbAmountCol->isEnabled());
+            QCOMPARE(form->TickedCount(), 3);
+            QVERIFY(form->tvTransactions->hasFocus());
+            QTest::keyClick(form->tvTransactions, Qt::Key_Down);
+            QTest::keyClick(form->tvTransactions, Qt::Key_Space);
+            QVERIFY(!form->IsTicked(1));
+            QCOMPARE(form->lblCount->text(), QStringLiteral("2 of 3 transactions will be added."));
+            // Another delimiter splits the lines afresh.
+            form->cbDelimiter->setCurrentIndex(form->cbDelimiter->findData(QStringLiteral(";")));
+            QCOMPARE(form->RowCount(), 0);
+            QVERIFY(form->lblError->text().endsWith(QStringLiteral("debit-credit.csv: line 1: no column holds dates.")));
+            QVERIFY(!form->btnImport->isEnabled());
+            form->cbDelimiter->setCurrentIndex(form->cbDelimiter->findData(QStringLiteral(",")));
+            QCOMPARE(form->RowCount(), 3);
+            QVERIFY(!form->lblError->isVisibleTo(form));
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QCOMPARE(ReadBytes(file), kRegister);
+    }
+
     void ofxImportedOnce()
     {
         const QString file = Path(QStringLiteral("Home.lb"));
@@ -191,6 +221,14 @@ private slots:
         QCOMPARE(FPrompts->count(), 1);
         QCOMPARE(FPrompts->last().text, QStringLiteral("Cannot read ") + bad + QStringLiteral(": line 2: \"yesterday\" is not a date."));
         QCOMPARE(ReadBytes(file), kRegister);
+
+        // Without an open register nothing is asked.
+        f.Settings().SetLastFile(QString());
+        const int asked = int(FDialogs->asked.size());
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QCOMPARE(int(FDialogs->asked.size()), asked);
+        QCOMPARE(FPrompts->last().text,
+                 QStringLiteral("No register is open to import into. Use File > New or File > Open first."));
     }
 
     void oneUndoStep()
