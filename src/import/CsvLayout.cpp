@@ -18,7 +18,7 @@ bool HeaderHas(const QString &cell, std::initializer_list<const char *> words)
 {
     const QString h = cell.toLower();
     for (const char *w : words)
-        if (h.contains(QLatin1String(w)))
+        if (h.contains(QString::fromUtf8(w)))
             return true;
     return false;
 }
@@ -70,6 +70,7 @@ int DecimalVote(const QString &cellText)
 struct TColumnFacts {
     int values = 0;          // non-blank cells
     int distinct = 0;
+    qint64 length = 0;       // characters of all values
     bool numeric = false;    // nearly every value reads as an amount
     bool fractions = false;  // some value has a decimal part
     bool negatives = false;
@@ -370,6 +371,7 @@ TCsvLayout DetectCsvLayout(const TCsvTable &table)
             if (v.isEmpty())
                 continue;
             ++f.values;
+            f.length += v.size();
             distinct.insert(v.toLower());
             TAmount a = 0;
             if (ParseBankAmount(v, l.decimal, a)) {
@@ -475,14 +477,27 @@ TCsvLayout DetectCsvLayout(const TCsvTable &table)
             }
     }
 
-    // The description: the text column with the most distinct values.
+    // The description: the text column with the most distinct values; of
+    // columns with as many, one whose header names a payee, else the one
+    // with the longer texts.
+    auto payeeHeader = [&](int c) {
+        return HeaderHas(headerText(c), {"payee", "description", "name", "merchant", "beneficiary", "counterparty",
+                                         "empf", "auftraggeber", "beg\u00fcnstigt", "b\u00e9n\u00e9ficiaire",
+                                         "libell"});
+    };
     int bestDistinct = -1;
     for (int c = 0; c < cols; ++c) {
         const TColumnFacts &f = facts[size_t(c)];
         if (c == l.dateCol || c == l.amountCol || c == l.debitCol || c == l.creditCol || c == l.checkCol
-            || c == l.catCol || c == l.memoCol || f.numeric || !f.dateFormat.isEmpty())
+            || c == l.catCol || c == l.memoCol || f.numeric || !f.dateFormat.isEmpty() || f.values == 0)
             continue;
-        if (f.distinct > bestDistinct) {
+        bool better = f.distinct > bestDistinct;
+        if (f.distinct == bestDistinct) {
+            const TColumnFacts &b = facts[size_t(l.descCol)];
+            const bool hint = payeeHeader(c), bestHint = payeeHeader(l.descCol);
+            better = hint != bestHint ? hint : f.length * b.values > b.length * f.values;
+        }
+        if (better) {
             bestDistinct = f.distinct;
             l.descCol = c;
         }

@@ -185,6 +185,11 @@ private slots:
             << "Date,Type,Payee,Amount\n2024-03-05,POS,Shop A,-1.00\n2024-03-06,POS,Shop B,-2.00\n"
                "2024-03-07,POS,Shop C,-3.00\n"
             << "," << true << "yyyy-MM-dd" << "." << "-1.00|-2.00|-3.00" << "Shop A|Shop B|Shop C";
+        QTest::newRow("payee among columns as varied, balance left out")
+            << "Details,Posting Date,Description,Amount,Type,Balance,Check or Slip #\n"
+               "DEBIT,01/02/2024,AMAZON,-23.99,DEBIT_CARD,1976.01,\n"
+               "CHECK,01/03/2024,CHECK 1044,-120.00,CHECK_PAID,1856.01,1044\n"
+            << "," << true << "MM/dd/yyyy" << "." << "-23.99|-120.00" << "AMAZON|CHECK 1044";
         QTest::newRow("debit and credit, balance left out")
             << "Date,Payee,Money out,Money in,Balance\n2024-03-05,Rent,12.50,,87.50\n2024-03-06,Pay,,20.00,107.50\n"
             << "," << true << "yyyy-MM-dd" << "." << "-12.50|20.00" << "Rent|Pay";

@@ -254,12 +254,13 @@ void TImportForm::CreateLayoutBox()
     cbDelimiter->addItem(QStringLiteral("Tab"), QString(QLatin1Char('\t')));
     cbHeader = new QCheckBox(QStringLiteral("First row is a &header"), gbLayout);
     cbHeader->setObjectName(QStringLiteral("cbHeader"));
-    cbDateCol = combo("cbDateCol");
-    cbDateFormat = combo("cbDateFormat");
-    cbDateFormat->addItems(CsvDateFormats());
+    // Created in the order of the rows on screen, which is the Tab order.
     cbDecimal = combo("cbDecimal");
     cbDecimal->addItem(QStringLiteral("Point (1,234.56)"), QString(QLatin1Char('.')));
     cbDecimal->addItem(QStringLiteral("Comma (1.234,56)"), QString(QLatin1Char(',')));
+    cbDateCol = combo("cbDateCol");
+    cbDateFormat = combo("cbDateFormat");
+    cbDateFormat->addItems(CsvDateFormats());
     cbAmounts = combo("cbAmounts");
     cbAmounts->addItem(QStringLiteral("One signed column"));
     cbAmounts->addItem(QStringLiteral("Debit and credit columns"));
