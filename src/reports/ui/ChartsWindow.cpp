@@ -233,7 +233,7 @@ TChartsWindow::TChartsWindow(QWidget *owner, TRegisterTable &table, const TSetti
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     for (QDateEdit *e : {dtpFrom, dtpTo}) {
         e->setDisplayFormat(QStringLiteral("MMM yyyy"));
-        e->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+        e->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
         e->setKeyboardTracking(false);
         connect(e, &QDateEdit::dateChanged, this, &TChartsWindow::PickersChanged);
     }
@@ -528,7 +528,8 @@ void TChartsWindow::DrawBalance()
     chart->addAxis(yAxis, Qt::AlignLeft);
     series->attachAxis(xAxis);
     series->attachAxis(yAxis);
-    chart->setTitle(QStringLiteral("Balance, %1").arg(RangeText(FRange)));
+    chart->setTitle(FBalance.empty() ? QStringLiteral("Balance, %1 (no entries in this range)").arg(RangeText(FRange))
+                                     : QStringLiteral("Balance, %1").arg(RangeText(FRange)));
 
     connect(series, &QLineSeries::hovered, this, [this](const QPointF &point, bool state) {
         if (!state) {
@@ -573,7 +574,7 @@ void TChartsWindow::DrawMonths()
     QPen pen(style.net);
     pen.setWidthF(1.6);
     net->setPen(pen);
-    net->setPointsVisible(true);
+    net->setPointsVisible(FRange.Count() <= 48);   // beyond, the markers would cover each other
     net->setMarkerSize(6);
     TAmount low = 0, high = 0;
     for (size_t i = 0; i < FMonths.size(); ++i) {
@@ -610,7 +611,9 @@ void TChartsWindow::DrawMonths()
     bars->attachAxis(yAxis);
     net->attachAxis(xAxis);
     net->attachAxis(yAxis);
-    chart->setTitle(QStringLiteral("Income and spending per month, %1").arg(RangeText(FRange)));
+    const bool none = std::all_of(FMonths.begin(), FMonths.end(), [](const TMonthFigures &f) { return f.entries == 0; });
+    chart->setTitle(QStringLiteral("Income and spending per month, %1%2")
+                        .arg(RangeText(FRange), none ? QStringLiteral(" (no entries in this range)") : QString()));
 
     auto monthTip = [this](int index) {
         if (index < 0 || index >= int(FMonths.size()))
