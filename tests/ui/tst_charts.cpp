@@ -130,7 +130,8 @@ void TestCharts::rangeButtonsAndPickers()
     QTest::keyClick(w->dtpTo, Qt::Key_Up);
     QCOMPARE(w->Range(), (TMonthRange{MonthIndexOf(2024, 7), MonthIndexOf(2024, 8)}));
     w->Refresh();
-    QCOMPARE(w->BalanceView->chart()->title(), QStringLiteral("Balance, July 2024 to August 2024"));
+    QCOMPARE(w->BalanceView->chart()->title(),
+             QStringLiteral("Balance, July 2024 to August 2024 (no entries in this range)"));
 }
 
 void TestCharts::followsTheRegister()
