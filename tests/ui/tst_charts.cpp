@@ -102,6 +102,12 @@ void TestCharts::opensFromTheReportsMenu()
     QCOMPARE(f.findChildren<TChartsWindow *>().size(), 1);
     // The main window stays usable meanwhile.
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // Closed and opened again at once: the new window stays.
+    QTest::mouseClick(w->btnClose, Qt::LeftButton);
+    charts->trigger();
+    QTest::qWait(20);
+    QTRY_COMPARE(f.findChildren<TChartsWindow *>().size(), 1);
+    QVERIFY(f.findChild<TChartsWindow *>()->isVisible());
 }
 
 void TestCharts::rangeButtonsAndPickers()

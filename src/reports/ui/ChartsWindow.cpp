@@ -209,7 +209,11 @@ QAction *AddChartsAction(QMenu *reports, QObject *parent)
 
 void ShowChartsWindow(QWidget *owner, TRegisterTable &table, const TSettings &settings, QObject *guard)
 {
-    TChartsWindow *w = owner->findChild<TChartsWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    // A closed window is on its way out (it is deleted on close): a new one takes its place.
+    TChartsWindow *w = nullptr;
+    for (TChartsWindow *c : owner->findChildren<TChartsWindow *>(QString(), Qt::FindDirectChildrenOnly))
+        if (c->isVisible())
+            w = c;
     if (!w) {
         w = new TChartsWindow(owner, table, settings, guard);
         w->setAttribute(Qt::WA_DeleteOnClose);
