@@ -200,6 +200,10 @@ void TestCharts::savesAndCopiesTheChartShown()
     if (name.endsWith(QStringLiteral(".svg"))) {
         QVERIFY(bytes.contains("<svg"));
         QVERIFY(bytes.contains("Income and spending per month"));
+        // Drawn as vector text and lines, axes and legend included.
+        QVERIFY(bytes.contains(">2,000.00</text>"));
+        QVERIFY(bytes.contains(">Spending</text>"));
+        QVERIFY(bytes.contains("<polyline"));
     } else {
         QImage image;
         QVERIFY(image.loadFromData(bytes, "PNG"));

@@ -729,10 +729,18 @@ QString TChartsWindow::ChartName() const
     return QStringLiteral("Categories");
 }
 
-QImage TChartsWindow::ChartImage()
+void TChartsWindow::SettleChart()
 {
     if (FRefreshTimer->isActive())
         Refresh();
+    // A chart lays out its axes and legend in posted events: let them run,
+    // so that an image made right after a redraw is complete.
+    QCoreApplication::sendPostedEvents();
+}
+
+QImage TChartsWindow::ChartImage()
+{
+    SettleChart();
     return CurrentView()->grab().toImage();
 }
 
@@ -742,8 +750,7 @@ void TChartsWindow::SaveChart(const QString &path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        if (FRefreshTimer->isActive())
-            Refresh();
+        SettleChart();
         QChartView *view = CurrentView();
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
