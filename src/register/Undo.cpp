@@ -63,22 +63,82 @@ void TUndoRecord::NotePermutation(std::vector<quint32> order)
     FSteps.push_back(std::move(s));
 }
 
-void TUndoRecord::BeginBalances(int fromRow)
+namespace {
+
+// The balance after a row: the payment test, the amount read as the
+// recalculation reads it.
+TAmount After(const TRegisterTable &table, int row, TAmount before)
+{
+    const QStringView payment = table.CellView(colPayment, row);
+    if (IsPaymentText(payment))
+        return SubAmounts(before, ReadAmountText(payment));
+    return AddAmounts(before, ReadAmountText(table.CellView(colDeposit, row)));
+}
+
+TAmount BalanceAbove(const TRegisterTable &table, int row)
+{
+    return row > 1 ? ReadAmountText(table.CellView(colBalance, row - 1)) : 0;
+}
+
+} // namespace
+
+void TUndoRecord::BeginBalances(int fromRow, bool restore)
 {
     TStep s;
     s.kind = TKind::Balances;
     s.row = fromRow;
+    s.restore = restore;
     FSteps.push_back(std::move(s));
 }
 
-void TUndoRecord::NoteBalance(int row, QStringView before)
+void TUndoRecord::NoteBalance(int row, QStringView before, bool derived)
 {
     if (FSteps.empty() || FSteps.back().kind != TKind::Balances)
         return;
     TStep &s = FSteps.back();
-    s.order.push_back(quint32(row));
-    s.before += before;
-    s.ends.push_back(quint32(s.before.size()));
+    if (!s.order.empty() && s.order.back() == quint32(row))
+        ++s.order.back();
+    else
+        s.order.insert(s.order.end(), {quint32(row), quint32(row + 1)});
+    if (!derived) {
+        s.positions.push_back(row);
+        s.before += before;
+        s.ends.push_back(quint32(s.before.size()));
+    }
+}
+
+void TUndoRecord::NoteOldBalances(const TRegisterTable &table)
+{
+    BeginBalances(1, true);
+    FSteps.back().row2 = 1;  // nothing to do on redo
+    char16_t buf[kAmountTextMax];
+    TAmount above = 0;
+    const int rows = table.RowCount();
+    for (int r = 1; r < rows; ++r) {
+        const QStringView old = table.CellView(colBalance, r);
+        NoteBalance(r, old, old == AmountTextInto(After(table, r, above), buf));
+        above = ReadAmountText(old);
+    }
+    OldBalancesKept = true;
+}
+
+void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
+{
+    // Row by row, each old balance from the row above (already restored, or
+    // not changed) and the row's amount, or as kept.
+    char16_t buf[kAmountTextMax];
+    size_t kept = 0;
+    quint32 from = 0;
+    for (size_t k = 0; k + 1 < s.order.size(); k += 2) {
+        for (int r = int(s.order[k]); r < int(s.order[k + 1]); ++r) {
+            if (kept < s.positions.size() && s.positions[kept] == r) {
+                table.SetCellText(colBalance, r, QStringView(s.before).mid(from, s.ends[kept] - from));
+                from = s.ends[kept++];
+            } else {
+                table.SetCellText(colBalance, r, AmountTextInto(After(table, r, BalanceAbove(table, r)), buf));
+            }
+        }
+    }
 }
 
 void TUndoRecord::Undo(TRegisterTable &table) const
@@ -125,14 +185,10 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
         break;
     case TKind::Balances:
         if (forward) {
-            RecomputeBalances(table, s.row, nullptr);
-        } else {
-            quint32 from = 0;
-            for (size_t i = 0; i < s.order.size(); ++i) {
-                table.SetCellText(colBalance, int(s.order[i]),
-                                  QStringView(s.before).mid(from, s.ends[i] - from));
-                from = s.ends[i];
-            }
+            if (s.row2 == 0)
+                RecomputeBalances(table, s.row, nullptr);
+        } else if (s.restore) {
+            RestoreBalances(table, s);
         }
         break;
     }
@@ -210,25 +266,33 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
 {
     if (fromRow < 1)
         fromRow = 1;
+    const bool keep = record && !record->OldBalancesKept;
     bool noted = false;
-    TAmount balance = fromRow > 1 ? ReadAmountText(table.CellView(colBalance, fromRow - 1)) : 0;
-    char16_t buf[kAmountTextMax];
+    TAmount balance = BalanceAbove(table, fromRow);
+    // The old balance of the row above, while it is one that changed.
+    TAmount oldAbove = 0;
+    bool aboveChanged = false;
+    char16_t buf[kAmountTextMax], derivedBuf[kAmountTextMax];
     table.BeginUpdate();
     const int rows = table.RowCount();
     for (int r = fromRow; r < rows; ++r) {
-        if (IsPaymentText(table.CellView(colPayment, r)))
-            balance = SubAmounts(balance, ReadAmountText(table.CellView(colPayment, r)));
-        else
-            balance = AddAmounts(balance, ReadAmountText(table.CellView(colDeposit, r)));
+        balance = After(table, r, balance);
         const QStringView text = AmountTextInto(balance, buf);
         const QStringView old = table.CellView(colBalance, r);
-        if (old == text)
+        if (old == text) {
+            aboveChanged = false;
             continue;
+        }
         if (record) {
             if (!noted)
-                record->BeginBalances(fromRow);
+                record->BeginBalances(fromRow, keep);
             noted = true;
-            record->NoteBalance(r, old);
+            if (keep) {
+                const TAmount above = aboveChanged ? oldAbove : BalanceAbove(table, r);
+                record->NoteBalance(r, old, old == AmountTextInto(After(table, r, above), derivedBuf));
+                oldAbove = ReadAmountText(old);
+                aboveChanged = true;
+            }
         }
         table.SetCellText(colBalance, r, text);
     }
