@@ -21,6 +21,23 @@ void TUndoRecord::NoteSwap(int a, int b)
 {
     if (a == b)
         return;
+    // Exchanges with the next row, one after the other (a new entry walking
+    // to its date), are one move.
+    if (b == a - 1 || b == a + 1) {
+        if (!FSteps.empty()) {
+            TStep &last = FSteps.back();
+            if (last.kind == TKind::Move && last.row2 == a && (b - a) == (last.row2 > last.row ? 1 : -1)) {
+                last.row2 = b;
+                return;
+            }
+        }
+        TStep s;
+        s.kind = TKind::Move;
+        s.row = a;
+        s.row2 = b;
+        FSteps.push_back(std::move(s));
+        return;
+    }
     TStep s;
     s.kind = TKind::Swap;
     s.row = a;
@@ -168,6 +185,13 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
     case TKind::Swap:
         table.SwapRows(s.row, s.row2);
         break;
+    case TKind::Move: {
+        const int from = forward ? s.row : s.row2, to = forward ? s.row2 : s.row;
+        const int step = to > from ? 1 : -1;
+        for (int r = from; r != to; r += step)
+            table.SwapRows(r, r + step);
+        break;
+    }
     case TKind::Insert:
         if (forward)
             InsertRows(table, s.positions, s.rows);

@@ -84,7 +84,8 @@ public:
     static void RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRecord *record);
 
 private:
-    enum class TKind { Cell, Swap, Insert, Remove, Permute, Balances };
+    // Move: the row at row went to row2 step by step (adjacent exchanges).
+    enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances };
     struct TStep {
         TKind kind = TKind::Cell;
         int col = 0, row = 0, row2 = 0;
