@@ -280,17 +280,39 @@ void TQuickFill::Rebuild()
         }
     }
     FCatListStale = true;
+    FStale = false;
+}
+
+void TQuickFill::EndResetTable()
+{
+    if (!OnStale) {
+        Rebuild();
+        return;
+    }
+    FStale = true;
+    FDescIds.clear();
+    FCatIds.clear();
+    OnStale();
+}
+
+void TQuickFill::EnsureBuilt() const
+{
+    // The data is never const itself; only the questions are.
+    if (FStale)
+        const_cast<TQuickFill *>(this)->Rebuild();
 }
 
 void TQuickFill::BeginInsertRows(int first, int last)
 {
+    if (FStale)
+        return;
     FInsertFirst = first;
     FInsertLast = last;
 }
 
 void TQuickFill::EndInsertRows()
 {
-    if (FInsertFirst < 1)
+    if (FStale || FInsertFirst < 1)
         return;
     const size_t n = size_t(FInsertLast - FInsertFirst + 1);
     FDescIds.insert(FDescIds.begin() + FInsertFirst, n, -1);
@@ -302,6 +324,8 @@ void TQuickFill::EndInsertRows()
 
 void TQuickFill::BeginRemoveRows(int first, int last)
 {
+    if (FStale)
+        return;
     first = qMax(first, 1);
     last = qMin(last, int(FDescIds.size()) - 1);
     if (first > last)
@@ -314,8 +338,8 @@ void TQuickFill::BeginRemoveRows(int first, int last)
 
 void TQuickFill::RowsChanged(int first, int last, int firstCol, int lastCol)
 {
-    if (lastCol < colCat || firstCol > colDesc)
-        return;  // neither the category nor the description (a recalculation)
+    if (FStale || lastCol < colCat || firstCol > colDesc)
+        return;  // built afresh later, or neither the category nor the description (a recalculation)
     first = qMax(first, 1);
     last = qMin(last, int(FDescIds.size()) - 1);
     for (int r = first; r <= last; ++r)
@@ -324,6 +348,7 @@ void TQuickFill::RowsChanged(int first, int last, int firstCol, int lastCol)
 
 QStringList TQuickFill::Descriptions(QStringView prefix, int limit) const
 {
+    EnsureBuilt();
     QStringList out;
     const QString key = Fold(prefix);
     if (key.isEmpty() || limit <= 0)
@@ -348,6 +373,7 @@ QStringList TQuickFill::Descriptions(QStringView prefix, int limit) const
 
 int TQuickFill::LatestEntry(QStringView text) const
 {
+    EnsureBuilt();
     QString key;
     const quint32 hash = FoldInto(text, key);
     const qint32 id = key.isEmpty() ? -1 : FDescIndex.Find(key, hash);
@@ -361,6 +387,7 @@ int TQuickFill::LatestEntry(QStringView text) const
 
 QStringList TQuickFill::Categories() const
 {
+    EnsureBuilt();
     if (FCatListStale) {
         FCatList.clear();
         for (const TCatName &n : FCatNames)

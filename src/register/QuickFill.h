@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TQuickFill : public TTableObserver {
@@ -30,13 +31,19 @@ public:
 
     // Reads the whole table again (done by every load).
     void Rebuild();
+    // With OnStale set, a load does not read the table at once: it marks the
+    // data stale and calls OnStale (the window builds it when it is idle);
+    // the first question before that builds it.
+    std::function<void()> OnStale;
+    void EnsureBuilt() const;
+    bool Stale() const { return FStale; }
 
     // The key under which a text is compared: blanks trimmed, case folded.
     static QString Fold(QStringView text);
 
 private:
     void BeginResetTable() override {}
-    void EndResetTable() override { Rebuild(); }
+    void EndResetTable() override;
     void BeginInsertRows(int first, int last) override;
     void EndInsertRows() override;
     void BeginRemoveRows(int first, int last) override;
@@ -96,6 +103,7 @@ private:
     std::vector<TCatName> FCatNames;
     QString FScratch, FNameScratch;
     int FInsertFirst = -1, FInsertLast = -1;
+    bool FStale = false;
     mutable bool FCatListStale = true;
     mutable QStringList FCatList;
 };

@@ -88,6 +88,32 @@ private slots:
         }
     }
 
+    // Built later after a load when asked to: changes until then are read
+    // with the rest, and the first question builds it.
+    void builtWhenIdle()
+    {
+        TRegisterTable t;
+        TQuickFill live(t);
+        int stale = 0;
+        live.OnStale = [&] { ++stale; };
+        TRegisterTable loaded;
+        loaded.SetRowCount(4);
+        loaded.SetCell(colDesc, 1, QStringLiteral("Rent"));
+        loaded.SetCell(colDesc, 2, QStringLiteral("Ribbon"));
+        t.Assign(std::move(loaded));
+        QCOMPARE(stale, 1);
+        QVERIFY(live.Stale());
+        t.SetCell(colDesc, 3, QStringLiteral("Radio"));
+        t.RemoveRow(1);
+        t.SetRowCount(5);
+        QCOMPARE(live.Descriptions(u"r", 10), QStringList({"Radio", "Ribbon"}));
+        QVERIFY(!live.Stale());
+        t.SetCell(colDesc, 4, QStringLiteral("Rose"));
+        TQuickFill fresh(t);
+        Compare(live, fresh);
+        QCOMPARE(live.Descriptions(u"r", 10), QStringList({"Rose", "Radio", "Ribbon"}));
+    }
+
     void checkNumbers_data()
     {
         QTest::addColumn<QString>("box");
