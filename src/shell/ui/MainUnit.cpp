@@ -61,6 +61,8 @@ TMainForm::~TMainForm()
     // before the base class destroys the children.
     delete EditMenu;
     EditMenu = nullptr;
+    delete FColumns;  // it follows the table and watches the grid
+    FColumns = nullptr;
     delete MainGrid;
     MainGrid = nullptr;
     delete FModel;
