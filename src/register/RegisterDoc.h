@@ -108,6 +108,9 @@ public:
     // Backups.
     void MonthlyBackup(const QString &fileName);
     void RollingBackup(bool forceBackup);
+    // True when the path is one of the current register's rolling or monthly
+    // backup names (which the backups would overwrite, shift or delete).
+    bool IsBackupName(const QString &path) const;
 
     // Sort and split.
     void SortByDate(bool forceBackup);

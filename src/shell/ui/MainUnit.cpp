@@ -10,11 +10,15 @@
 #include "register/EntryPanel.h"
 #include "find/Search.h"
 #include "find/ui/FindUnit.h"
+#include "register/ui/OneLineEdit.h"
 #include "register/ui/RegisterColumns.h"
 #include "register/ui/RegisterDelegate.h"
 #include "register/ui/SplitUnit.h"
+#include "register/ui/QuickFill.h"
+#include "register/ui/ReconcileStatus.h"
 #include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
+#include "reports/ui/ChartsWindow.h"
 #include "reports/ui/TextUnit.h"
 #include "shell/MRU.h"
 #include "shell/ui/MRUMenu.h"
@@ -61,10 +65,21 @@ TMainForm::~TMainForm()
     // before the base class destroys the children.
     delete EditMenu;
     EditMenu = nullptr;
+    delete QuickFill;
+    QuickFill = nullptr;
+    delete ReconStatus;
+    ReconStatus = nullptr;
     delete FColumns;  // it follows the table and watches the grid
     FColumns = nullptr;
-    delete MainGrid;
+    // The grid is taken out of the event filter first: events it sends while
+    // it is being destroyed must not reach a half-destroyed view.
+    QTableView *grid = MainGrid;
     MainGrid = nullptr;
+    if (grid) {
+        grid->removeEventFilter(this);
+        grid->viewport()->removeEventFilter(this);
+    }
+    delete grid;
     delete FModel;
     FModel = nullptr;
     FMRU.reset();
@@ -92,12 +107,16 @@ void TMainForm::FormCreate()
                              {[this](const std::function<void()> &fn) { return RunCommand(fn); },
                               [this] { pmgDeleteClick(); }, [this] { pmgMoveUpClick(); },
                               [this] { pmgMoveDownClick(); }});
+    QuickFill = new TQuickFillBinder(FDoc, {DescEdit, AmountEdit, CheckNoEdit, CatEdit, cbDeposit},
+                                     [this] { return FSettings.DefaultCategory(); }, this);
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusBar"));
     StatusLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     statusBar()->addWidget(StatusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
+    ReconStatus = new TReconcileStatus(this, statusBar(), mmData, mmDataReconMode, FDoc,
+                                       [this](const std::function<void()> &fn) { return RunCommand(fn); });
 
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
@@ -199,6 +218,9 @@ void TMainForm::CreateMenus()
                                   &TMainForm::mmReportCatDetailClick);
     mmReportText = AddAction(mmReport, QStringLiteral("mmReportText"), QStringLiteral("Ledgerbox to &Text"), {}, {},
                              &TMainForm::mmReportTextClick);
+    mmReportCharts = AddChartsAction(mmReport, this);
+    connect(mmReportCharts, &QAction::triggered, this,
+            [this] { RunCommand([this] { ShowChartsWindow(this, FDoc.Table(), FSettings, FModel); }); });
 
     // The grid's popup menu.
     pmMainGrid = new QMenu(this);
@@ -282,6 +304,9 @@ void TMainForm::CreateBottomPanel()
     CheckNoEdit->setObjectName(QStringLiteral("CheckNoEdit"));
     CatEdit = new QLineEdit(BottomPanel);
     CatEdit->setObjectName(QStringLiteral("CatEdit"));
+    MakeOneLine(DescEdit);
+    MakeOneLine(CheckNoEdit);
+    MakeOneLine(CatEdit);
     btnEnter = new QPushButton(QStringLiteral("Enter"), BottomPanel);
     btnEnter->setObjectName(QStringLiteral("btnEnter"));
     btnEnter->setDefault(true);
