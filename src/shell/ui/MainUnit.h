@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TDatePicker;
+class TImportCommand;
 class TEditMenu;
 class TQuickFillBinder;
 class TReconcileStatus;
@@ -53,6 +54,11 @@ public:
     void SetColWidth(int index, int width) { FSettings.SetColWidth(index, width); }
     void AssignDefaultColWidths();
     void StoreCurrentColWidths();
+
+    // The register given on the command line, opened at start-up instead of
+    // the last one, and why a register given could not be opened (shown
+    // once the window is on screen). Set before the window is first shown.
+    void SetStartFile(const QString &path, const QString &problem = QString());
 
     bool ReconMode() const;
     void SetReconMode(bool value);
@@ -113,6 +119,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    bool OpenStartFile();
     bool FormCloseQuery();
     void CreateMenus();
     void CreateGrid();
@@ -138,6 +145,9 @@ private:
     TRegisterColumns *FColumns = nullptr;
     bool FSyncingCurrent = false;
     int FBusy = 0;
+    QString FStartFile;
+    QString FStartProblem;
+    TImportCommand *FImport = nullptr;  // File > Import...
 
 public:
     // Controls, named as in the program's forms.
