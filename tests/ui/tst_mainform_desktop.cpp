@@ -151,6 +151,7 @@ void TestMainFormDesktop::helpMenu()
         if (!a->shortcut().isEmpty())
             shortcuts << a->shortcut();
     QCOMPARE(shortcuts.count(QKeySequence(Qt::Key_F1)), 1);
+    SaveShot(&f, QStringLiteral("main-window"));
 }
 
 void TestMainFormDesktop::userGuide()
