@@ -317,7 +317,11 @@ void TestCommandLine::reportsEqualTheMenusFiles_data()
     const QStringList none;
     QTest::newRow("summary") << QStringList{"--report", "summary"} << none << int(TRef::Summary) << none;
     QTest::newRow("summary without refunds")
-        << QStringList{"--report", "summary"} << QStringList{"CategoryRefunds=0"} << int(TRef::Summary) << none;
+        << QStringList{"--report", "summary", "--register", "Refund.lb"} << QStringList{"CategoryRefunds=0"}
+        << int(TRef::Summary) << none;
+    QTest::newRow("detail with refunds")
+        << QStringList{"--report", "detail", "--register", "Refund.lb"} << QStringList{"CategoryRefunds=1"}
+        << int(TRef::Detail) << none;
     QTest::newRow("detail") << QStringList{"--report", "detail"} << none << int(TRef::Detail) << none;
     QTest::newRow("detail by month") << QStringList{"--report", "detail", "--by-month"} << none
                                      << int(TRef::DetailByMonth) << none;
@@ -351,7 +355,13 @@ void TestCommandLine::reportsEqualTheMenusFiles()
     QFETCH(int, ref);
     QFETCH(QStringList, effective);
     Store(stored);
-    const QString path = Register(QStringLiteral("commandline/Home.lb"));
+    // "--register NAME" picks the fixture (Home.lb when not given).
+    QString fixture = QStringLiteral("Home.lb");
+    if (const int i = int(args.indexOf(QStringLiteral("--register"))); i >= 0) {
+        fixture = args.at(i + 1);
+        args.remove(i, 2);
+    }
+    const QString path = Register(QStringLiteral("commandline/") + fixture);
     const QByteArray expected = MenuReport(path, TRef(ref), effective);
     QVERIFY(expected.endsWith("\r\n"));
 
