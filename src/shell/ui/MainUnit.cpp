@@ -16,6 +16,7 @@
 #include "register/ui/SplitUnit.h"
 #include "register/ui/QuickFill.h"
 #include "register/ui/ReconcileStatus.h"
+#include "import/ui/ImportUnit.h"
 #include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
 #include "reports/ui/ChartsWindow.h"
@@ -70,6 +71,8 @@ TMainForm::~TMainForm()
     QuickFill = nullptr;
     delete ReconStatus;
     ReconStatus = nullptr;
+    delete FColumns;  // it follows the table and watches the grid
+    FColumns = nullptr;
     // The grid is taken out of the event filter first: events it sends while
     // it is being destroyed must not reach a half-destroyed view.
     QTableView *grid = MainGrid;
@@ -175,6 +178,8 @@ void TMainForm::CreateMenus()
     mmFileRecent->setObjectName(QStringLiteral("mmFileRecent"));
     mmFileSplit = AddAction(mmFile, QStringLiteral("mmFileSplit"), QStringLiteral("&Split..."), {}, {},
                             &TMainForm::mmFileSplitClick);
+    FImport = new TImportCommand(this, FDoc, [this](const std::function<void()> &c) { return RunCommand(c); });
+    mmFile->addAction(FImport->Action());
     mmFile->addSeparator()->setObjectName(QStringLiteral("mmFileSep1"));
     mmFilePrefs = AddAction(mmFile, QStringLiteral("mmFilePrefs"), QStringLiteral("&Preferences..."), {}, {},
                             &TMainForm::mmFilePrefsClick);

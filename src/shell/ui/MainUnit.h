@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TDatePicker;
+class TImportCommand;
 class TEditMenu;
 class TQuickFillBinder;
 class TReconcileStatus;
@@ -146,6 +147,7 @@ private:
     int FBusy = 0;
     QString FStartFile;
     QString FStartProblem;
+    TImportCommand *FImport = nullptr;  // File > Import...
 
 public:
     // Controls, named as in the program's forms.
