@@ -90,23 +90,20 @@ void TRegisterDoc::CellEdited(int col, int row, const QString &text)
     // Free text: nothing is checked, reformatted or recomputed here; the
     // balances follow at the next recalculation.
     // A line break would split the entry in two when the file is read back.
-    QString cell = text;
-    cell.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    RecSetCell(col, row, cell);
+    RecSetCell(col, row, OneLineText(text));
     FDirty = true;
 }
 
 TEnterResult TRegisterDoc::EnterEntry(const TNewEntry &entry)
 {
-    const QString description = TrimBlanks(entry.description);
+    // Pasted line breaks would split the entry in two in the file.
+    const QString description = TrimBlanks(OneLineText(entry.description));
     if (description.isEmpty())
         return TEnterResult::Ignored;
     const TAmount amount = ReadAmountText(entry.amountText);
     if (amount <= 0)
         return TEnterResult::Ignored;
-    const QString category = TrimBlanks(entry.category);
+    const QString category = TrimBlanks(OneLineText(entry.category));
     if (FSettings.RequireCategory() && category.isEmpty() && !entry.deposit)
         return TEnterResult::CategoryRequired;
     const TUndoScope step(*this, QStringLiteral("New Entry"));
@@ -120,7 +117,7 @@ TEnterResult TRegisterDoc::EnterEntry(const TNewEntry &entry)
     {
         TUpdateGuard group(FTable);
         RecSetCell(colDate, r, DateText(entry.date));
-        RecSetCell(colCheckNo, r, TrimBlanks(entry.checkNo));
+        RecSetCell(colCheckNo, r, TrimBlanks(OneLineText(entry.checkNo)));
         RecSetCell(colCat, r, category);
         RecSetCell(colDesc, r, description);
         RecSetCell(colRecon, r, QString());

@@ -5,6 +5,8 @@
 #include "support/MsgDlg.h"
 #include "support/TextFile.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // No register file: the empty name, or the first-run marker of LastFile.
@@ -88,7 +90,10 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     const QString file = fileName.isEmpty() ? lastFile : fileName;
     const bool isCurrent = file == lastFile;
 
-    if (IsNoFile(file) || !FileExists(file)) {
+    // Only a path with nothing there is a missing file: a named pipe, a
+    // device or a folder is refused by the read below, so that no save
+    // puts a register in its place.
+    if (IsNoFile(file) || !QFileInfo::exists(file)) {
         // The current file is gone: show the empty register; saving it
         // creates the file again. Another file that is missing changes nothing.
         if (isCurrent) {

@@ -42,6 +42,29 @@ struct TNewEntry {
 
 enum class TEnterResult { Ignored, CategoryRequired, Entered };
 
+// A Boolean that tells whoever follows it when its value changes; it reads
+// and is set like a plain bool.
+class TNotifyingFlag {
+public:
+    TNotifyingFlag() = default;
+    TNotifyingFlag(const TNotifyingFlag &) = delete;
+    TNotifyingFlag &operator=(const TNotifyingFlag &) = delete;
+    TNotifyingFlag &operator=(bool value)
+    {
+        if (value != FValue) {
+            FValue = value;
+            if (OnChanged)
+                OnChanged(value);
+        }
+        return *this;
+    }
+    operator bool() const { return FValue; }
+    std::function<void(bool)> OnChanged;
+
+private:
+    bool FValue = false;
+};
+
 class TRegisterDoc {
 public:
     explicit TRegisterDoc(TSettings &settings);
@@ -55,7 +78,8 @@ public:
     // Called with the path of every register loaded (the recent-files list).
     std::function<void(const QString &)> OnFileLoaded;
 
-    bool FDirty = false;
+    // Unsaved changes; the window's title shows them.
+    TNotifyingFlag FDirty;
     bool FBackupDone = false;
 
     int Row() const { return FTable.Row(); }
@@ -84,6 +108,9 @@ public:
     // Backups.
     void MonthlyBackup(const QString &fileName);
     void RollingBackup(bool forceBackup);
+    // True when the path is one of the current register's rolling or monthly
+    // backup names (which the backups would overwrite, shift or delete).
+    bool IsBackupName(const QString &path) const;
 
     // Sort and split.
     void SortByDate(bool forceBackup);

@@ -208,7 +208,7 @@ QString CategorySummaryReport(const TRegisterTable &table, const TSettings &sett
     lines.EndLine();
 
     const QString path = ReportPath(settings.LastFile(), kSummarySuffix);
-    SaveReportLines(lines, path);
+    SaveReportLines(lines, path, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return path;
 }
@@ -306,7 +306,7 @@ bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings
     }
 
     const QString path = ReportPath(settings.LastFile(), byMonth ? kDetailByMonthSuffix : kDetailSuffix);
-    SaveReportLines(lines, path);
+    SaveReportLines(lines, path, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return true;
 }
@@ -337,25 +337,46 @@ QString RangeText(const QString &stored)
     return stored.isEmpty() ? QStringLiteral("-") : stored;
 }
 
+bool SplitsPair(QStringView text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
+}
+
 // Appends PadRight(Abbreviate(cell, w, true), w): the cell left-justified
-// in w characters, cut with "..." at its end when longer.
+// in w characters, cut with "..." at its end when longer. A cut never splits
+// a surrogate pair: the pair is left out and a blank pads its place.
 void AppendLeft(QString &line, QStringView cell, int w)
 {
     if (w >= 0 && cell.size() <= w) {
         line.append(cell);
         line.resize(line.size() + w - cell.size(), QLatin1Char(' '));
+    } else if (w > 3) {
+        qsizetype keep = w - 3;
+        if (SplitsPair(cell, keep))
+            --keep;
+        line.append(cell.left(keep));
+        line.append(QLatin1String("..."));
+        line.resize(line.size() + (w - 3 - keep), QLatin1Char(' '));
     } else {
         line.append(PadRight(Abbreviate(cell.toString(), w, true), w));
     }
 }
 
 // Appends PadLeft(Abbreviate(cell, w, false), w): the cell right-justified
-// in w characters, cut with "..." at its start when longer.
+// in w characters, cut with "..." at its start when longer, again never
+// splitting a surrogate pair.
 void AppendRight(QString &line, QStringView cell, int w)
 {
     if (w >= 0 && cell.size() <= w) {
         line.resize(line.size() + w - cell.size(), QLatin1Char(' '));
         line.append(cell);
+    } else if (w > 3) {
+        qsizetype from = cell.size() - (w - 3);
+        if (SplitsPair(cell, from))
+            ++from;
+        line.resize(line.size() + (w - 3) - (cell.size() - from), QLatin1Char(' '));
+        line.append(QLatin1String("..."));
+        line.append(cell.mid(from));
     } else {
         line.append(PadLeft(Abbreviate(cell.toString(), w, false), w));
     }
@@ -528,7 +549,7 @@ bool TextReport(const TRegisterTable &table, const TSettings &settings,
     };
     const QByteArray bytes = EncodeLines(header.size() + qsizetype(refs.size()), makeLine);
     refs = {};
-    SaveFileSafely(path, bytes);
+    SaveFileSafely(path, bytes, registerPath);
     OpenWithDefaultApp(path, owner);
     return true;
 }

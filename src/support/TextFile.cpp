@@ -1,6 +1,7 @@
 #include "support/TextFile.h"
 #include "support/AppError.h"
 #include "support/FileOps.h"
+#include "support/Files.h"
 #include "support/SaveFile.h"
 
 #include <QDir>
@@ -384,6 +385,7 @@ QByteArray ReadFileBytes(const QString &path)
     };
     if (QFileInfo(path).isDir())
         fail(SystemReason(EISDIR));
+    CheckReadableFile(path);
     QFile f(path);
     errno = 0;
     if (!f.open(QIODevice::ReadOnly))
@@ -607,7 +609,7 @@ QByteArray EncodeLines(const QStringList &lines)
     return enc.Take();
 }
 
-void SaveFileSafely(const QString &path, const QByteArray &bytes)
+void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like)
 {
     const QString shown = QDir::toNativeSeparators(path);
     auto fail = [&](const QString &reason) -> void {
@@ -617,12 +619,15 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
         throw EFileError(QStringLiteral("Cannot write the file: no file name is set."));
     if (QFileInfo(path).isDir())
         fail(SystemReason(EISDIR));
+    // What is replaced: a regular file, reached through the user's own links.
+    const TWriteTarget target = ResolveWriteTarget(path, like);
 
-    TSaveFile file(path);
+    TSaveFile file(target.path);
     TFileOps &ops = TFileOps::instance();
     errno = 0;
     if (!file.OpenTemporary())
         fail(FailureReason(file, errno));
+    ApplyTargetMode(file.handle(), target);
     // A write on a nearly full disk may store only part of what it is given
     // and still report no error; keep writing until everything is stored or
     // a write fails.
@@ -653,10 +658,10 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
     errno = 0;
     if (!file.Commit())
         fail(FailureReason(file, errno));
-    SyncFolderOf(path);
+    SyncFolderOf(target.path);
 }
 
-void WriteTextLines(const QString &path, const QStringList &lines)
+void WriteTextLines(const QString &path, const QStringList &lines, const QString &like)
 {
-    SaveFileSafely(path, EncodeLines(lines));
+    SaveFileSafely(path, EncodeLines(lines), like);
 }

@@ -156,6 +156,11 @@ QByteArray EncodeLines(qsizetype count, const std::function<QString(qsizetype)> 
 
 // Writes bytes safely over path (temporary file, flush, fsync, rename, folder
 // fsync). Throws EFileError("Cannot write <path>: <reason>") on failure.
-void SaveFileSafely(const QString &path, const QByteArray &bytes);
+// The target is checked and resolved first (ResolveWriteTarget in
+// support/Files.h): only a regular file is replaced, a symbolic link of the
+// user's is followed and the folder of the file it leads to is synced, and
+// the new file gets the permission bits and group of `like` (the register a
+// report or split is made from) or else of the file it replaces.
+void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like = QString());
 // Encodes and writes lines safely.
-void WriteTextLines(const QString &path, const QStringList &lines);
+void WriteTextLines(const QString &path, const QStringList &lines, const QString &like = QString());

@@ -20,7 +20,10 @@ class QTableView;
 class TDatePicker;
 class TImportCommand;
 class TEditMenu;
+class TQuickFillBinder;
+class TReconcileStatus;
 class TMRU;
+class TRegisterColumns;
 class TRegisterModel;
 struct TFindState;
 
@@ -40,6 +43,7 @@ public:
     TFindState &FindState() { return *FFind; }
     QTableView *Grid() const { return MainGrid; }
     TRegisterModel *Model() const { return FModel; }
+    TRegisterColumns *Columns() const { return FColumns; }
 
     // The application title: "Ledgerbox " + the register's base name.
     QString ApplicationTitle() const { return FAppTitle; }
@@ -122,8 +126,6 @@ private:
     bool GridKeyPress(QKeyEvent *event);
     void ReportError(const QString &message);
     QString CurrentFolder() const;
-    int ScreenWidth(int storedWidth) const;
-    int StoredWidth(int screenWidth) const;
 
     TSettings FSettings;
     TRegisterDoc FDoc;
@@ -134,7 +136,7 @@ private:
     QString FHint;
     bool FShown = false;
     bool FReconMode = false;
-    double FColScale = 1.0;  // screen pixels per stored width unit
+    TRegisterColumns *FColumns = nullptr;
     bool FSyncingCurrent = false;
     int FBusy = 0;
     TImportCommand *FImport = nullptr;  // File > Import...
@@ -159,6 +161,9 @@ public:
     QAction *mmDataFind = nullptr, *mmDataFindNext = nullptr, *mmDataRecalc = nullptr,
             *mmDataSortDate = nullptr, *mmDataAutoSort = nullptr, *mmDataReconMode = nullptr;
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
+    QAction *mmReportCharts = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
     TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
+    TQuickFillBinder *QuickFill = nullptr;  // completion and quick-fill of the entry panel
+    TReconcileStatus *ReconStatus = nullptr;  // the statement balance and its status bar section
 };
