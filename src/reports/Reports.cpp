@@ -13,6 +13,7 @@
 #include <array>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 const QString kSummarySuffix = QStringLiteral(" Category Summary.txt");
 const QString kDetailSuffix = QStringLiteral(" Category Detail.txt");
@@ -95,11 +96,17 @@ quint64 KeyPrefix(QStringView key)
 
 int AmountTextWidth(TAmount value) { return int(AmountText(value).size()); }
 
+// A report's bytes as SaveReportLines writes them.
+QByteArray ReportBytes(const TReportLines &lines)
+{
+    return EncodeLines(lines.Count(), [&](qsizetype i) { return lines.Line(i).toString(); });
+}
+
 } // namespace
 
 // --- Category summary ---------------------------------------------------------
 
-QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &settings)
 {
     const bool refunds = settings.CategoryRefunds();
     TGroups months;
@@ -207,16 +214,22 @@ QString CategorySummaryReport(const TRegisterTable &table, const TSettings &sett
     lines.Text() += PadLeft(AmountText(averageSum), averageWidth);
     lines.EndLine();
 
+    return ReportBytes(lines);
+}
+
+QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+{
+    const QByteArray bytes = CategorySummaryBytes(table, settings);
     const QString path = ReportPath(settings.LastFile(), kSummarySuffix);
-    SaveReportLines(lines, path, settings.LastFile());
+    SaveFileSafely(path, bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return path;
 }
 
 // --- Category detail ------------------------------------------------------------
 
-bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                          bool byName, QObject *owner)
+std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
+                                              bool byMonth, bool byName, QObject *owner)
 {
     const bool refunds = settings.CategoryRefunds();
     TGroups groups;
@@ -229,7 +242,7 @@ bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings
                            table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
                            QLatin1Char(' ') + table.Cell(colCat, row),
                        QStringLiteral("Multi-Category Error"), owner);
-            return false;
+            return std::nullopt;
         }
         for (TAllocation &a : allocations) {
             CheckCategoryName(a.name, table, row);
@@ -305,8 +318,17 @@ bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings
         }
     }
 
+    return ReportBytes(lines);
+}
+
+bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                          bool byName, QObject *owner)
+{
+    const std::optional<QByteArray> bytes = CategoryDetailBytes(table, settings, byMonth, byName, owner);
+    if (!bytes)
+        return false;
     const QString path = ReportPath(settings.LastFile(), byMonth ? kDetailByMonthSuffix : kDetailSuffix);
-    SaveReportLines(lines, path, settings.LastFile());
+    SaveFileSafely(path, *bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return true;
 }
@@ -453,15 +475,10 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
     return w;
 }
 
-bool TextReport(const TRegisterTable &table, const TSettings &settings,
-                const QVector<int> &columnWidths, int gridWidth, QObject *owner)
+QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
+                           const QVector<int> &columnWidths, int gridWidth)
 {
     const QString registerPath = settings.LastFile();
-    const QString path = ReportPath(registerPath, kTextReportSuffix);
-    if (FileExists(path) &&
-        !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
-        return false;
-
     const QVector<int> w = TextReportColumnWidths(table, settings, columnWidths, gridWidth);
     const bool stack = settings.TextStack();
 
@@ -547,9 +564,18 @@ bool TextReport(const TRegisterTable &table, const TSettings &settings,
             AppendRight(line, table.CellView(c, ref.row), w[c]);
         return line;
     };
-    const QByteArray bytes = EncodeLines(header.size() + qsizetype(refs.size()), makeLine);
-    refs = {};
-    SaveFileSafely(path, bytes, registerPath);
+    return EncodeLines(header.size() + qsizetype(refs.size()), makeLine);
+}
+
+bool TextReport(const TRegisterTable &table, const TSettings &settings,
+                const QVector<int> &columnWidths, int gridWidth, QObject *owner)
+{
+    const QString path = ReportPath(settings.LastFile(), kTextReportSuffix);
+    if (FileExists(path) &&
+        !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
+        return false;
+    const QByteArray bytes = TextReportBytes(table, settings, columnWidths, gridWidth);
+    SaveFileSafely(path, bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return true;
 }

@@ -14,14 +14,15 @@
 #include "register/ui/RegisterColumns.h"
 #include "register/ui/RegisterDelegate.h"
 #include "register/ui/SplitUnit.h"
-#include "import/ui/ImportUnit.h"
 #include "register/ui/QuickFill.h"
 #include "register/ui/ReconcileStatus.h"
+#include "import/ui/ImportUnit.h"
 #include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
 #include "reports/ui/ChartsWindow.h"
 #include "reports/ui/TextUnit.h"
 #include "shell/MRU.h"
+#include "shell/ui/HelpMenu.h"
 #include "shell/ui/MRUMenu.h"
 #include "shell/ui/PrefsUnit.h"
 #include "shell/ui/Welcome.h"
@@ -108,6 +109,7 @@ void TMainForm::FormCreate()
                               [this] { pmgMoveDownClick(); }});
     QuickFill = new TQuickFillBinder(FDoc, {DescEdit, AmountEdit, CheckNoEdit, CatEdit, cbDeposit},
                                      [this] { return FSettings.DefaultCategory(); }, this);
+    new THelpMenu(this, [this](const std::function<void()> &command) { return RunCommand(command); });
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusBar"));
@@ -378,7 +380,9 @@ void TMainForm::FormShow()
     statusBar()->setFont(font());
     ResetEntryFields(true);
     const QString last = FSettings.LastFile();
-    if (last == QLatin1String("-")) {
+    if (OpenStartFile()) {
+        // The register of the command line takes the place of the last one.
+    } else if (last == QLatin1String("-")) {
         FSettings.SetLastFile(QString());
         QCoreApplication::postEvent(this, new QEvent(FirstRunEvent));
     } else if (!last.isEmpty()) {
@@ -386,6 +390,28 @@ void TMainForm::FormShow()
     }
     AppHint();
     DescEdit->setFocus();
+}
+
+void TMainForm::SetStartFile(const QString &path, const QString &problem)
+{
+    FStartFile = path;
+    FStartProblem = problem;
+}
+
+bool TMainForm::OpenStartFile()
+{
+    if (!FStartProblem.isEmpty()) {
+        // Told once the window is on screen; the start goes on as without a file.
+        QMetaObject::invokeMethod(
+            this, [this] { WarningMsg(FStartProblem, QStringLiteral("Ledgerbox"), this); }, Qt::QueuedConnection);
+    }
+    if (FStartFile.isEmpty())
+        return false;
+    // Opened as File, Open opens a file; on a first run it spares the welcome.
+    if (FSettings.LastFile() == QLatin1String("-"))
+        FSettings.SetLastFile(QString());
+    RunCommand([this] { FDoc.LoadRegister(FStartFile); });
+    return FSettings.LastFile() == FStartFile;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -55,6 +55,11 @@ public:
     void AssignDefaultColWidths();
     void StoreCurrentColWidths();
 
+    // The register given on the command line, opened at start-up instead of
+    // the last one, and why a register given could not be opened (shown
+    // once the window is on screen). Set before the window is first shown.
+    void SetStartFile(const QString &path, const QString &problem = QString());
+
     bool ReconMode() const;
     void SetReconMode(bool value);
     void MRUClicked(const QString &path);
@@ -114,6 +119,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    bool OpenStartFile();
     bool FormCloseQuery();
     void CreateMenus();
     void CreateGrid();
@@ -139,6 +145,8 @@ private:
     TRegisterColumns *FColumns = nullptr;
     bool FSyncingCurrent = false;
     int FBusy = 0;
+    QString FStartFile;
+    QString FStartProblem;
     TImportCommand *FImport = nullptr;  // File > Import...
 
 public:
