@@ -13,8 +13,12 @@
 //
 // Every figure is printed as "name value" on a line of its own.
 #include "find/Search.h"
+#include "register/QuickFill.h"
 #include "register/RegisterDoc.h"
 #include "register/SortByDate.h"
+#include "reports/ChartData.h"
+#include "import/ImportEntries.h"
+#include "import/Statement.h"
 #include "reports/Reports.h"
 #include "shell/Settings.h"
 #include "support/Clock.h"
@@ -285,6 +289,8 @@ int Memory(const QString &path)
     return 0;
 }
 
+constexpr int TQuickFillLimit = 50;  // as many as the description popup lists
+
 int Steps(const QString &path, const QString &shuffledPath, const QString &smallPath, int runs)
 {
     const QString dir = QFileInfo(path).absolutePath();
@@ -299,10 +305,32 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     };
 
     print("load", Time(runs, {}, [&] { doc.LoadRegister(work); }));
+    // The entry panel's completion data: built once per load, then one
+    // look-up per key typed into the description box.
+    print("quickfill_build", Time(runs, {}, [&] { TQuickFill fill(doc.Table()); }));
+    {
+        TQuickFill fill(doc.Table());
+        print("quickfill_type", Time(runs, {}, [&] {
+                  fill.Descriptions(u"h", TQuickFillLimit);
+                  fill.Descriptions(u"harbor li", TQuickFillLimit);
+                  fill.LatestEntry(u"Harbor Lights Marina");
+              }));
+    }
     doc.SaveRegister();   // the run's rolling backup
     print("save", Time(runs, {}, [&] { doc.SaveRegister(); }));
     print("recalc", Time(runs, {}, [&] { doc.RecalcBalances(); }));
     print("summary", Time(runs, {}, [&] { CategorySummaryReport(doc.Table(), settings, nullptr); }));
+    // The Charts window's figures: as it opens (the last twelve months), and every month.
+    auto charts = [&](bool all) {
+        TChartData c(doc.Table(), settings.CategoryRefunds());
+        const TMonthRange r = all ? c.EntryMonths()
+                                  : QuickRange(TQuickRange::Last12, c.EntryMonths(), c.EntryMonths().last);
+        c.Months(r);
+        c.Categories(r);
+        c.Balance(r, BalanceStepFor(r));
+    };
+    print("charts_open", Time(runs, {}, [&] { charts(false); }));
+    print("charts_all", Time(runs, {}, [&] { charts(true); }));
     print("detail_month", Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, true, false, nullptr); }));
     print("detail_name", Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }));
     const QVector<int> widths = {80, 50, 90, 220, 20, 80, 80, 90};
@@ -320,6 +348,44 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     find.text = QStringLiteral("qqxqz");
     print("find_miss", Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
                             [&] { FindEntry(doc.Table(), find, nullptr); }));
+
+    // A bank statement of 10,000 transactions over the register's last year
+    // (a European CSV), read, matched against the register and entered.
+    {
+        const QString statement = dir + QStringLiteral("/statement.csv");
+        QByteArray csv = "Buchungstag;Empf\xe4nger;Verwendungszweck;Betrag;W\xe4hrung\r\n";
+        for (int i = 0; i < 10000; ++i) {
+            const QDate d = QDate(2025, 1, 1).addDays(i * 362 / 10000);
+            const int cents = 100 + (i * 7919) % 250000;
+            csv += d.toString(QStringLiteral("dd.MM.yyyy")).toLatin1() + ";Payee " + QByteArray::number(i % 500)
+                   + ";Ref " + QByteArray::number(i) + ";" + (i % 9 == 0 ? "" : "-")
+                   + QByteArray::number(cents / 100) + "," + QByteArray::number(100 + cents % 100).mid(1) + ";EUR\r\n";
+        }
+        QFile out(statement);
+        if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(statement));
+            std::exit(1);
+        }
+        out.close();
+        print("import", Time(runs,
+                             [&] {
+                                 Copy(path, work);
+                                 doc.LoadRegister(work);
+                                 doc.SaveRegister();   // the run's rolling backup is not part of it
+                             },
+                             [&] {
+                                 const TStatement st = ReadStatementFile(statement);
+                                 const auto kinds = FindDuplicates(doc.Table(), st.txns, {});
+                                 std::vector<TBankTxn> fresh;
+                                 for (size_t i = 0; i < st.txns.size(); ++i)
+                                     if (kinds[i] == TDuplicateKind::None)
+                                         fresh.push_back(st.txns[i]);
+                                 EnterImportedEntries(doc, MakeImportEntries(doc.Table(), fresh,
+                                                                             settings.DefaultCategory()));
+                             }));
+        Copy(path, work);
+        doc.LoadRegister(work);
+    }
 
     // The sort alone and the whole command, on a register in random order.
     {
