@@ -71,7 +71,11 @@ qint64 KillSaverAfter(const QString &path, int saves, qint64 delay)
         }
     }
     ::usleep(useconds_t(delay));
+    // A saver that has ended has no process id (0): kill(0) would hit this
+    // test's own process group.
     const qint64 pid = child.processId();
+    if (pid <= 0)
+        return -1;
     ::kill(pid_t(pid), SIGKILL);
     child.waitForFinished(10000);
     return pid;
