@@ -4,10 +4,13 @@
 // runs without widgets.
 #include "register/Amounts.h"
 #include "register/RegisterTable.h"
+#include "register/Undo.h"
 #include "shell/Settings.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QObject;
 
@@ -39,6 +42,29 @@ struct TNewEntry {
 
 enum class TEnterResult { Ignored, CategoryRequired, Entered };
 
+// A Boolean that tells whoever follows it when its value changes; it reads
+// and is set like a plain bool.
+class TNotifyingFlag {
+public:
+    TNotifyingFlag() = default;
+    TNotifyingFlag(const TNotifyingFlag &) = delete;
+    TNotifyingFlag &operator=(const TNotifyingFlag &) = delete;
+    TNotifyingFlag &operator=(bool value)
+    {
+        if (value != FValue) {
+            FValue = value;
+            if (OnChanged)
+                OnChanged(value);
+        }
+        return *this;
+    }
+    operator bool() const { return FValue; }
+    std::function<void(bool)> OnChanged;
+
+private:
+    bool FValue = false;
+};
+
 class TRegisterDoc {
 public:
     explicit TRegisterDoc(TSettings &settings);
@@ -52,7 +78,8 @@ public:
     // Called with the path of every register loaded (the recent-files list).
     std::function<void(const QString &)> OnFileLoaded;
 
-    bool FDirty = false;
+    // Unsaved changes; the window's title shows them.
+    TNotifyingFlag FDirty;
     bool FBackupDone = false;
 
     int Row() const { return FTable.Row(); }
@@ -81,10 +108,29 @@ public:
     // Backups.
     void MonthlyBackup(const QString &fileName);
     void RollingBackup(bool forceBackup);
+    // True when the path is one of the current register's rolling or monthly
+    // backup names (which the backups would overwrite, shift or delete).
+    bool IsBackupName(const QString &path) const;
 
     // Sort and split.
     void SortByDate(bool forceBackup);
     void SplitRegister(const QString &newName, TDateTime splitDate);
+
+    // Undo history. While a TUndoScope is open every change the commands
+    // make is noted in one record; the outermost scope hands it to
+    // OnRecorded (nothing when the table did not change). A load or reset of
+    // the table outside a command calls OnHistoryLost: the records no longer
+    // fit the table.
+    std::function<void(std::unique_ptr<TUndoRecord>)> OnRecorded;
+    std::function<void()> OnHistoryLost;
+    TUndoRecord *Recording() const { return FRecord.get(); }
+    // Takes a command back or does it again; saves when the command saved,
+    // otherwise only sets FDirty.
+    void UndoRecord(const TUndoRecord &record);
+    void RedoRecord(const TUndoRecord &record);
+    // Inserts rows at the given positions (ascending, positions after the
+    // insert), as one change of the open command.
+    void InsertRows(const std::vector<int> &positions, const std::vector<QStringList> &rows);
 
     // Builds a table from the bytes of a register file (encoding by the
     // reading rules), decoding one line at a time; asks about the
@@ -93,6 +139,26 @@ public:
                            bool &upgraded);
 
 private:
+    friend class TUndoScope;
+    // Table changes that the open record notes.
+    void RecSetCell(int col, int row, const QString &text);
+    void RecSwapRows(int a, int b);
+    void RecRemoveRow(int row);
+    void RecAppendRow();
+    void ApplyRecord(const TUndoRecord &record, bool forward);
+    void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
+                        int lineCount);
+
+    // Counts the table's resets, so that a load inside a command is known.
+    class TResetWatch : public TTableObserver {
+    public:
+        explicit TResetWatch(TRegisterDoc &doc) : FDoc(doc) {}
+        void EndResetTable() override;
+
+    private:
+        TRegisterDoc &FDoc;
+    };
+
     QObject *Owner() const { return FView ? FView->Owner() : nullptr; }
     // A load of the current file that stopped early: the table no longer
     // holds the file's entries, so no file is current any more.
@@ -102,4 +168,26 @@ private:
     TRegisterTable FTable;
     TRegisterView *FView = nullptr;
     TRegisterView FNoView;
+    std::unique_ptr<TUndoRecord> FRecord;
+    int FScopes = 0;
+    int FSaves = 0;        // saves that succeeded (a command that saved is undone with a save)
+    bool FApplying = false;
+    TResetWatch FResetWatch{*this};
+};
+
+// Groups the changes of one command into one undo step; nested scopes join
+// the outermost one. Commands open their own; a menu command that runs
+// several opens one around them.
+class TUndoScope {
+public:
+    TUndoScope(TRegisterDoc &doc, const QString &name);
+    ~TUndoScope();
+    TUndoScope(const TUndoScope &) = delete;
+    TUndoScope &operator=(const TUndoScope &) = delete;
+
+private:
+    TRegisterDoc &FDoc;
+    int FSavesBefore = 0;
+    bool FCounted = false;
+    bool FOuter = false;
 };

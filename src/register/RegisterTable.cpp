@@ -285,6 +285,19 @@ void TRegisterTable::SwapRows(int a, int b)
     Changed(qMin(a, b), qMax(a, b), 0, kRegisterCols - 1);
 }
 
+void TRegisterTable::PermuteRows(const std::vector<int> &order)
+{
+    if (order.size() + 1 != FRows.size())
+        return;
+    std::vector<TRow> rows;
+    rows.reserve(FRows.size());
+    rows.push_back(std::move(FRows.front()));
+    for (const int from : order)
+        rows.push_back(std::move(FRows[size_t(from)]));
+    FRows.swap(rows);
+    Changed(1, RowCount() - 1, 0, kRegisterCols - 1);
+}
+
 void TRegisterTable::RemoveRow(int row)
 {
     if (row < 1 || row >= RowCount())

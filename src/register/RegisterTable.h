@@ -63,6 +63,10 @@ public:
 
     void ClearRow(int row);
     void SwapRows(int a, int b);
+    // Puts the entry rows in a new order: entry position i + 1 takes the row
+    // order[i] (a permutation of 1..RowCount()-1). Every entry row is
+    // reported changed; the current cell stays where it is.
+    void PermuteRows(const std::vector<int> &order);
     // Removes one entry row; the rows below move up. The header row is never
     // removed, and removing the only entry leaves the empty register.
     void RemoveRow(int row);

@@ -1,5 +1,7 @@
 // Sort by Date: the register is saved, the lines of its file are put in date
 // order, and the file is loaded again and recalculated.
+#include "register/SortByDate.h"
+#include "register/CommaText.h"
 #include "register/RegisterDoc.h"
 #include "support/TextFile.h"
 
@@ -30,7 +32,7 @@ struct TSortKey {
     }
 };
 
-TSortKey MakeSortKey(const QString &line, quint32 index)
+TSortKey MakeSortKey(QStringView line, quint32 index)
 {
     char16_t c[10] = {};
     const qsizetype n = std::min<qsizetype>(line.size(), 10);
@@ -48,21 +50,52 @@ TSortKey MakeSortKey(const QString &line, quint32 index)
 
 // Puts the lines in date order. Stable: lines of the same date keep the
 // order they stood in. The keys are sorted apart from the lines, so the sort
-// never touches the text itself.
-void SortLinesByDate(QStringList &lines)
+// never touches the text itself. Returns the new order (line k of the result
+// was line order[k]); empty when the lines were in order already.
+std::vector<quint32> SortLinesByDate(QStringList &lines)
 {
     std::vector<TSortKey> keys;
     keys.reserve(size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
         keys.push_back(MakeSortKey(lines.at(i), quint32(i)));
     if (std::is_sorted(keys.begin(), keys.end()))
-        return;
+        return {};
     std::stable_sort(keys.begin(), keys.end());
     QStringList sorted;
     sorted.reserve(lines.size());
-    for (const TSortKey &k : keys)
+    std::vector<quint32> order;
+    order.reserve(keys.size());
+    for (const TSortKey &k : keys) {
         sorted.append(std::move(lines[k.line]));
+        order.push_back(k.line);
+    }
     lines = std::move(sorted);
+    return order;
+}
+
+// Cells that hold the empty text: the file writes them as empty fields,
+// which read back as a single space.
+std::vector<std::pair<int, int>> EmptyCells(const TRegisterTable &table)
+{
+    std::vector<std::pair<int, int>> cells;
+    const int rows = table.RowCount();
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < kRegisterCols; ++c)
+            if (table.CellView(c, r).isEmpty())
+                cells.emplace_back(r, c);
+    return cells;
+}
+
+// The key of a table row: the start of its line as the file holds it. A
+// Date cell of ten or more characters that needs no quotes is that start.
+TSortKey RowSortKey(const TRegisterTable &table, int row, QString &scratch)
+{
+    const QStringView date = table.CellView(colDate, row);
+    if (date.size() >= 10 && !NeedsQuotes(date))
+        return MakeSortKey(date, quint32(row));
+    scratch.truncate(0);
+    table.AppendRowCommaText(row, scratch);
+    return MakeSortKey(scratch, quint32(row));
 }
 
 // Shows the wait cursor for as long as it lives, on every way out.
@@ -87,9 +120,38 @@ private:
 
 } // namespace
 
+std::vector<int> DateOrder(const TRegisterTable &table)
+{
+    std::vector<TSortKey> keys;
+    keys.reserve(size_t(table.RowCount()));
+    QString scratch;
+    for (int r = 1; r < table.RowCount(); ++r)
+        keys.push_back(RowSortKey(table, r, scratch));
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::stable_sort(keys.begin(), keys.end());
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const TSortKey &k : keys)
+        order.push_back(int(k.line));
+    return order;
+}
+
+std::vector<int> SortTableByDate(TRegisterTable &table)
+{
+    std::vector<int> order = DateOrder(table);
+    bool inOrder = true;
+    for (size_t i = 0; i < order.size() && inOrder; ++i)
+        inOrder = order[i] == int(i) + 1;
+    if (inOrder)
+        return {};
+    table.PermuteRows(order);
+    return order;
+}
+
 void TRegisterDoc::SortByDate(bool forceBackup)
 {
     const TBusyGuard busy(FView);
+    const TUndoScope step(*this, QStringLiteral("Sort by Date"));
 
     const bool backupWasDone = FBackupDone;
     SaveRegister();
@@ -99,11 +161,32 @@ void TRegisterDoc::SortByDate(bool forceBackup)
 
     const QString file = FSettings.LastFile();
     QStringList lines = ReadTextLines(file);
-    SortLinesByDate(lines);
+    const int lineCount = int(lines.size());
+    std::vector<quint32> order = SortLinesByDate(lines);
     // The lines are those the save wrote, so they go back in the same encoding.
     WriteTextLines(file, lines);
     lines = QStringList();
 
+    const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
     LoadRegister(file);
+    NoteSortReload(order, emptyCells, lineCount);
     RecalcBalances();
+}
+
+void TRegisterDoc::NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
+                                  int lineCount)
+{
+    // The reload took the rows in the new order: one line a row, so the
+    // sort's order is the change, with the empty cells read back as spaces.
+    if (!FRecord || FRecord->UnaccountedResets != 1 || lineCount != FTable.RowCount() - 1)
+        return;
+    --FRecord->UnaccountedResets;
+    std::vector<quint32> newIndex;
+    if (!order.empty())
+        newIndex = TUndoRecord::Inverse(order);
+    FRecord->NotePermutation(std::move(order));
+    for (const auto &[row, col] : emptyCells) {
+        const int to = newIndex.empty() ? row : int(newIndex[size_t(row - 1)]) + 1;
+        FRecord->NoteCell(col, to, QStringView(), FTable.CellView(col, to));
+    }
 }

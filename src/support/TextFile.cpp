@@ -1,6 +1,7 @@
 #include "support/TextFile.h"
 #include "support/AppError.h"
 #include "support/FileOps.h"
+#include "support/Files.h"
 #include "support/SaveFile.h"
 
 #include <QDir>
@@ -384,6 +385,7 @@ QByteArray ReadFileBytes(const QString &path)
     };
     if (QFileInfo(path).isDir())
         fail(SystemReason(EISDIR));
+    CheckReadableFile(path);
     QFile f(path);
     errno = 0;
     if (!f.open(QIODevice::ReadOnly))
@@ -476,6 +478,8 @@ void TLineEncoder::AddText(QStringView text)
             continue;
         }
         const int b = AnsiByte(c);
+        if (b >= 0 && FFirstHigh < 0)
+            FFirstHigh = FLen + k;
         if (b < 0) {
             // From here on the file is UTF-8; what is written so far, this
             // text's first part included, is converted.
@@ -558,8 +562,23 @@ void TLineEncoder::AddUtf8(QStringView text)
     FLen += k;
 }
 
+bool TLineEncoder::AnsiWouldMisread() const
+{
+    if (FFirstHigh < 0)
+        return false;  // plain ASCII reads the same by every rule
+    const auto *p = reinterpret_cast<const unsigned char *>(FData);
+    if (FFirstHigh == 0 && FLen >= 2
+        && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)
+            || (FLen >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)))
+        return true;
+    // The bytes before the first one above 127 are ASCII, valid in UTF-8.
+    return LooksLikeUtf8(p + FFirstHigh, FLen - FFirstHigh);
+}
+
 QByteArray TLineEncoder::Take()
 {
+    if (!FUtf8 && AnsiWouldMisread())
+        SwitchToUtf8();
     FOut.resize(FLen);
     QByteArray out = std::move(FOut);
     FOut = QByteArray();
@@ -567,6 +586,7 @@ QByteArray TLineEncoder::Take()
     FCap = 0;
     FLen = 0;
     FUtf8 = false;
+    FFirstHigh = -1;
     return out;
 }
 
@@ -589,7 +609,7 @@ QByteArray EncodeLines(const QStringList &lines)
     return enc.Take();
 }
 
-void SaveFileSafely(const QString &path, const QByteArray &bytes)
+void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like)
 {
     const QString shown = QDir::toNativeSeparators(path);
     auto fail = [&](const QString &reason) -> void {
@@ -599,12 +619,15 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
         throw EFileError(QStringLiteral("Cannot write the file: no file name is set."));
     if (QFileInfo(path).isDir())
         fail(SystemReason(EISDIR));
+    // What is replaced: a regular file, reached through the user's own links.
+    const TWriteTarget target = ResolveWriteTarget(path, like);
 
-    TSaveFile file(path);
+    TSaveFile file(target.path);
     TFileOps &ops = TFileOps::instance();
     errno = 0;
     if (!file.OpenTemporary())
         fail(FailureReason(file, errno));
+    ApplyTargetMode(file.handle(), target);
     // A write on a nearly full disk may store only part of what it is given
     // and still report no error; keep writing until everything is stored or
     // a write fails.
@@ -635,10 +658,10 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
     errno = 0;
     if (!file.Commit())
         fail(FailureReason(file, errno));
-    SyncFolderOf(path);
+    SyncFolderOf(target.path);
 }
 
-void WriteTextLines(const QString &path, const QStringList &lines)
+void WriteTextLines(const QString &path, const QStringList &lines, const QString &like)
 {
-    SaveFileSafely(path, EncodeLines(lines));
+    SaveFileSafely(path, EncodeLines(lines), like);
 }

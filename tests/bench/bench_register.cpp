@@ -1,31 +1,203 @@
-// Speed and memory of loading, recalculating and saving a large register.
-// Not part of the test suite: `cmake --build build --target bench_register`,
-// then run build/tests/bench_register [entries].
-// "live heap" is what the allocator has handed out and not taken back.
+// The register benchmark's program, driven by scripts/bench.sh (not part of
+// the test suite).
+//
+//   bench_register generate N OUT [SHUFFLED [JOURNAL]]
+//       writes a register of N entries in date order (and the same entries
+//       in random order, and as a plain-text journal for other tools)
+//   bench_register memory REGISTER
+//       peak and steady resident memory of a load, and the peak of a reload
+//   bench_register steps REGISTER SHUFFLED SMALL RUNS
+//       the median milliseconds of every step in the program's own core
+//   bench_register loadsummary SMALL RUNS
+//       load plus category summary (the comparison with a ledger tool)
+//
+// Every figure is printed as "name value" on a line of its own.
+#include "find/Search.h"
 #include "register/RegisterDoc.h"
+#include "register/SortByDate.h"
+#include "reports/ChartData.h"
+#include "import/ImportEntries.h"
+#include "import/Statement.h"
+#include "reports/Reports.h"
 #include "shell/Settings.h"
+#include "support/Clock.h"
+#include "support/Files.h"
+#include "support/MsgDlg.h"
 #include "support/TextFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
-#include <malloc.h>
-#include <time.h>
+#include <vector>
 
 namespace {
 
-double CpuMs()
+// ---------------------------------------------------------------- generator
+
+// A fixed pseudo-random sequence (splitmix64), the same on every machine.
+class TRandom {
+public:
+    explicit TRandom(quint64 seed) : FState(seed) {}
+    quint64 Next()
+    {
+        quint64 z = (FState += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    int Below(int n) { return int(Next() % quint64(n)); }
+
+private:
+    quint64 FState;
+};
+
+const char *const kCategories[62] = {
+    "Food", "Groceries", "Dining", "Coffee", "Gas", "Car", "Car Repair", "Insurance", "Rent",
+    "Mortgage", "Electric", "Water", "Heating", "Phone", "Internet", "Cable", "Clothing", "Shoes",
+    "Medical", "Dental", "Pharmacy", "Vision", "Gifts", "Charity", "Church", "Books", "Music",
+    "Movies", "Games", "Hobbies", "Garden", "Hardware", "Furniture", "Appliances", "Cleaning",
+    "Laundry", "Haircut", "Childcare", "School", "Tuition", "Pets", "Vet", "Travel", "Hotel",
+    "Airfare", "Parking", "Tolls", "Taxi", "Bus", "Taxes", "Fees", "Bank", "Interest", "Savings",
+    "Investments", "Postage", "Office", "Software", "Subscriptions", "Sports", "Toys", "Misc"};
+
+const char *const kWords[40] = {
+    "Corner", "Market", "Main", "Street", "Fuel", "Stop", "City", "Power", "Water", "Works",
+    "Green", "Valley", "Pharmacy", "North", "Side", "Diner", "Book", "Shop", "Hardware", "Depot",
+    "Family", "Dental", "Office", "Post", "River", "Bank", "County", "Clerk", "Pet", "Clinic",
+    "Music", "Hall", "Garden", "Center", "Sun", "Cafe", "Union", "Transit", "Hill", "Tailor"};
+
+// "1,234.56" from a count of cents; quoted when it holds a comma.
+std::string AmountField(long long cents)
 {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    const bool neg = cents < 0;
+    const unsigned long long v = neg ? 0ULL - (unsigned long long)cents : (unsigned long long)cents;
+    const std::string digits = std::to_string(v / 100);
+    std::string g;
+    for (size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0)
+            g += ',';
+        g += digits[k];
+    }
+    char frac[8];
+    std::snprintf(frac, sizeof frac, ".%02llu", v % 100);
+    std::string s = (neg ? "-" : "") + g + frac;
+    return s.find(',') != std::string::npos ? "\"" + s + "\"" : s;
 }
+
+struct TGenEntry {
+    int date;  // yyyymmdd
+    std::string check, cat, desc;
+    bool recon, deposit;
+    long long cents;
+};
+
+int Generate(int entries, const QString &out, const QString &shuffled, const QString &journal)
+{
+    TRandom rnd(20240601);
+    std::vector<TGenEntry> list(static_cast<size_t>(entries));
+    for (int i = 0; i < entries; ++i) {
+        TGenEntry &e = list[size_t(i)];
+        e.date = (2000 + rnd.Below(26)) * 10000 + (1 + rnd.Below(12)) * 100 + 1 + rnd.Below(28);
+        e.deposit = rnd.Below(10) == 0;
+        e.cents = e.deposit ? 50000 + rnd.Below(400000) : 100 + rnd.Below(rnd.Below(4) ? 15000 : 250000);
+        if (!e.deposit && rnd.Below(3) == 0)
+            e.check = std::to_string(1000 + rnd.Below(9000));
+        if (e.deposit) {
+            e.cat = rnd.Below(2) ? "" : "Salary";
+        } else if (rnd.Below(100) < 3) {
+            // A multi-category entry: parts with amounts and a remainder.
+            const int parts = 1 + rnd.Below(2);
+            for (int p = 0; p < parts; ++p)
+                e.cat += std::string(kCategories[rnd.Below(62)]) + "=" + std::to_string(1 + rnd.Below(40))
+                         + "." + std::to_string(10 + rnd.Below(90)) + ";";
+            e.cat += kCategories[rnd.Below(62)];
+        } else {
+            e.cat = kCategories[rnd.Below(62)];
+        }
+        const int words = 2 + rnd.Below(3);
+        for (int w = 0; w < words; ++w)
+            e.desc += std::string(w ? " " : "") + kWords[rnd.Below(40)];
+        e.recon = rnd.Below(10) < 8;
+    }
+    // The entry the find benchmark looks for, about 50 entries from the end
+    // once sorted: the only description that holds "Marina".
+    std::vector<size_t> order(list.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return list[a].date < list[b].date; });
+    if (entries > 60)
+        list[order[order.size() - 50]].desc = "Harbor Lights Marina";
+
+    auto writeRegister = [&](const QString &path, const std::vector<size_t> &rows) {
+        std::string text;
+        text.reserve(list.size() * 80);
+        long long balance = 0;
+        for (const size_t i : rows) {
+            const TGenEntry &e = list[i];
+            balance += e.deposit ? e.cents : -e.cents;
+            char date[16];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", e.date / 10000, e.date / 100 % 100, e.date % 100);
+            auto cell = [](const std::string &s) {
+                if (s.empty())
+                    return std::string("\" \"");
+                return s.find_first_of(" \",") != std::string::npos ? "\"" + s + "\"" : s;
+            };
+            text += date;
+            text += ',' + cell(e.check) + ',' + cell(e.cat) + ',' + cell(e.desc) + ','
+                    + (e.recon ? "*" : "\" \"") + ',' + (e.deposit ? "\" \"" : AmountField(e.cents)) + ','
+                    + (e.deposit ? AmountField(e.cents) : "\" \"") + ',' + AmountField(balance) + "\r\n";
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            std::exit(1);
+        }
+        return text.size();
+    };
+    const size_t bytes = writeRegister(out, order);
+    std::printf("file_bytes %zu\n", bytes);
+    if (!shuffled.isEmpty()) {
+        std::vector<size_t> random(list.size());
+        for (size_t i = 0; i < random.size(); ++i)
+            random[i] = i;
+        for (size_t i = random.size(); i > 1; --i)
+            std::swap(random[i - 1], random[size_t(rnd.Next() % i)]);
+        writeRegister(shuffled, random);
+    }
+    if (!journal.isEmpty()) {
+        std::string text;
+        for (const size_t i : order) {
+            const TGenEntry &e = list[i];
+            char head[64];
+            std::snprintf(head, sizeof head, "%04d-%02d-%02d ", e.date / 10000, e.date / 100 % 100, e.date % 100);
+            std::string account = e.deposit ? "income:salary" : "expenses:" + e.cat.substr(0, e.cat.find('='));
+            for (char &c : account)
+                if (c == ' ')
+                    c = '-';
+            char amount[32];
+            std::snprintf(amount, sizeof amount, "%lld.%02lld", e.cents / 100, e.cents % 100);
+            text += head + e.desc + "\n    " + account + "  " + (e.deposit ? "-" : "") + amount
+                    + "\n    assets:checking\n\n";
+        }
+        QFile f(journal);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.data(), qint64(text.size()));
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- measuring
 
 long StatusKb(const char *key)
 {
@@ -38,12 +210,6 @@ long StatusKb(const char *key)
     return -1;
 }
 
-double LiveHeapMb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
-
 // Resets the peak resident size (VmHWM) to the current size.
 void ResetPeak()
 {
@@ -51,45 +217,210 @@ void ResetPeak()
     f << "5";
 }
 
-QByteArray MakeRegister(int entries)
-{
-    QByteArray out;
-    out.reserve(qsizetype(entries) * 70);
-    static const char *const cats[] = {"Food", "Gas", "Rent", "\" \"", "Car", "\"Food=10;Gas\""};
-    static const char *const descs[] = {"\"Grocery store\"", "Shell", "\"Main St. landlord\"",
-                                        "Paycheck", "\"Oil change\"", "Misc"};
-    long long balance = 0;
-    char line[256];
-    for (int i = 0; i < entries; ++i) {
-        const int y = 2000 + (i / 40000) % 30, m = 1 + (i / 3000) % 12, d = 1 + i % 28;
-        const bool deposit = i % 7 == 0;
-        const long long cents = 100 + (i * 7919LL) % 250000;
-        balance += deposit ? cents : -cents;
-        auto amount = [](long long c, char *buf) {
-            char digits[32];
-            const bool neg = c < 0;
-            unsigned long long v = neg ? -c : c;
-            std::snprintf(digits, sizeof digits, "%llu", v / 100);
-            std::string g;
-            const int n = int(std::strlen(digits));
-            for (int k = 0; k < n; ++k) {
-                if (k > 0 && (n - k) % 3 == 0)
-                    g += ',';
-                g += digits[k];
-            }
-            const bool quote = n > 3;
-            std::snprintf(buf, 40, "%s%s%s.%02llu%s", quote ? "\"" : "", neg ? "-" : "", g.c_str(),
-                          v % 100, quote ? "\"" : "");
-        };
-        char amt[40], bal[40];
-        amount(cents, amt);
-        amount(balance, bal);
-        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%d,%s,%s,%s,%s,%s,%s\r\n", y, m, d,
-                      1000 + i % 9000, cats[i % 6], descs[i % 6], i % 3 ? "*" : "\" \"",
-                      deposit ? "\" \"" : amt, deposit ? amt : "\" \"", bal);
-        out.append(line);
+// Answers every question with its first button (Yes / OK) and shows nothing.
+class TYesPrompts : public Prompts {
+public:
+    TModalResult ShowMsgDialog(const QString &, const QString &, TMsgDlgType, TMsgDlgButtons buttons, QObject *,
+                               int, const QString &) override
+    {
+        if (buttons & mbYes)
+            return TModalResult::mrYes;
+        return TModalResult::mrOk;
     }
-    return out;
+};
+
+// The settings of a benchmark run: defaults, backups in a folder of the run.
+void PrepareSettings(TSettings &settings, const QString &file)
+{
+    settings.AssignDefaults();
+    settings.SetLastFile(file);
+    settings.SetBackupDir(QFileInfo(file).absolutePath() + QStringLiteral("/backups"));
+    QDir().mkpath(settings.BackupDir());
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Median milliseconds of runs calls of step, each after its own prepare.
+double Time(int runs, const std::function<void()> &prepare, const std::function<void()> &step)
+{
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
+        t.start();
+        step();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return Median(ms);
+}
+
+void Copy(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(from));
+        std::exit(1);
+    }
+}
+
+int Memory(const QString &path)
+{
+    TSettings settings;
+    PrepareSettings(settings, path);
+    settings.SetLastFile(QString());   // nothing is open at the start
+    TRegisterDoc doc(settings);
+    const long baseKb = StatusKb("VmRSS");
+    ResetPeak();
+    doc.LoadRegister(path);
+    const long peakKb = StatusKb("VmHWM");
+    const long steadyKb = StatusKb("VmRSS");
+    ResetPeak();
+    doc.LoadRegister(path);
+    const long reloadKb = StatusKb("VmHWM");
+    std::printf("rows %d\n", doc.Table().RowCount() - 1);
+    std::printf("peak_rss_bytes %ld\nsteady_rss_bytes %ld\nreload_peak_rss_bytes %ld\n", (peakKb - baseKb) * 1024,
+                (steadyKb - baseKb) * 1024, (reloadKb - baseKb) * 1024);
+    return 0;
+}
+
+int Steps(const QString &path, const QString &shuffledPath, const QString &smallPath, int runs)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    const QString work = dir + QStringLiteral("/work.lb");
+    Copy(path, work);
+    TSettings settings;
+    PrepareSettings(settings, work);
+    TRegisterDoc doc(settings);
+    auto print = [](const char *name, double ms) {
+        std::printf("%s %.3f\n", name, ms);
+        std::fflush(stdout);
+    };
+
+    print("load", Time(runs, {}, [&] { doc.LoadRegister(work); }));
+    doc.SaveRegister();   // the run's rolling backup
+    print("save", Time(runs, {}, [&] { doc.SaveRegister(); }));
+    print("recalc", Time(runs, {}, [&] { doc.RecalcBalances(); }));
+    print("summary", Time(runs, {}, [&] { CategorySummaryReport(doc.Table(), settings, nullptr); }));
+    // The Charts window's figures: as it opens (the last twelve months), and every month.
+    auto charts = [&](bool all) {
+        TChartData c(doc.Table(), settings.CategoryRefunds());
+        const TMonthRange r = all ? c.EntryMonths()
+                                  : QuickRange(TQuickRange::Last12, c.EntryMonths(), c.EntryMonths().last);
+        c.Months(r);
+        c.Categories(r);
+        c.Balance(r, BalanceStepFor(r));
+    };
+    print("charts_open", Time(runs, {}, [&] { charts(false); }));
+    print("charts_all", Time(runs, {}, [&] { charts(true); }));
+    print("detail_month", Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, true, false, nullptr); }));
+    print("detail_name", Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }));
+    const QVector<int> widths = {80, 50, 90, 220, 20, 80, 80, 90};
+    print("text", Time(runs, {}, [&] { TextReport(doc.Table(), settings, widths, 710, nullptr); }));
+
+    TFindOptions find;
+    find.dir = fdDown;
+    find.wrap = false;
+    find.text = QStringLiteral("lights marina");
+    print("find_hit", Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
+                           [&] {
+                               if (!FindEntry(doc.Table(), find, nullptr))
+                                   std::fprintf(stderr, "find_hit found nothing\n");
+                           }));
+    find.text = QStringLiteral("qqxqz");
+    print("find_miss", Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
+                            [&] { FindEntry(doc.Table(), find, nullptr); }));
+
+    // A bank statement of 10,000 transactions over the register's last year
+    // (a European CSV), read, matched against the register and entered.
+    {
+        const QString statement = dir + QStringLiteral("/statement.csv");
+        QByteArray csv = "Buchungstag;Empf\xe4nger;Verwendungszweck;Betrag;W\xe4hrung\r\n";
+        for (int i = 0; i < 10000; ++i) {
+            const QDate d = QDate(2025, 1, 1).addDays(i * 362 / 10000);
+            const int cents = 100 + (i * 7919) % 250000;
+            csv += d.toString(QStringLiteral("dd.MM.yyyy")).toLatin1() + ";Payee " + QByteArray::number(i % 500)
+                   + ";Ref " + QByteArray::number(i) + ";" + (i % 9 == 0 ? "" : "-")
+                   + QByteArray::number(cents / 100) + "," + QByteArray::number(100 + cents % 100).mid(1) + ";EUR\r\n";
+        }
+        QFile out(statement);
+        if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(statement));
+            std::exit(1);
+        }
+        out.close();
+        print("import", Time(runs,
+                             [&] {
+                                 Copy(path, work);
+                                 doc.LoadRegister(work);
+                                 doc.SaveRegister();   // the run's rolling backup is not part of it
+                             },
+                             [&] {
+                                 const TStatement st = ReadStatementFile(statement);
+                                 const auto kinds = FindDuplicates(doc.Table(), st.txns, {});
+                                 std::vector<TBankTxn> fresh;
+                                 for (size_t i = 0; i < st.txns.size(); ++i)
+                                     if (kinds[i] == TDuplicateKind::None)
+                                         fresh.push_back(st.txns[i]);
+                                 EnterImportedEntries(doc, MakeImportEntries(doc.Table(), fresh,
+                                                                             settings.DefaultCategory()));
+                             }));
+        Copy(path, work);
+        doc.LoadRegister(work);
+    }
+
+    // The sort alone and the whole command, on a register in random order.
+    {
+        TRegisterTable shuffled;
+        bool upgraded = false;
+        const QByteArray bytes = ReadFileBytes(shuffledPath);
+        print("sort_step", Time(runs, [&] { doc.ReadRegisterBytes(shuffledPath, bytes, shuffled, upgraded); },
+                                [&] { SortTableByDate(shuffled); }));
+    }
+    const QString sortWork = dir + QStringLiteral("/sortwork.lb");
+    settings.SetLastFile(sortWork);
+    print("sort_command", Time(runs,
+                               [&] {
+                                   Copy(shuffledPath, sortWork);
+                                   doc.LoadRegister(sortWork);
+                                   doc.FBackupDone = false;   // the command's backup is part of it
+                               },
+                               [&] { doc.SortByDate(false); }));
+
+    // Editing on a smaller register: each command with its save.
+    const QString smallWork = dir + QStringLiteral("/smallwork.lb");
+    Copy(smallPath, smallWork);
+    settings.SetLastFile(smallWork);
+    doc.LoadRegister(smallWork);
+    doc.SaveRegister();
+    const int middle = doc.Table().RowCount() / 2;
+    TNewEntry entry;
+    entry.description = QStringLiteral("Corner Market");
+    entry.amountText = QStringLiteral("12.34");
+    entry.category = QStringLiteral("Food");
+    entry.date = EncodeDate(2025, 12, 31);
+    print("enter", Time(runs, {}, [&] { doc.EnterEntry(entry); }));
+    print("delete", Time(runs, [&] { doc.Table().SetCurrent(middle, 3); }, [&] { doc.DeleteEntry(); }));
+    print("toggle", Time(runs, [&] { doc.Table().SetCurrent(middle, 4); }, [&] { doc.ToggleRecon(); }));
+    return 0;
+}
+
+int LoadSummary(const QString &smallPath, int runs)
+{
+    const QString work = QFileInfo(smallPath).absolutePath() + QStringLiteral("/loadsummary.lb");
+    Copy(smallPath, work);
+    TSettings settings;
+    PrepareSettings(settings, work);
+    std::printf("load_summary %.3f\n", Time(runs, {}, [&] {
+                    TRegisterDoc doc(settings);
+                    doc.LoadRegister(work);
+                    CategorySummaryReport(doc.Table(), settings, nullptr);
+                }));
+    return 0;
 }
 
 } // namespace
@@ -97,109 +428,19 @@ QByteArray MakeRegister(int entries)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int entries = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("big.lb"));
-    {
-        const QByteArray bytes = MakeRegister(entries);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        std::printf("entries %d, file %.1f MB\n", entries, bytes.size() / 1e6);
-        if (const char *keep = std::getenv("LB_BENCH_FILE")) {  // a copy to look at
-            QFile k(QString::fromLocal8Bit(keep));
-            if (k.open(QIODevice::WriteOnly))
-                k.write(bytes);
-        }
-    }
-    const long baseKb = StatusKb("VmRSS");
-    const double baseHeap = LiveHeapMb();
-    TSettings settings;
-    settings.AssignDefaults();
-    settings.SetLastFile(path);
-    TRegisterDoc doc(settings);
-    QElapsedTimer t;
-
-    const bool partsOnly = argc > 2 && std::strcmp(argv[2], "parts") == 0;
-    for (int round = 0; round < (partsOnly ? 0 : 2); ++round) {
-        ResetPeak();
-        double c0 = CpuMs();
-        t.start();
-        doc.LoadRegister();
-        const double load = t.nsecsElapsed() / 1e6;
-        const double loadCpu = CpuMs() - c0;
-        const long loadPeak = StatusKb("VmHWM");
-        const long tableKb = StatusKb("VmRSS") - baseKb;
-        const double tableHeap = LiveHeapMb() - baseHeap;
-
-        ResetPeak();
-        c0 = CpuMs();
-        t.start();
-        doc.SaveRegister();
-        const double save = t.nsecsElapsed() / 1e6;
-        const double saveCpu = CpuMs() - c0;
-        const long savePeak = StatusKb("VmHWM");
-
-        ResetPeak();
-        c0 = CpuMs();
-        t.start();
-        doc.RecalcBalances();
-        const double recalc = t.nsecsElapsed() / 1e6;
-        const double recalcCpu = CpuMs() - c0;
-        const long recalcPeak = StatusKb("VmHWM");
-
-        std::printf("round %d: rows %d (wall / cpu)\n  load   %6.0f / %6.0f ms  peak RSS %6.1f MB\n"
-                    "  save   %6.0f / %6.0f ms  peak RSS %6.1f MB\n"
-                    "  recalc %6.0f / %6.0f ms  peak RSS %6.1f MB (with its save)\n"
-                    "  table after load: %.1f MB above the start, live heap %.1f MB\n",
-                    round, doc.Table().RowCount() - 1, load, loadCpu, loadPeak / 1024.0, save, saveCpu,
-                    savePeak / 1024.0, recalc, recalcCpu, recalcPeak / 1024.0, tableKb / 1024.0, tableHeap);
-
-        // Removing the first entry changes every balance below it.
-        doc.Table().RemoveRow(1);
-        ResetPeak();
-        c0 = CpuMs();
-        t.start();
-        doc.RecalcBalances();
-        const double shifted = t.nsecsElapsed() / 1e6;
-        const double shiftedCpu = CpuMs() - c0;
-        const long shiftedPeak = StatusKb("VmHWM");
-        std::printf("  recalc after removing the first entry: %.0f / %.0f ms, peak RSS %.1f MB, "
-                    "live heap %.1f MB\n",
-                    shifted, shiftedCpu, shiftedPeak / 1024.0, LiveHeapMb() - baseHeap);
-    }
-    // The parts of a load and a save (best of three).
-    for (int round = 0; round < 3; ++round) {
-        double c0 = CpuMs();
-        t.start();
-        const QByteArray bytes = ReadFileBytes(path);
-        const double read = t.nsecsElapsed() / 1e6;
-        double c1 = CpuMs();
-        t.start();
-        TRegisterTable table;
-        bool upgraded = false;
-        doc.ReadRegisterBytes(path, bytes, table, upgraded);
-        const double parse = t.nsecsElapsed() / 1e6;
-        double c2 = CpuMs();
-        t.start();
-        TLineEncoder encoder(bytes.size() + 4096);
-        QString line;
-        for (int r = 1; r < table.RowCount(); ++r) {
-            line.truncate(0);
-            table.AppendRowCommaText(r, line);
-            encoder.AddLine(line);
-        }
-        const QByteArray out = encoder.Take();
-        const double encode = t.nsecsElapsed() / 1e6;
-        double c3 = CpuMs();
-        t.start();
-        SaveFileSafely(path, out);
-        const double write = t.nsecsElapsed() / 1e6;
-        double c4 = CpuMs();
-        std::printf("parts (wall/cpu ms): read %.0f/%.0f, parse %.0f/%.0f, encode %.0f/%.0f, "
-                    "write+sync %.0f/%.0f\n",
-                    read, c1 - c0, parse, c2 - c1, encode, c3 - c2, write, c4 - c3);
-    }
-    std::printf("file after save %.1f MB\n", QFile(path).size() / 1e6);
-    return 0;
+    TYesPrompts prompts;
+    Prompts::setInstance(&prompts);
+    const QStringList args = app.arguments().mid(1);
+    auto arg = [&](int i) { return i < args.size() ? args.at(i) : QString(); };
+    const QString mode = arg(0);
+    if (mode == QLatin1String("generate") && args.size() >= 3)
+        return Generate(arg(1).toInt(), arg(2), arg(3), arg(4));
+    if (mode == QLatin1String("memory") && args.size() >= 2)
+        return Memory(arg(1));
+    if (mode == QLatin1String("steps") && args.size() >= 5)
+        return Steps(arg(1), arg(2), arg(3), arg(4).toInt());
+    if (mode == QLatin1String("loadsummary") && args.size() >= 3)
+        return LoadSummary(arg(1), arg(2).toInt());
+    std::fprintf(stderr, "usage: bench_register generate|memory|steps|loadsummary ...\n");
+    return 2;
 }

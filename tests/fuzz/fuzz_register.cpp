@@ -29,21 +29,6 @@ QString Written(QString s)
     return s;
 }
 
-// A known fault, to be fixed in the writer: a register whose text all fits
-// Windows-1252 is written in it, and when those bytes also read as UTF-8 or
-// begin like a byte-order mark, they read back in the other encoding. Such
-// inputs are skipped until the writer marks them; remove this once it does
-// (the inputs found so far are kept in tests/fuzz/pending/register/).
-bool KnownEncodingFlip(const TRegisterTable &table, const QByteArray &saved)
-{
-    for (int r = 1; r < table.RowCount(); ++r)
-        if (!CanEncodeAnsi(Written(table.RowCommaText(r))))
-            return false;  // written as UTF-8 with a mark: read back as written
-    TTextEncoding encoding;
-    DecodeText(saved, &encoding);
-    return encoding != TTextEncoding::Ansi;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -73,8 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TRegisterTable copy = read;
     doc.Table().Assign(std::move(copy));
     doc.SaveRegister();
-    if (KnownEncodingFlip(read, ReadFileBytes(path)))
-        return 0;
 
     // The saved file is read back without any question: every line has
     // eight fields.

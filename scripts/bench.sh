@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The register benchmark: times every step of the program's core on a large
+# register, five runs each (median), next to a plain tool on the same file
+# in the same run, and the resident memory of a load.
+#
+#   bash scripts/bench.sh [--entries N] [--register FILE] [--json OUT] [--runs K]
+#
+# It builds a Release build of its own in build-bench/ (not the test build),
+# makes a register of N entries (default 1,000,000) unless --register names
+# one, and prints a table of step, milliseconds, anchor, anchor milliseconds
+# and ratio. --json OUT also writes the figures as JSON. The editing steps
+# (enter, delete, toggle) and the comparison with hledger (when it is
+# installed) use a register of 100,000 entries. Not part of the test run.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+entries=1000000
+register=""
+json=""
+runs=5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --entries) entries="$2"; shift 2 ;;
+    --register) register="$(realpath "$2")"; shift 2 ;;
+    --json) json="$(realpath -m "$2")"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+small_entries=100000
+
+for tool in mawk sort grep dd wc; do
+  command -v "$tool" >/dev/null || { echo "bench.sh: $tool is needed" >&2; exit 1; }
+done
+sort --version 2>/dev/null | grep -q GNU || { echo "bench.sh: GNU sort is needed" >&2; exit 1; }
+
+# Release build of the benchmark program.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$here" -B "$here/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build "$here/build-bench" --target bench_register -j "${BENCH_JOBS:-6}" >/dev/null
+prog="$here/build-bench/tests/bench_register"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/lb-bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" LC_ALL=C TZ=UTC QT_QPA_PLATFORM=offscreen
+
+# The registers: the one measured, the same entries in random date order,
+# and a smaller one for the editing steps.
+if [ -n "$register" ]; then
+  cp "$register" "$work/register.lb"
+  mawk 'BEGIN { srand(14) } { printf "%.9f\t%s\n", rand(), $0 }' "$work/register.lb" \
+    | sort -s -t "$(printf '\t')" -k1,1 | cut -f2- >"$work/shuffled.lb"
+  entries=$(wc -l <"$work/register.lb")
+else
+  "$prog" generate "$entries" "$work/register.lb" "$work/shuffled.lb" >/dev/null
+fi
+"$prog" generate "$small_entries" "$work/small.lb" "" "$work/small.journal" >/dev/null
+file_bytes=$(stat -c %s "$work/register.lb")
+
+now_ns() { date +%s%N; }
+# Median milliseconds of $runs runs of a command.
+time_cmd() {
+  local t=() i s e
+  for ((i = 0; i < runs; i++)); do
+    s=$(now_ns)
+    "$@" >/dev/null 2>&1 || true
+    e=$(now_ns)
+    t+=("$(( (e - s) / 1000 ))")
+  done
+  printf '%s\n' "${t[@]}" | sort -n | mawk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f", m / 1000 }'
+}
+
+# Figures of the program (name value lines).
+declare -A ms
+while read -r name value; do ms[$name]=$value; done < <("$prog" memory "$work/register.lb")
+while read -r name value; do ms[$name]=$value; done < <("$prog" steps "$work/register.lb" "$work/shuffled.lb" "$work/small.lb" "$runs")
+hledger_ok=0
+if command -v hledger >/dev/null; then
+  hledger_ok=1
+  while read -r name value; do ms[$name]=$value; done < <("$prog" loadsummary "$work/small.lb" "$runs")
+fi
+
+# The plain tools, on the same files.
+reg="$work/register.lb"
+declare -A anchor anchor_ms
+a_wc=$(time_cmd wc -l "$reg")
+a_dd=$(time_cmd dd if="$reg" of="$work/dd.out" bs=1M conv=fsync status=none)
+a_sort=$(time_cmd sort -s -t, -k1,1 "$work/shuffled.lb" -o "$work/sorted.out")
+a_sum=$(time_cmd sh -c "mawk -F, '{ b += \$6 - \$7; print b }' '$reg' >'$work/sum.out'")
+a_group=$(time_cmd sh -c "mawk -F, '{ s[substr(\$1, 1, 7) \",\" \$3] += \$6 } END { for (k in s) print k, s[k] }' '$reg' >'$work/group.out'")
+a_print=$(time_cmd sh -c "mawk -F, '{ printf \"%-10s %-6s %-12s %-30s %1s %10s %10s %12s\\n\", \$1, \$2, \$3, \$4, \$5, \$6, \$7, \$8 }' '$reg' >'$work/print.out'")
+a_hit=$(time_cmd grep -c -i "lights marina" "$reg")
+a_miss=$(time_cmd grep -c -i "qqxqz" "$reg")
+a_ddsmall=$(time_cmd dd if="$work/small.lb" of="$work/dd.out" bs=1M conv=fsync status=none)
+
+set_anchor() { anchor[$1]="$2"; anchor_ms[$1]="$3"; }
+set_anchor load "wc -l" "$a_wc"
+set_anchor save "dd bs=1M conv=fsync" "$a_dd"
+set_anchor import "dd bs=1M conv=fsync" "$a_dd"
+set_anchor recalc "mawk running sum" "$a_sum"
+set_anchor sort_step "sort -s -t, -k1,1" "$a_sort"
+set_anchor sort_command "sort -s -t, -k1,1" "$a_sort"
+set_anchor summary "mawk group-by" "$a_group"
+set_anchor charts_open "mawk group-by" "$a_group"
+set_anchor charts_all "mawk group-by" "$a_group"
+set_anchor detail_month "mawk group-by" "$a_group"
+set_anchor detail_name "mawk group-by" "$a_group"
+set_anchor text "mawk printf" "$a_print"
+set_anchor find_hit "grep -c -i" "$a_hit"
+set_anchor find_miss "grep -c -i" "$a_miss"
+set_anchor enter "dd (100k file)" "$a_ddsmall"
+set_anchor delete "dd (100k file)" "$a_ddsmall"
+set_anchor toggle "dd (100k file)" "$a_ddsmall"
+steps=(load save import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle)
+if [ "$hledger_ok" = 1 ]; then
+  set_anchor load_summary "hledger bal (100k)" "$(time_cmd hledger -f "$work/small.journal" bal)"
+  steps+=(load_summary)
+fi
+
+ratio() { mawk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "null" }'; }
+
+printf 'entries %s, file %s bytes, %s runs each (median)\n\n' "$entries" "$file_bytes" "$runs"
+printf '%-14s %10s  %-20s %10s %8s\n' step ms anchor anchor_ms ratio
+for s in "${steps[@]}"; do
+  printf '%-14s %10.1f  %-20s %10.1f %8s\n' "$s" "${ms[$s]}" "${anchor[$s]}" "${anchor_ms[$s]}" "$(ratio "${ms[$s]}" "${anchor_ms[$s]}")"
+done
+mb() { mawk -v b="$1" -v f="$file_bytes" 'BEGIN { printf "%8.1f MB %6.2fx the file", b / 1048576, b / f }'; }
+printf '\n%-22s %s\n' "peak_rss (load)" "$(mb "${ms[peak_rss_bytes]}")"
+printf '%-22s %s\n' "steady_rss" "$(mb "${ms[steady_rss_bytes]}")"
+printf '%-22s %s\n' "reload_peak_rss" "$(mb "${ms[reload_peak_rss_bytes]}")"
+[ "$hledger_ok" = 1 ] || printf '(hledger is not installed: no load_summary row)\n'
+
+if [ -n "$json" ]; then
+  {
+    printf '{"entries": %s, "file_bytes": %s, "runs": %s, "steps": {' "$entries" "$file_bytes" "$runs"
+    sep=""
+    for s in "${steps[@]}"; do
+      printf '%s"%s": {"ms": %s, "anchor": "%s", "anchor_ms": %s, "ratio": %s}' "$sep" "$s" "${ms[$s]}" \
+        "${anchor[$s]}" "${anchor_ms[$s]}" "$(ratio "${ms[$s]}" "${anchor_ms[$s]}")"
+      sep=", "
+    done
+    printf '}, "peak_rss_bytes": %s, "steady_rss_bytes": %s, "reload_peak_rss_bytes": %s}\n' \
+      "${ms[peak_rss_bytes]}" "${ms[steady_rss_bytes]}" "${ms[reload_peak_rss_bytes]}"
+  } >"$json"
+  echo "wrote $json"
+fi
