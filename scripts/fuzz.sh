@@ -15,7 +15,7 @@ corpus="$here/tests/fuzz/corpus/$target"
 build="$here/build-fuzz"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++-14 -DLEDGERBOX_FUZZ=ON >/dev/null
-cmake --build "$build" --target "fuzz_$target"
+cmake --build "$build" --target "fuzz_$target" --parallel "${LEDGERBOX_JOBS:-$(nproc)}"
 mkdir -p "$build/findings" "$build/work-$target"
 # New coverage goes to a work folder first; a merge then adds to the
 # committed corpus only the inputs that bring something new, kept small.

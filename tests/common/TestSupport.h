@@ -83,8 +83,12 @@ void ClearStore();
 // skipped, saying so; the checks before it have run.
 #ifdef LEDGERBOX_SANITIZED
 #define SPEED_GUARD(cond, msg)                                                                     \
-    QSKIP("Speed guard skipped in the sanitizer build, which runs several times slower (the "      \
-          "checks before it passed)")
+    do {                                                                                           \
+        if (false)                                                                                 \
+            QVERIFY2(cond, msg);                                                                   \
+        QSKIP("Speed guard skipped in the sanitizer build, which runs several times slower (the "  \
+              "checks before it passed)");                                                         \
+    } while (0)
 #else
 #define SPEED_GUARD(cond, msg) QVERIFY2(cond, msg)
 #endif

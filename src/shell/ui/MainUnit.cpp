@@ -71,6 +71,8 @@ TMainForm::~TMainForm()
     QuickFill = nullptr;
     delete ReconStatus;
     ReconStatus = nullptr;
+    delete FColumns;  // its amount widths follow the document's table
+    FColumns = nullptr;
     // The grid is taken out of the event filter first: events it sends while
     // it is being destroyed must not reach a half-destroyed view.
     QTableView *grid = MainGrid;
