@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs one fuzz target with libFuzzer and adds the inputs that reach new code
-# to its committed corpus.
+# Runs one fuzz target with libFuzzer (built with clang in build-fuzz/) and
+# adds the inputs that reach new code to its corpus, tests/fuzz/corpus/TARGET/.
 #   bash scripts/fuzz.sh TARGET [SECONDS]
 # TARGET: register, amounts, categories, dates or reports. SECONDS: 300.
-# An input that makes the target fail is written to build-fuzz/findings/;
-# add it to tests/fuzz/corpus/TARGET/ once the fault is fixed.
+# The committed corpus stays small: the seeds and every input that ever
+# found a fault. An input that makes the target fail is written to
+# build-fuzz/findings/; once the fault is fixed, commit it to the corpus
+# under a name that says what it found ("git clean tests/fuzz/corpus" drops
+# the rest of what a run added).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:?usage: fuzz.sh TARGET [SECONDS]}"
