@@ -457,7 +457,7 @@ void TestEntryPanel::largeRegister()
     QCOMPARE(reg.recorder.resets, 0);
     QCOMPARE(reg.recorder.inserts, (QList<QPair<int, int>>{{n + 1, n + 1}, {n + 2, n + 2}}));
     // Anything quadratic would take minutes here.
-    QVERIFY2(enterFirst < 10000, qPrintable(QString::number(enterFirst)));
+    SPEED_GUARD(enterFirst < 10000, qPrintable(QString::number(enterFirst)));
 }
 
 QTEST_GUILESS_MAIN(TestEntryPanel)

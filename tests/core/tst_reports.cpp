@@ -806,7 +806,7 @@ void TestReports::millionEntries()
     QCOMPARE(FShell->openedFiles.size(), 3);
     QVERIFY(QFileInfo(path("Home.txt")).size() > qint64(n) * 120);
     // A guard against anything quadratic, with room for slow or busy machines.
-    QVERIFY2(summary < 30000 && detail < 30000 && text < 30000, "a report took longer than thirty seconds");
+    SPEED_GUARD(summary < 30000 && detail < 30000 && text < 30000, "a report took longer than thirty seconds");
 }
 
 QTEST_GUILESS_MAIN(TestReports)

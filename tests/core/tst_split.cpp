@@ -377,7 +377,7 @@ void TestSplit::millionEntries()
     QCOMPARE(FDoc->Table().Cell(colDeposit, 1), AmountText(keep * kAmountUnit));
     QCOMPARE(FDoc->Table().Cell(colBalance, n - keep + 1), QStringLiteral("1,000,000.00"));
     QCOMPARE(ReadTextLines(current()).size(), keep);
-    QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+    SPEED_GUARD(ms < 30000, qPrintable(QString::number(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestSplit)

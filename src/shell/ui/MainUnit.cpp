@@ -43,8 +43,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
-#include <QTimer>
 #include <QWindow>
+#include <QTimer>
 
 namespace {
 

@@ -145,10 +145,10 @@ private:
     TRegisterColumns *FColumns = nullptr;
     bool FSyncingCurrent = false;
     int FBusy = 0;
-    int FCommandDepth = 0;  // commands running (a question of one may be open)
     QString FStartFile;
     QString FStartProblem;
     TImportCommand *FImport = nullptr;  // File > Import...
+    int FCommandDepth = 0;  // commands running (a question of one may be open)
 
 public:
     // Controls, named as in the program's forms.
