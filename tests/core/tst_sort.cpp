@@ -280,7 +280,7 @@ void TestSort::millionEntries()
     }
     QCOMPARE(t.Cell(colBalance, n), QStringLiteral("1,000,000.00"));
     // Generous for a small machine; the time is printed above.
-    QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+    SPEED_GUARD(ms < 30000, qPrintable(QString::number(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestSort)

@@ -20,6 +20,9 @@ int main(int argc, char **argv)
     settings.SetBackupCount(0);
     settings.SetLastFile(QString::fromLocal8Bit(argv[1]));
     TRegisterDoc doc(settings);
+    // Opened as the program opens it, so that the saves replace the version
+    // it read (and a lock left by a killed saver is taken over).
+    doc.LoadRegister();
     FillCrashRegister(doc.Table(), std::atoi(argv[2]));
     std::printf("ready\n");
     std::fflush(stdout);
