@@ -3,6 +3,7 @@
 #include "register/CommaText.h"
 #include "support/AppError.h"
 #include "support/Files.h"
+#include "support/MsgDlg.h"
 #include "support/Shell.h"
 #include "support/Strings.h"
 #include "support/TextFile.h"
@@ -339,5 +340,11 @@ void SaveReportLines(const TReportLines &lines, const QString &path, const QStri
 
 void OpenWithDefaultApp(const QString &path, QObject *owner)
 {
-    Shell::instance().OpenFile(path, owner);
+    // The report is written either way; the user is told where it is when no
+    // program could show it, rather than seeing nothing happen.
+    if (!Shell::instance().OpenFile(path, owner))
+        InfoMsg(QStringLiteral("The report was written to %1, but the desktop has no program that could "
+                               "show it. Open the file with a text editor.")
+                    .arg(path),
+                QStringLiteral("Report Written"), owner);
 }

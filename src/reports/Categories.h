@@ -154,6 +154,6 @@ private:
 void SaveReportLines(const QStringList &lines, const QString &path, const QString &registerPath = QString());
 void SaveReportLines(const TReportLines &lines, const QString &path, const QString &registerPath = QString());
 
-// Hands a written report to the desktop's default application; the outcome
-// is not looked at.
+// Hands a written report to the desktop's default application. When the
+// desktop cannot show it, a message names the written file.
 void OpenWithDefaultApp(const QString &path, QObject *owner);

@@ -37,12 +37,12 @@ FakeShell::~FakeShell() { Shell::setInstance(nullptr); }
 bool FakeShell::OpenFile(const QString &path, QObject *)
 {
     openedFiles.append(path);
-    return true;
+    return opens;
 }
 bool FakeShell::OpenUrl(const QString &address, QObject *)
 {
     openedUrls.append(address);
-    return true;
+    return opens;
 }
 
 FakeClock::FakeClock(const QDateTime &t) : FNow(t) { Clock::setInstance(this); }

@@ -53,6 +53,8 @@ public:
     bool OpenUrl(const QString &address, QObject *owner) override;
     QStringList openedFiles;
     QStringList openedUrls;
+    // What OpenFile and OpenUrl answer (false: the desktop could not show it).
+    bool opens = true;
 
 private:
     Shell *FPrevious = nullptr;

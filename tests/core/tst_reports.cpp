@@ -20,6 +20,7 @@ private slots:
 
     // Category summary
     void summaryWorkedExample();
+    void reportNobodyCanShow();
     void summaryIncomeOnlyFirstMonth();
     void summaryOnlyIncomeInSingleMonth();
     void summaryLetterCaseAndOddMonths();
@@ -144,6 +145,21 @@ void TestReports::summaryWorkedExample()
     QCOMPARE(ReadBytes(expected), FixtureBytes("summary_example.txt"));
     QCOMPARE(FShell->openedFiles, QStringList{expected});
     QCOMPARE(FPrompts->count(), 0);
+}
+
+// A report the desktop cannot show is still written, and the message says
+// where it is.
+void TestReports::reportNobodyCanShow()
+{
+    const TRegisterTable table = MakeRegister(SummaryEntries());
+    const TSettings settings = ReportSettings(registerPath());
+    FShell->opens = false;
+    const QString written = CategorySummaryReport(table, settings, this);
+    QCOMPARE(ReadBytes(written), FixtureBytes("summary_example.txt"));
+    QCOMPARE(FPrompts->count(), 1);
+    QCOMPARE(FPrompts->last().type, TMsgDlgType::mtInformation);
+    QCOMPARE(FPrompts->last().caption, QStringLiteral("Report Written"));
+    QVERIFY(FPrompts->last().text.contains(written));
 }
 
 void TestReports::summaryIncomeOnlyFirstMonth()

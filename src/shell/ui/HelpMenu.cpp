@@ -47,7 +47,10 @@ void THelpMenu::mmHelpGuideClick()
                  QStringLiteral("User Guide"), FWindow);
         return;
     }
-    Shell::instance().OpenUrl(QUrl::fromLocalFile(guide).toString(), FWindow);
+    if (!Shell::instance().OpenUrl(QUrl::fromLocalFile(guide).toString(), FWindow))
+        InfoMsg(QStringLiteral("The desktop has no program that could show the User Guide. It is the file %1.")
+                    .arg(guide),
+                QStringLiteral("User Guide"), FWindow);
 }
 
 void THelpMenu::mmHelpAboutClick()
