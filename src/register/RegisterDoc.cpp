@@ -12,9 +12,9 @@ bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1Str
 
 // Builds a table from the lines of a file. The first line alone decides
 // whether the file has the older seven-field layout; then the user is asked
-// whether to convert.
-bool FillTable(TTextLineReader &reader, const QString &path, QObject *owner, TRegisterTable &into,
-               bool &upgraded)
+// whether to convert. A Windows-1252 file is read straight from its bytes.
+template <typename Reader>
+bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTable &into, bool &upgraded)
 {
     upgraded = false;
     QStringView line;
@@ -33,26 +33,37 @@ bool FillTable(TTextLineReader &reader, const QString &path, QObject *owner, TRe
     }
 
     into.ResetEmpty();
-    into.Reserve(int(qBound(qsizetype(2), reader.EstimateLines() + 1, qsizetype(1) << 30)));
-    bool firstRow = true;
+    const qsizetype lines = qBound(qsizetype(2), reader.EstimateLines() + 1, qsizetype(1) << 30);
+    into.Reserve(int(lines));
+    // Every line's cells take at most its characters and one per cell.
+    into.ReserveText(reader.TextSize() + lines * (kRegisterCols + 1) + 64);
     QString rebuilt;
-    while (have) {
-        if (upgraded) {
-            QStringList fields = ReadDelimited(line, QLatin1Char(','));
-            // A line with fewer than two fields (an empty line) has no place
-            // for the category; it is kept as it stands.
-            if (fields.size() >= 2) {
-                fields.insert(2, QStringLiteral(" "));
-                rebuilt = CommaText(fields);
-                line = rebuilt;
-            }
+    // A line of the older layout gets an empty Category cell.
+    auto upgrade = [&](QStringView &l) {
+        QStringList fields = ReadDelimited(l, QLatin1Char(','));
+        // A line with fewer than two fields (an empty line) has no place
+        // for the category; it is kept as it stands.
+        if (fields.size() >= 2) {
+            fields.insert(2, QStringLiteral(" "));
+            rebuilt = CommaText(fields);
+            l = rebuilt;
         }
-        if (firstRow)
-            into.SetRowCommaText(1, line);
-        else
+    };
+    if (have) {
+        if (upgraded)
+            upgrade(line);
+        into.SetRowCommaText(1, line);
+    }
+    if (have && reader.Encoding() == TTextEncoding::Ansi && !upgraded) {
+        QByteArrayView bytes;
+        while (reader.NextBytes(bytes))
+            into.AppendAnsiLineRow(bytes);
+    } else {
+        while (reader.Next(line)) {
+            if (upgraded)
+                upgrade(line);
             into.AppendLineRow(line);
-        firstRow = false;
-        have = reader.Next(line);
+        }
     }
     into.SetCurrent(into.RowCount() - 1, colBalance);
     return true;
@@ -105,8 +116,8 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     bool upgraded = false;
     bool accepted = false;
     try {
-        const QByteArray bytes = ReadFileBytes(file);
-        accepted = ReadRegisterBytes(file, bytes, fresh, upgraded);
+        TTextFileReader reader(file);
+        accepted = FillTable(reader, file, Owner(), fresh, upgraded);
     } catch (const AppError &) {
         // The shown table no longer matches the current file, so it must
         // never be saved over it.

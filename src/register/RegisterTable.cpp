@@ -1,5 +1,11 @@
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
+#include "support/TextFile.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +66,121 @@ qsizetype TRegisterTable::ParseCells(QStringView line, TRow &row, char16_t *base
         row.end[size_t(col)] = quint32(d - base);
         ++col;
     });
+    for (; col < kRegisterCols; ++col)
+        row.end[size_t(col)] = quint32(d - base);
+    return d - base;
+}
+
+namespace {
+
+inline bool IsBlankByte(unsigned char c) { return c >= 1 && c <= 32; }
+
+// Copies the bytes of s from i on as characters to d until a byte stop()
+// accepts, and returns where it stopped. Sixteen bytes at a time while
+// they are plain ASCII with no stop among them: d must have room for 16
+// characters more than are kept.
+template <typename Stop>
+inline qsizetype CopyAnsiUntil(const unsigned char *s, qsizetype i, qsizetype n, char16_t *&d, Stop stop,
+                               unsigned (*mask16)(const unsigned char *))
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const unsigned hit = mask16(s + i);
+        if (_mm_movemask_epi8(v))  // a byte above 127: one at a time
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+        if (hit) {
+            const int k = __builtin_ctz(hit);
+            d += k;
+            return i + k;
+        }
+        d += 16;
+        i += 16;
+    }
+#else
+    Q_UNUSED(mask16)
+#endif
+    for (; i < n && !stop(s[i]); ++i)
+        *d++ = AnsiToChar(s[i]);
+    return i;
+}
+
+#if defined(__SSE2__)
+// Bits of the bytes that end an unquoted field: a comma or a blank (or NUL).
+unsigned PlainStops(const unsigned char *s)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')))));
+}
+unsigned QuoteStops(const unsigned char *s)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+}
+#else
+unsigned PlainStops(const unsigned char *) { return 0; }
+unsigned QuoteStops(const unsigned char *) { return 0; }
+#endif
+
+} // namespace
+
+qsizetype TRegisterTable::ParseAnsiCells(const unsigned char *s, qsizetype n, TRow &row, char16_t *base)
+{
+    // The rules of ForEachDelimitedField and ParseCells, on the bytes: every
+    // byte that matters (blanks, quote, comma) is ASCII, and so the same
+    // character in Windows-1252.
+    char16_t *d = base;
+    int col = 0;
+    qsizetype i = 0;
+    auto endCell = [&](char16_t *start) {
+        if (d == start)
+            *d++ = u' ';
+        row.end[size_t(col++)] = quint32(d - base);
+    };
+    while (i < n && IsBlankByte(s[i]))
+        ++i;
+    while (i < n && col < kRegisterCols) {
+        char16_t *const start = d;
+        if (s[i] == '"') {
+            ++i;
+            for (;;) {
+                i = CopyAnsiUntil(s, i, n, d, [](unsigned char c) { return c == '"'; }, QuoteStops);
+                if (i + 1 < n && s[i + 1] == '"') {
+                    *d++ = u'"';
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            if (i < n)
+                ++i;  // the closing quote
+        } else {
+            // A NUL byte is no blank; the fast scan stops at it all the same.
+            for (;;) {
+                i = CopyAnsiUntil(s, i, n, d, [](unsigned char c) { return c == ',' || c <= 32; }, PlainStops);
+                if (i < n && s[i] == 0) {
+                    *d++ = 0;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        }
+        endCell(start);
+        while (i < n && IsBlankByte(s[i]))
+            ++i;
+        if (i < n && s[i] == ',') {
+            ++i;
+            if (i == n && col < kRegisterCols)
+                endCell(d);
+            while (i < n && IsBlankByte(s[i]))
+                ++i;
+        }
+    }
     for (; col < kRegisterCols; ++col)
         row.end[size_t(col)] = quint32(d - base);
     return d - base;
@@ -367,17 +488,60 @@ bool TRegisterTable::BlocksOwnedAlone() const
     return !FBlocks.empty() && FBlocks.front().use_count() == 1;
 }
 
+namespace {
+
+// A block of text storage. Large ones are mapped directly and asked for
+// large pages, so that filling them takes few page faults; pages never
+// written take no memory.
+std::shared_ptr<char16_t[]> NewBlock(qsizetype chars)
+{
+    const size_t bytes = size_t(chars) * sizeof(char16_t);
+    if (bytes >= (size_t(8) << 20)) {
+        void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+            return std::shared_ptr<char16_t[]>(static_cast<char16_t *>(p),
+                                               [bytes](char16_t *q) { ::munmap(q, bytes); });
+        }
+    }
+    return std::shared_ptr<char16_t[]>(new char16_t[size_t(chars)]);
+}
+
+} // namespace
+
 char16_t *TRegisterTable::BlockSpace(qsizetype size)
 {
     constexpr qsizetype kBlockChars = qsizetype(1) << 20;
     if (size > FBlockLeft) {
         const qsizetype chars = qMax(kBlockChars, size);
-        std::shared_ptr<char16_t[]> block(new char16_t[size_t(chars)]);
+        std::shared_ptr<char16_t[]> block = NewBlock(chars);
         FBlockPos = block.get();
         FBlockLeft = chars;
         FBlocks.push_back(std::move(block));
     }
     return FBlockPos;
+}
+
+void TRegisterTable::ReserveText(qsizetype size)
+{
+    if (size > FBlockLeft)
+        BlockSpace(size);
+}
+
+void TRegisterTable::AppendAnsiLineRow(QByteArrayView line)
+{
+    FRows.emplace_back();
+    TRow &row = FRows.back();
+    char16_t *p = BlockSpace(AnsiParseRoom(line.size()));
+    const qsizetype size =
+        ParseAnsiCells(reinterpret_cast<const unsigned char *>(line.data()), line.size(), row, p);
+    if (size == 0)
+        return;
+    FBlockPos += size;
+    FBlockLeft -= size;
+    row.text = QString::fromRawData(reinterpret_cast<const QChar *>(p), size);
 }
 
 void TRegisterTable::AppendLineRow(QStringView line)

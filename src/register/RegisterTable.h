@@ -5,6 +5,7 @@
 // their own. The rows of a loaded file keep their text in large shared
 // blocks (no allocation per row); a row that is changed later gets a string
 // of its own.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -86,8 +87,13 @@ public:
     void Assign(TRegisterTable &&other);
     // Prepares for appending many rows read from a file.
     void Reserve(int rows) { FRows.reserve(size_t(rows)); }
+    // Room for the text of size more characters in one block (a load sized
+    // from the file), so that the rows share few large blocks.
+    void ReserveText(qsizetype size);
     // Appends a row read from a line (no notification; for building a fresh table).
     void AppendLineRow(QStringView line);
+    // The same for a line of Windows-1252 bytes, read without decoding it first.
+    void AppendAnsiLineRow(QByteArrayView line);
 
     // Groups many cell changes into one notification (recalculation).
     void BeginUpdate();
@@ -114,8 +120,12 @@ private:
     // Reads the cells of a line into base (room for ParseRoom(line)
     // characters) and sets the row's cell ends; returns the characters used.
     static qsizetype ParseCells(QStringView line, TRow &row, char16_t *base);
+    // The same for a line of Windows-1252 bytes (room for AnsiParseRoom).
+    static qsizetype ParseAnsiCells(const unsigned char *s, qsizetype n, TRow &row, char16_t *base);
     // The cells never take more than the line plus one space per cell.
     static qsizetype ParseRoom(QStringView line) { return line.size() + kRegisterCols; }
+    // The byte reader may write up to 16 characters past what it keeps.
+    static qsizetype AnsiParseRoom(qsizetype bytes) { return bytes + kRegisterCols + 16; }
     void Changed(int first, int last, int firstCol, int lastCol);
 
     // Gives room for size characters in the text blocks.

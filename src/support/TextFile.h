@@ -49,6 +49,13 @@ void ForEachLine(QStringView text, Fn &&fn)
 }
 QStringList SplitLines(QStringView text);
 
+// Windows-1252: the characters of the bytes 0x80 to 0x9F, and of any byte.
+extern const char16_t kAnsiHighChars[32];
+inline char16_t AnsiToChar(unsigned char c)
+{
+    return (c >= 0x80 && c < 0xA0) ? kAnsiHighChars[c - 0x80] : char16_t(c);
+}
+
 // The lines of a file's bytes, decoded one at a time, so that a large file
 // is never held as one decoded text beside its bytes. Same rules as
 // DecodeText followed by SplitLines.
@@ -58,8 +65,12 @@ public:
     TTextEncoding Encoding() const { return FEncoding; }
     // The next line; false at the end. The view stays valid until the next call.
     bool Next(QStringView &line);
+    // The next line's bytes, undecoded (Windows-1252 and UTF-8 only).
+    bool NextBytes(QByteArrayView &line);
     // A quick upper estimate of the number of lines (for reserving space).
     qsizetype EstimateLines() const;
+    // The bytes of text (no mark, nothing after a NUL); UTF-16: characters.
+    qsizetype TextSize() const { return FEnd - FPos; }
 
 private:
     QByteArray FBytes;
@@ -68,6 +79,49 @@ private:
     TTextEncoding FEncoding = TTextEncoding::Ansi;
     QString FWide;       // UTF-16 files: the whole decoded text
     QString FLine;       // the current line of a byte-coded file
+};
+
+// The lines of a text file read in blocks of a few megabytes, so that a
+// large file is never held whole beside what is made of it (a UTF-16 file is
+// decoded whole). The same rules as TTextLineReader on the file's bytes.
+// Throws EFileError ("Cannot read <path>: <reason>") when the file cannot be
+// opened or read, also from Next.
+class TTextFileReader {
+public:
+    explicit TTextFileReader(const QString &path);
+    ~TTextFileReader();
+    TTextFileReader(const TTextFileReader &) = delete;
+    TTextFileReader &operator=(const TTextFileReader &) = delete;
+
+    TTextEncoding Encoding() const { return FEncoding; }
+    // About the number of lines (for reserving space): exact for a file
+    // with one kind of line break.
+    qsizetype EstimateLines() const { return FLineEstimate; }
+    // The bytes of text (no mark, nothing after a NUL); UTF-16: characters.
+    qsizetype TextSize() const { return FTextSize; }
+    // The next line; false at the end. The view stays valid until the next call.
+    bool Next(QStringView &line);
+    // The next line's bytes, undecoded (Windows-1252 and UTF-8 only).
+    bool NextBytes(QByteArrayView &line);
+
+private:
+    void Fail(int err);
+    qsizetype ReadSome(char *to, qsizetype max);
+    bool Refill();
+
+    struct TFile;
+    TFile *FFile = nullptr;
+    QString FShown;
+    TTextEncoding FEncoding = TTextEncoding::Ansi;
+    qsizetype FLineEstimate = 1;
+    qsizetype FTextSize = 0;
+    qsizetype FLeft = 0;         // bytes of text not yet read into the buffer
+    QByteArray FBuf;             // the block being read
+    qsizetype FPos = 0, FLen = 0;
+    bool FWhole = false;         // everything is in FBuf (or FWide)
+    QString FWide;               // UTF-16 files: the whole decoded text
+    qsizetype FWidePos = 0;
+    QString FLine;
 };
 
 // Reads a whole file; throws EFileError when it cannot be opened or read.

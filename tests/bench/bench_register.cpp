@@ -242,6 +242,16 @@ double Median(std::vector<double> v)
 }
 
 // Median milliseconds of runs calls of step, each after its own prepare.
+// LB_BENCH_ONLY (a list of step names) leaves the other steps out: a
+// quick look at one step while working on it.
+bool Wanted(const char *name)
+{
+    const char *only = std::getenv("LB_BENCH_ONLY");
+    if (!only || !*only)
+        return true;
+    return QString::fromLatin1(only).split(QLatin1Char(',')).contains(QLatin1String(name));
+}
+
 double Time(int runs, const std::function<void()> &prepare, const std::function<void()> &step)
 {
     std::vector<double> ms;
@@ -293,51 +303,55 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     TSettings settings;
     PrepareSettings(settings, work);
     TRegisterDoc doc(settings);
-    auto print = [](const char *name, double ms) {
-        std::printf("%s %.3f\n", name, ms);
+    // Each step runs when it is wanted.
+    auto print = [](const char *name, const std::function<double()> &measure) {
+        if (!Wanted(name))
+            return;
+        std::printf("%s %.3f\n", name, measure());
         std::fflush(stdout);
     };
 
-    print("load", Time(runs, {}, [&] { doc.LoadRegister(work); }));
+    doc.LoadRegister(work);
+    print("load", [&] { return Time(runs, {}, [&] { doc.LoadRegister(work); }); });
     doc.SaveRegister();   // the run's rolling backup
-    print("save", Time(runs, {}, [&] { doc.SaveRegister(); }));
-    print("recalc", Time(runs, {}, [&] { doc.RecalcBalances(); }));
-    print("summary", Time(runs, {}, [&] { CategorySummaryReport(doc.Table(), settings, nullptr); }));
-    print("detail_month", Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, true, false, nullptr); }));
-    print("detail_name", Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }));
+    print("save", [&] { return Time(runs, {}, [&] { doc.SaveRegister(); }); });
+    print("recalc", [&] { return Time(runs, {}, [&] { doc.RecalcBalances(); }); });
+    print("summary", [&] { return Time(runs, {}, [&] { CategorySummaryReport(doc.Table(), settings, nullptr); }); });
+    print("detail_month", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, true, false, nullptr); }); });
+    print("detail_name", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }); });
     const QVector<int> widths = {80, 50, 90, 220, 20, 80, 80, 90};
-    print("text", Time(runs, {}, [&] { TextReport(doc.Table(), settings, widths, 710, nullptr); }));
+    print("text", [&] { return Time(runs, {}, [&] { TextReport(doc.Table(), settings, widths, 710, nullptr); }); });
 
     TFindOptions find;
     find.dir = fdDown;
     find.wrap = false;
     find.text = QStringLiteral("lights marina");
-    print("find_hit", Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
+    print("find_hit", [&] { return Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
                            [&] {
                                if (!FindEntry(doc.Table(), find, nullptr))
                                    std::fprintf(stderr, "find_hit found nothing\n");
-                           }));
+                           }); });
     find.text = QStringLiteral("qqxqz");
-    print("find_miss", Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
-                            [&] { FindEntry(doc.Table(), find, nullptr); }));
+    print("find_miss", [&] { return Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
+                            [&] { FindEntry(doc.Table(), find, nullptr); }); });
 
     // The sort alone and the whole command, on a register in random order.
     {
         TRegisterTable shuffled;
         bool upgraded = false;
         const QByteArray bytes = ReadFileBytes(shuffledPath);
-        print("sort_step", Time(runs, [&] { doc.ReadRegisterBytes(shuffledPath, bytes, shuffled, upgraded); },
-                                [&] { SortTableByDate(shuffled); }));
+        print("sort_step", [&] { return Time(runs, [&] { doc.ReadRegisterBytes(shuffledPath, bytes, shuffled, upgraded); },
+                                [&] { SortTableByDate(shuffled); }); });
     }
     const QString sortWork = dir + QStringLiteral("/sortwork.lb");
     settings.SetLastFile(sortWork);
-    print("sort_command", Time(runs,
+    print("sort_command", [&] { return Time(runs,
                                [&] {
                                    Copy(shuffledPath, sortWork);
                                    doc.LoadRegister(sortWork);
                                    doc.FBackupDone = false;   // the command's backup is part of it
                                },
-                               [&] { doc.SortByDate(false); }));
+                               [&] { doc.SortByDate(false); }); });
 
     // Editing on a smaller register: each command with its save.
     const QString smallWork = dir + QStringLiteral("/smallwork.lb");
@@ -351,9 +365,9 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     entry.amountText = QStringLiteral("12.34");
     entry.category = QStringLiteral("Food");
     entry.date = EncodeDate(2025, 12, 31);
-    print("enter", Time(runs, {}, [&] { doc.EnterEntry(entry); }));
-    print("delete", Time(runs, [&] { doc.Table().SetCurrent(middle, 3); }, [&] { doc.DeleteEntry(); }));
-    print("toggle", Time(runs, [&] { doc.Table().SetCurrent(middle, 4); }, [&] { doc.ToggleRecon(); }));
+    print("enter", [&] { return Time(runs, {}, [&] { doc.EnterEntry(entry); }); });
+    print("delete", [&] { return Time(runs, [&] { doc.Table().SetCurrent(middle, 3); }, [&] { doc.DeleteEntry(); }); });
+    print("toggle", [&] { return Time(runs, [&] { doc.Table().SetCurrent(middle, 4); }, [&] { doc.ToggleRecon(); }); });
     return 0;
 }
 

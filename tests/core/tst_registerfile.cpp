@@ -99,6 +99,8 @@ private slots:
     void delimited();
     void lineIntoRow_data();
     void lineIntoRow();
+    void ansiBytesAtEveryOffset_data();
+    void ansiBytesAtEveryOffset();
 
     void loadEncodingsAndBreaks_data();
     void loadEncodingsAndBreaks();
@@ -245,6 +247,53 @@ void TestRegisterFile::lineIntoRow()
     QCOMPARE(t.RowCells(2), cells);
     t.AppendLineRow(line);
     QCOMPARE(t.RowCells(3), cells);
+    t.AppendAnsiLineRow(EncodeAnsi(line));
+    QCOMPARE(t.RowCells(4), cells);
+}
+
+void TestRegisterFile::ansiBytesAtEveryOffset_data()
+{
+    QTest::addColumn<QByteArray>("special");
+    QTest::newRow("quote") << QByteArray("\"");
+    QTest::newRow("doubled quote") << QByteArray("\"\"");
+    QTest::newRow("comma") << QByteArray(",");
+    QTest::newRow("tab") << QByteArray("\t");
+    QTest::newRow("space") << QByteArray(" ");
+    QTest::newRow("control byte 1") << QByteArray("\x01");
+    QTest::newRow("byte 32 and 33") << QByteArray(" !");
+    QTest::newRow("euro (0x80)") << QByteArray("\x80");
+    QTest::newRow("e acute (0xE9)") << QByteArray("\xe9");
+    QTest::newRow("undefined 0x81") << QByteArray("\x81");
+}
+
+void TestRegisterFile::ansiBytesAtEveryOffset()
+{
+    // The byte reader scans 16 bytes at a time: a byte that ends or changes
+    // a field gives the same cells as the decoded line, wherever it falls in
+    // a block, in a quoted or a plain field, in short lines and long ones.
+    QFETCH(QByteArray, special);
+    const QList<QByteArray> shapes = {
+        "@,2,Food,\"x\",*,1.00,\" \",-1.00",
+        "\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\"",
+        "  @  ,  \"@\"  ,",
+        "2024-01-02,\"@",
+        "@",
+    };
+    TRegisterTable t;
+    for (const QByteArray &shape : shapes) {
+        for (int at = 0; at < 40; ++at) {
+            for (const int tail : {0, 3, 17, 40}) {
+                QByteArray field = QByteArray(at, 'a') + special + QByteArray(tail, 'b');
+                QByteArray line = shape;
+                line.replace("@", field);
+                const QString decoded = DecodeAnsi(line);
+                t.ResetEmpty();
+                t.AppendLineRow(decoded);
+                t.AppendAnsiLineRow(line);
+                QVERIFY2(t.RowCells(2) == t.RowCells(3), line.constData());
+            }
+        }
+    }
 }
 
 void TestRegisterFile::loadEncodingsAndBreaks_data()
