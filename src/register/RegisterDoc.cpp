@@ -134,6 +134,11 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     const int lastRow = fresh.RowCount() - 1;
     FTable.Assign(std::move(fresh));
     FTable.SetCurrent(lastRow, colBalance);
+    FinishLoad(file, isCurrent, upgraded);
+}
+
+void TRegisterDoc::FinishLoad(const QString &file, bool isCurrent, bool upgraded)
+{
     if (!isCurrent)
         FBackupDone = false;
     FSettings.SetLastFile(file);
@@ -154,17 +159,28 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
     if (target == lastFile)
         RollingBackup(false);
 
-    const TRegisterTable &t = FTable;
+    SaveFileSafely(target, EncodeRegister(FTable));
+    FDirty = false;
+}
+
+QByteArray EncodeRegister(const TRegisterTable &t, const std::vector<int> &order, bool *utf8)
+{
     const int rows = t.RowCount();
     // About what the file takes: the cells, seven commas, a few quotes, CR LF.
     qsizetype expected = 0;
     for (int r = 1; r < rows; ++r)
         expected += t.RowTextSize(r) + 20;
     TLineEncoder encoder(expected);
-    for (int r = 1; r < rows; ++r)
-        t.AddRowLine(r, encoder);
-    SaveFileSafely(target, encoder.Take());
-    FDirty = false;
+    if (order.empty()) {
+        for (int r = 1; r < rows; ++r)
+            t.AddRowLine(r, encoder);
+    } else {
+        for (const int r : order)
+            t.AddRowLine(r, encoder);
+    }
+    if (utf8)
+        *utf8 = encoder.IsUtf8();
+    return encoder.Take();
 }
 
 void TRegisterDoc::RecalcBalances()

@@ -8,8 +8,15 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QObject;
+
+// The bytes of the register file for the table (the entry rows, in the
+// given order of table rows, or as they stand when order is empty).
+// utf8 tells whether the bytes are UTF-8 (with a mark) or Windows-1252.
+QByteArray EncodeRegister(const TRegisterTable &table, const std::vector<int> &order = {},
+                          bool *utf8 = nullptr);
 
 // What the document needs of the window that shows it. Every call has an
 // empty default, so the document also runs with no window at all.
@@ -82,8 +89,11 @@ public:
     void MonthlyBackup(const QString &fileName);
     void RollingBackup(bool forceBackup);
 
-    // Sort and split.
-    void SortByDate(bool forceBackup);
+    // Sort and split. The sort returns the order it gave the entries (as
+    // DateOrder in register/SortByDate.h: entry position i + 1 holds what
+    // was row order[i]); empty when the file's lines could not stand for
+    // the rows one for one and were sorted as lines.
+    std::vector<int> SortByDate(bool forceBackup);
     void SplitRegister(const QString &newName, TDateTime splitDate);
 
     // Builds a table from the bytes of a register file (encoding by the
@@ -94,6 +104,9 @@ public:
 
 private:
     QObject *Owner() const { return FView ? FView->Owner() : nullptr; }
+    // What follows a load that replaced the table: the current file, the
+    // status, the title, the recent-files list.
+    void FinishLoad(const QString &file, bool isCurrent, bool upgraded);
     // A load of the current file that stopped early: the table no longer
     // holds the file's entries, so no file is current any more.
     void DropCurrentFile();

@@ -260,6 +260,13 @@ qsizetype TRegisterTable::RowTextSize(int row) const
     return FRows[size_t(row)].text.size();
 }
 
+QStringView TRegisterTable::RowText(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return QStringView();
+    return FRows[size_t(row)].text;
+}
+
 void TRegisterTable::SetCellText(int col, int row, QStringView text)
 {
     if (row < 0 || row >= RowCount() || col < 0 || col >= kRegisterCols)
@@ -419,6 +426,35 @@ void TRegisterTable::PermuteRows(const std::vector<int> &order)
     Changed(1, RowCount() - 1, 0, kRegisterCols - 1);
 }
 
+void TRegisterTable::GatherText()
+{
+    qsizetype total = 0;
+    for (size_t r = 1; r < FRows.size(); ++r)
+        total += FRows[r].text.size();
+    TRegisterTable gathered;   // only its blocks are used
+    gathered.ReserveText(total);
+    const size_t count = FRows.size();
+    for (size_t r = 1; r < count; ++r) {
+        // The text lies anywhere: ask for it a little ahead.
+        if (r + 8 < count)
+            __builtin_prefetch(FRows[r + 8].text.constData());
+        QString &text = FRows[r].text;
+        const qsizetype n = text.size();
+        if (n == 0)
+            continue;
+        char16_t *p = gathered.BlockSpace(n);
+        std::memcpy(p, text.constData(), size_t(n) * sizeof(char16_t));
+        gathered.FBlockPos += n;
+        gathered.FBlockLeft -= n;
+        text = QString::fromRawData(reinterpret_cast<const QChar *>(p), n);
+    }
+    // The old blocks go; the rows now point into the gathered ones only.
+    FBlocks = std::move(gathered.FBlocks);
+    FBlockPos = std::exchange(gathered.FBlockPos, nullptr);
+    FBlockLeft = std::exchange(gathered.FBlockLeft, 0);
+    gathered.FBlocks.clear();
+}
+
 void TRegisterTable::RemoveRow(int row)
 {
     if (row < 1 || row >= RowCount())
@@ -459,6 +495,12 @@ void TRegisterTable::ResetEmpty()
     FRows.emplace_back();
     FRow = 1;
     FCol = 0;
+    Notify([&](TTableObserver *o) { o->EndResetTable(); });
+}
+
+void TRegisterTable::NotifyReset()
+{
+    Notify([&](TTableObserver *o) { o->BeginResetTable(); });
     Notify([&](TTableObserver *o) { o->EndResetTable(); });
 }
 

@@ -52,6 +52,8 @@ public:
     void SetCellText(int col, int row, QStringView text);
     // Characters held by the cells of a row (for estimating file sizes).
     qsizetype RowTextSize(int row) const;
+    // The eight cells of a row one after the other, with nothing between.
+    QStringView RowText(int row) const;
 
     // The row's cells as comma text, and a line read into a row.
     QString RowCommaText(int row) const;
@@ -68,6 +70,10 @@ public:
     // order[i] (a permutation of 1..RowCount()-1). Every entry row is
     // reported changed; the current cell stays where it is.
     void PermuteRows(const std::vector<int> &order);
+    // Copies the text of every row into new blocks in row order (after a
+    // sort, so that walking the rows walks memory from start to end); the
+    // cells stay as they are and nothing is reported.
+    void GatherText();
     // Removes one entry row; the rows below move up. The header row is never
     // removed, and removing the only entry leaves the empty register.
     void RemoveRow(int row);
@@ -83,6 +89,8 @@ public:
 
     // Resets to the header row and one empty entry row.
     void ResetEmpty();
+    // Tells every observer that the whole table may have changed (one reset).
+    void NotifyReset();
     // Takes over the rows of another table (a completed load); one reset.
     void Assign(TRegisterTable &&other);
     // Prepares for appending many rows read from a file.

@@ -1,5 +1,8 @@
-// Sort by Date: the register is saved, the lines of its file are put in date
-// order, and the file is loaded again and recalculated.
+// Sort by Date: the register is saved, its entries are put in date order and
+// written, the file is loaded again and the balances are recalculated. When
+// the file written holds exactly the rows it was written from (every empty
+// cell read back as a space), the sorted table stands for the reloaded file
+// and no second reading is needed; otherwise the file's lines are sorted.
 #include "register/SortByDate.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
@@ -7,6 +10,9 @@
 
 #include <algorithm>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -48,23 +54,77 @@ TSortKey MakeSortKey(QStringView line, quint32 index)
     return k;
 }
 
-// Puts the lines in date order. Stable: lines of the same date keep the
+// Puts the lines in date order and returns the order (line i + 1 of the
+// result was line order[i] + 1). Stable: lines of the same date keep the
 // order they stood in. The keys are sorted apart from the lines, so the sort
 // never touches the text itself.
-void SortLinesByDate(QStringList &lines)
+std::vector<int> SortLinesByDate(QStringList &lines)
 {
     std::vector<TSortKey> keys;
     keys.reserve(size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
         keys.push_back(MakeSortKey(lines.at(i), quint32(i)));
-    if (std::is_sorted(keys.begin(), keys.end()))
-        return;
-    std::stable_sort(keys.begin(), keys.end());
-    QStringList sorted;
-    sorted.reserve(lines.size());
+    const bool sorted = std::is_sorted(keys.begin(), keys.end());
+    if (!sorted)
+        std::stable_sort(keys.begin(), keys.end());
+    std::vector<int> order;
+    order.reserve(keys.size());
     for (const TSortKey &k : keys)
-        sorted.append(std::move(lines[k.line]));
-    lines = std::move(sorted);
+        order.push_back(int(k.line));
+    if (!sorted) {
+        QStringList result;
+        result.reserve(lines.size());
+        for (const TSortKey &k : keys)
+            result.append(std::move(lines[k.line]));
+        lines = std::move(result);
+    }
+    return order;
+}
+
+// True when a cell holds nothing that the file cannot give back as it is: a
+// line break (it would split the entry), a NUL (left out when written) or
+// half of a surrogate pair (written as a replacement character).
+bool CellRoundTrips(QStringView cell, bool pairs = true)
+{
+    const char16_t *s = cell.utf16();
+    const qsizetype n = cell.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(13)), zero);
+        const __m128i sur = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xF800))),
+                                            _mm_set1_epi16(short(0xD800)));
+        if (_mm_movemask_epi8(_mm_or_si128(low, sur)))
+            break;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c == 0 || c == u'\r' || c == u'\n')
+            return false;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (!pairs || c >= 0xDC00 || i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool TableRoundTrips(const TRegisterTable &table)
+{
+    // Whole rows first, which is quicker; a row with a surrogate is checked
+    // cell by cell (a pair cut between two cells is no pair).
+    for (int r = 1; r < table.RowCount(); ++r) {
+        if (CellRoundTrips(table.RowText(r), false))
+            continue;
+        for (int c = 0; c < kRegisterCols; ++c)
+            if (!CellRoundTrips(table.CellView(c, r)))
+                return false;
+    }
+    return true;
 }
 
 // The key of a table row: the start of its line as the file holds it. A
@@ -120,16 +180,11 @@ std::vector<int> DateOrder(const TRegisterTable &table)
 std::vector<int> SortTableByDate(TRegisterTable &table)
 {
     std::vector<int> order = DateOrder(table);
-    bool inOrder = true;
-    for (size_t i = 0; i < order.size() && inOrder; ++i)
-        inOrder = order[i] == int(i) + 1;
-    if (inOrder)
-        return {};
     table.PermuteRows(order);
     return order;
 }
 
-void TRegisterDoc::SortByDate(bool forceBackup)
+std::vector<int> TRegisterDoc::SortByDate(bool forceBackup)
 {
     const TBusyGuard busy(FView);
 
@@ -140,12 +195,64 @@ void TRegisterDoc::SortByDate(bool forceBackup)
         RollingBackup(true);
 
     const QString file = FSettings.LastFile();
+    if (TableRoundTrips(FTable)) {
+        std::vector<int> order = DateOrder(FTable);
+        // The rows are put in order first (their text gathered in the new
+        // order, so that what follows reads memory in order) and put back
+        // when the file cannot be written or would read back otherwise.
+        std::vector<int> back(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            back[size_t(order[i] - 1)] = int(i) + 1;
+        FTable.BeginUpdate();
+        FTable.PermuteRows(order);
+        FTable.GatherText();
+        bool utf8 = false;
+        QByteArray bytes = EncodeRegister(FTable, {}, &utf8);
+        // The reading rules must find the encoding the file was written in.
+        bool reuse = EncodingOf(bytes) == (utf8 ? TTextEncoding::Utf8 : TTextEncoding::Ansi);
+        if (reuse) {
+            try {
+                SaveFileSafely(file, bytes);
+            } catch (...) {
+                FTable.PermuteRows(back);
+                FTable.EndUpdate();
+                throw;
+            }
+        } else {
+            FTable.PermuteRows(back);
+        }
+        bytes = QByteArray();
+        if (reuse) {
+            // What loading the file just written gives: every empty cell a space.
+            for (int r = 1; r < FTable.RowCount(); ++r)
+                for (int c = 0; c < kRegisterCols; ++c)
+                    if (FTable.CellView(c, r).isEmpty())
+                        FTable.SetCellText(c, r, u" ");
+            FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
+        }
+        FTable.EndUpdate();
+        if (reuse) {
+            FView->ApplyColWidths();
+            MonthlyBackup(file);
+            FTable.NotifyReset();
+            FinishLoad(file, true, false);
+            RecalcBalances();
+            return order;
+        }
+    }
+
+    const int entries = FTable.RowCount() - 1;
     QStringList lines = ReadTextLines(file);
-    SortLinesByDate(lines);
+    std::vector<int> order = SortLinesByDate(lines);
     // The lines are those the save wrote, so they go back in the same encoding.
     WriteTextLines(file, lines);
     lines = QStringList();
-
     LoadRegister(file);
     RecalcBalances();
+    // Lines and rows match one for one unless a cell held a line break.
+    if (int(order.size()) != entries)
+        return {};
+    for (int &r : order)
+        ++r;
+    return order;
 }

@@ -285,6 +285,8 @@ QByteArray EncodeAnsi(QStringView s)
     return out;
 }
 
+TTextEncoding EncodingOf(const QByteArray &bytes) { return LayoutOf(bytes).encoding; }
+
 QString DecodeText(const QByteArray &bytes, TTextEncoding *encoding)
 {
     const TTextLayout l = LayoutOf(bytes);

@@ -25,6 +25,8 @@
 
 enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
+// The encoding the reading rules find in file bytes.
+TTextEncoding EncodingOf(const QByteArray &bytes);
 // Decodes file bytes by the reading rules (mark, UTF-8 detection, NUL).
 QString DecodeText(const QByteArray &bytes, TTextEncoding *encoding = nullptr);
 
