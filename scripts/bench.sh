@@ -102,6 +102,8 @@ set_anchor recalc "mawk running sum" "$a_sum"
 set_anchor sort_step "sort -s -t, -k1,1" "$a_sort"
 set_anchor sort_command "sort -s -t, -k1,1" "$a_sort"
 set_anchor summary "mawk group-by" "$a_group"
+set_anchor charts_open "mawk group-by" "$a_group"
+set_anchor charts_all "mawk group-by" "$a_group"
 set_anchor detail_month "mawk group-by" "$a_group"
 set_anchor detail_name "mawk group-by" "$a_group"
 set_anchor text "mawk printf" "$a_print"
@@ -110,7 +112,7 @@ set_anchor find_miss "grep -c -i" "$a_miss"
 set_anchor enter "dd (100k file)" "$a_ddsmall"
 set_anchor delete "dd (100k file)" "$a_ddsmall"
 set_anchor toggle "dd (100k file)" "$a_ddsmall"
-steps=(load save recalc sort_step sort_command summary detail_month detail_name text find_hit find_miss enter delete toggle)
+steps=(load save recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle)
 if [ "$hledger_ok" = 1 ]; then
   set_anchor load_summary "hledger bal (100k)" "$(time_cmd hledger -f "$work/small.journal" bal)"
   steps+=(load_summary)

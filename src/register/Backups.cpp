@@ -7,6 +7,7 @@
 #include "support/Files.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -55,7 +56,41 @@ int HighestGeneration(const QString &folder, const QString &file, int limit)
     return highest;
 }
 
+// The folder as the file system knows it, so that two spellings of one folder compare equal.
+QString SameFolderKey(const QString &folder)
+{
+    const QFileInfo info(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
 } // namespace
+
+bool TRegisterDoc::IsBackupName(const QString &path) const
+{
+    const QString file = FSettings.LastFile();
+    if (file.isEmpty() || file == QLatin1String("-"))
+        return false;
+    const QString backupDir = FSettings.BackupDir();
+    const QString prefix = BaseFileName(file) + QLatin1Char('.');
+    const QString ext = ExtractFileExt(file);
+    const QString name = path.mid(path.lastIndexOf(PathDelim) + 1);
+    if (!name.startsWith(prefix) || !name.endsWith(ext) || name.size() <= prefix.size() + ext.size())
+        return false;
+    if (SameFolderKey(ExtractFilePath(path)) != SameFolderKey(BackupFolder(backupDir, file)))
+        return false;
+    const QString tag = name.mid(prefix.size(), name.size() - prefix.size() - ext.size());
+    for (QChar c : tag)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    // A monthly copy is named with its day, "yyyymmdd".
+    if (backupDir != QLatin1String("-") && tag.size() == 8)
+        return true;
+    // A rolling copy with its generation, as the ring spells it.
+    bool ok = false;
+    const int k = tag.toInt(&ok);
+    return ok && QString::number(k) == tag && k < FSettings.BackupCount();
+}
 
 void TRegisterDoc::MonthlyBackup(const QString &fileName)
 {

@@ -26,16 +26,18 @@ private:
 
 void TRegisterDoc::ToggleRecon()
 {
+    const TUndoScope step(*this, QStringLiteral("Reconciled Mark"));
     const int r = FTable.Row();
     if (r < 1 || r >= FTable.RowCount())
         return;
     const bool reconciled = FTable.CellView(colRecon, r) == u"*";
-    FTable.SetCell(colRecon, r, reconciled ? QStringLiteral(" ") : QStringLiteral("*"));
+    RecSetCell(colRecon, r, reconciled ? QStringLiteral(" ") : QStringLiteral("*"));
     FDirty = true;
 }
 
 bool TRegisterDoc::DeleteEntry()
 {
+    const TUndoScope step(*this, QStringLiteral("Delete Entry"));
     const int r = FTable.Row();
     if (r < 1 || r >= FTable.RowCount())
         return false;
@@ -46,9 +48,10 @@ bool TRegisterDoc::DeleteEntry()
 
     if (FTable.RowCount() <= 2) {
         // The only entry: the register becomes the header and one blank row.
-        FTable.ClearRow(r);
+        for (int c = 0; c < kRegisterCols; ++c)
+            RecSetCell(c, r, QString());
     } else {
-        FTable.RemoveRow(r);
+        RecRemoveRow(r);
     }
     FDirty = true;
     // The same index stays current, or the new last row when the last one went.
@@ -59,20 +62,22 @@ bool TRegisterDoc::DeleteEntry()
 
 void TRegisterDoc::MoveEntryUp()
 {
+    const TUndoScope step(*this, QStringLiteral("Move Up"));
     const int r = FTable.Row();
     if (r < 2 || r >= FTable.RowCount())
         return;
-    FTable.SwapRows(r, r - 1);
+    RecSwapRows(r, r - 1);
     FTable.SetCurrent(r - 1, FTable.Col());
     FDirty = true;
 }
 
 void TRegisterDoc::MoveEntryDown()
 {
+    const TUndoScope step(*this, QStringLiteral("Move Down"));
     const int r = FTable.Row();
     if (r < 1 || r >= FTable.RowCount() - 1)
         return;
-    FTable.SwapRows(r, r + 1);
+    RecSwapRows(r, r + 1);
     FTable.SetCurrent(r + 1, FTable.Col());
     FDirty = true;
 }
@@ -81,53 +86,52 @@ void TRegisterDoc::CellEdited(int col, int row, const QString &text)
 {
     if (!CellEditable(col, row) || col < 0 || col >= kRegisterCols || row >= FTable.RowCount())
         return;
+    const TUndoScope step(*this, QStringLiteral("Cell Edit"));
     // Free text: nothing is checked, reformatted or recomputed here; the
     // balances follow at the next recalculation.
     // A line break would split the entry in two when the file is read back.
-    QString cell = text;
-    cell.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    FTable.SetCell(col, row, cell);
+    RecSetCell(col, row, OneLineText(text));
     FDirty = true;
 }
 
 TEnterResult TRegisterDoc::EnterEntry(const TNewEntry &entry)
 {
-    const QString description = TrimBlanks(entry.description);
+    // Pasted line breaks would split the entry in two in the file.
+    const QString description = TrimBlanks(OneLineText(entry.description));
     if (description.isEmpty())
         return TEnterResult::Ignored;
     const TAmount amount = ReadAmountText(entry.amountText);
     if (amount <= 0)
         return TEnterResult::Ignored;
-    const QString category = TrimBlanks(entry.category);
+    const QString category = TrimBlanks(OneLineText(entry.category));
     if (FSettings.RequireCategory() && category.isEmpty() && !entry.deposit)
         return TEnterResult::CategoryRequired;
+    const TUndoScope step(*this, QStringLiteral("New Entry"));
 
     // The blank row of an empty register takes the entry; a row read from a
     // file holds " " in its Date cell and stays, the entry going below it.
     if (FTable.RowCount() > 2 || !FTable.CellView(colDate, 1).isEmpty())
-        FTable.SetRowCount(FTable.RowCount() + 1);
+        RecAppendRow();
     const int r = FTable.RowCount() - 1;
     FDirty = true;
     {
         TUpdateGuard group(FTable);
-        FTable.SetCell(colDate, r, DateText(entry.date));
-        FTable.SetCell(colCheckNo, r, TrimBlanks(entry.checkNo));
-        FTable.SetCell(colCat, r, category);
-        FTable.SetCell(colDesc, r, description);
-        FTable.SetCell(colRecon, r, QString());
+        RecSetCell(colDate, r, DateText(entry.date));
+        RecSetCell(colCheckNo, r, TrimBlanks(OneLineText(entry.checkNo)));
+        RecSetCell(colCat, r, category);
+        RecSetCell(colDesc, r, description);
+        RecSetCell(colRecon, r, QString());
 
         const TAmount previous = r == 1 ? 0 : CellAmount(colBalance, r - 1);
         TAmount balance;
         if (entry.deposit) {
-            FTable.SetCell(colDeposit, r, AmountText(amount));
+            RecSetCell(colDeposit, r, AmountText(amount));
             balance = AddAmounts(previous, amount);
         } else {
-            FTable.SetCell(colPayment, r, AmountText(amount));
+            RecSetCell(colPayment, r, AmountText(amount));
             balance = SubAmounts(previous, amount);
         }
-        FTable.SetCell(colBalance, r, AmountText(balance));
+        RecSetCell(colBalance, r, AmountText(balance));
     }
     FTable.SetCurrent(r, colBalance);
 
@@ -157,13 +161,5 @@ void TRegisterDoc::PlaceNewEntry()
         return;
 
     // Recompute from the new position down; the rows above keep their balances.
-    TAmount balance = r > 1 ? CellAmount(colBalance, r - 1) : 0;
-    const int rows = FTable.RowCount();
-    for (int i = r; i < rows; ++i) {
-        if (IsPaymentText(FTable.CellView(colPayment, i)))
-            balance = SubAmounts(balance, CellAmount(colPayment, i));
-        else
-            balance = AddAmounts(balance, CellAmount(colDeposit, i));
-        FTable.SetCell(colBalance, i, AmountText(balance));
-    }
+    TUndoRecord::RecomputeBalances(FTable, r, FRecord.get());
 }

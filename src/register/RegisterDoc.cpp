@@ -5,6 +5,8 @@
 #include "support/MsgDlg.h"
 #include "support/TextFile.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // No register file: the empty name, or the first-run marker of LastFile.
@@ -71,7 +73,10 @@ bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTab
 
 } // namespace
 
-TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView) {}
+TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView)
+{
+    FTable.AddObserver(&FResetWatch);
+}
 
 bool TRegisterDoc::ReadRegisterBytes(const QString &path, const QByteArray &bytes,
                                      TRegisterTable &into, bool &upgraded)
@@ -96,7 +101,10 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     const QString file = fileName.isEmpty() ? lastFile : fileName;
     const bool isCurrent = file == lastFile;
 
-    if (IsNoFile(file) || !FileExists(file)) {
+    // Only a path with nothing there is a missing file: a named pipe, a
+    // device or a folder is refused by the read below, so that no save
+    // puts a register in its place.
+    if (IsNoFile(file) || !QFileInfo::exists(file)) {
         // The current file is gone: show the empty register; saving it
         // creates the file again. Another file that is missing changes nothing.
         if (isCurrent) {
@@ -161,6 +169,7 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
 
     SaveFileSafely(target, EncodeRegister(FTable));
     FDirty = false;
+    ++FSaves;
 }
 
 QByteArray EncodeRegister(const TRegisterTable &t, const std::vector<int> &order, bool *utf8)
@@ -178,26 +187,23 @@ QByteArray EncodeRegister(const TRegisterTable &t, const std::vector<int> &order
         for (const int r : order)
             t.AddRowLine(r, encoder);
     }
+    QByteArray bytes = encoder.Take();
+    // Windows-1252 bytes never begin with a mark: the encoder writes those
+    // as UTF-8.
     if (utf8)
-        *utf8 = encoder.IsUtf8();
-    return encoder.Take();
+        *utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    return bytes;
 }
 
 void TRegisterDoc::RecalcBalances()
 {
-    TAmount balance = 0;
+    const TUndoScope step(*this, QStringLiteral("Recalculate"));
+    TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
+
+    // A multi-category cell must end in a bare remainder category.
     QString errors;
-    char16_t amountBuf[kAmountTextMax];
-    FTable.BeginUpdate();
     const int rows = FTable.RowCount();
     for (int r = 1; r < rows; ++r) {
-        if (IsPaymentText(FTable.CellView(colPayment, r)))
-            balance = SubAmounts(balance, CellAmount(colPayment, r));
-        else
-            balance = AddAmounts(balance, CellAmount(colDeposit, r));
-        FTable.SetCellText(colBalance, r, AmountTextInto(balance, amountBuf));
-
-        // A multi-category cell must end in a bare remainder category.
         const QStringView cat = FTable.CellView(colCat, r);
         if (!cat.contains(u';'))
             continue;
@@ -215,7 +221,6 @@ void TRegisterDoc::RecalcBalances()
             errors += cat;
         }
     }
-    FTable.EndUpdate();
     SaveRegister();
     if (!errors.isEmpty())
         ErrorMsg(QStringLiteral("The following entries are missing remainder categories:") + errors,

@@ -4,10 +4,12 @@
 // runs without widgets.
 #include "register/Amounts.h"
 #include "register/RegisterTable.h"
+#include "register/Undo.h"
 #include "shell/Settings.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QObject;
@@ -88,13 +90,29 @@ public:
     // Backups.
     void MonthlyBackup(const QString &fileName);
     void RollingBackup(bool forceBackup);
+    // True when the path is one of the current register's rolling or monthly
+    // backup names (which the backups would overwrite, shift or delete).
+    bool IsBackupName(const QString &path) const;
 
-    // Sort and split. The sort returns the order it gave the entries (as
-    // DateOrder in register/SortByDate.h: entry position i + 1 holds what
-    // was row order[i]); empty when the file's lines could not stand for
-    // the rows one for one and were sorted as lines.
-    std::vector<int> SortByDate(bool forceBackup);
+    // Sort and split.
+    void SortByDate(bool forceBackup);
     void SplitRegister(const QString &newName, TDateTime splitDate);
+
+    // Undo history. While a TUndoScope is open every change the commands
+    // make is noted in one record; the outermost scope hands it to
+    // OnRecorded (nothing when the table did not change). A load or reset of
+    // the table outside a command calls OnHistoryLost: the records no longer
+    // fit the table.
+    std::function<void(std::unique_ptr<TUndoRecord>)> OnRecorded;
+    std::function<void()> OnHistoryLost;
+    TUndoRecord *Recording() const { return FRecord.get(); }
+    // Takes a command back or does it again; saves when the command saved,
+    // otherwise only sets FDirty.
+    void UndoRecord(const TUndoRecord &record);
+    void RedoRecord(const TUndoRecord &record);
+    // Inserts rows at the given positions (ascending, positions after the
+    // insert), as one change of the open command.
+    void InsertRows(const std::vector<int> &positions, const std::vector<QStringList> &rows);
 
     // Builds a table from the bytes of a register file (encoding by the
     // reading rules), decoding one line at a time; asks about the
@@ -103,6 +121,30 @@ public:
                            bool &upgraded);
 
 private:
+    friend class TUndoScope;
+    // Table changes that the open record notes.
+    void RecSetCell(int col, int row, const QString &text);
+    void RecSwapRows(int a, int b);
+    void RecRemoveRow(int row);
+    void RecAppendRow();
+    void ApplyRecord(const TUndoRecord &record, bool forward);
+    // Sort by Date on the table itself, when the file written from the
+    // sorted rows reads back as them: writes it and stands the table in for
+    // the reload. False (nothing changed) when the file would read otherwise.
+    bool SortRowsAndWrite(const QString &file);
+    void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
+                        int lineCount);
+
+    // Counts the table's resets, so that a load inside a command is known.
+    class TResetWatch : public TTableObserver {
+    public:
+        explicit TResetWatch(TRegisterDoc &doc) : FDoc(doc) {}
+        void EndResetTable() override;
+
+    private:
+        TRegisterDoc &FDoc;
+    };
+
     QObject *Owner() const { return FView ? FView->Owner() : nullptr; }
     // What follows a load that replaced the table: the current file, the
     // status, the title, the recent-files list.
@@ -115,4 +157,26 @@ private:
     TRegisterTable FTable;
     TRegisterView *FView = nullptr;
     TRegisterView FNoView;
+    std::unique_ptr<TUndoRecord> FRecord;
+    int FScopes = 0;
+    int FSaves = 0;        // saves that succeeded (a command that saved is undone with a save)
+    bool FApplying = false;
+    TResetWatch FResetWatch{*this};
+};
+
+// Groups the changes of one command into one undo step; nested scopes join
+// the outermost one. Commands open their own; a menu command that runs
+// several opens one around them.
+class TUndoScope {
+public:
+    TUndoScope(TRegisterDoc &doc, const QString &name);
+    ~TUndoScope();
+    TUndoScope(const TUndoScope &) = delete;
+    TUndoScope &operator=(const TUndoScope &) = delete;
+
+private:
+    TRegisterDoc &FDoc;
+    int FSavesBefore = 0;
+    bool FCounted = false;
+    bool FOuter = false;
 };

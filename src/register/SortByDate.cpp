@@ -54,30 +54,28 @@ TSortKey MakeSortKey(QStringView line, quint32 index)
     return k;
 }
 
-// Puts the lines in date order and returns the order (line i + 1 of the
-// result was line order[i] + 1). Stable: lines of the same date keep the
+// Puts the lines in date order. Stable: lines of the same date keep the
 // order they stood in. The keys are sorted apart from the lines, so the sort
-// never touches the text itself.
-std::vector<int> SortLinesByDate(QStringList &lines)
+// never touches the text itself. Returns the new order (line k of the result
+// was line order[k]); empty when the lines were in order already.
+std::vector<quint32> SortLinesByDate(QStringList &lines)
 {
     std::vector<TSortKey> keys;
     keys.reserve(size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
         keys.push_back(MakeSortKey(lines.at(i), quint32(i)));
-    const bool sorted = std::is_sorted(keys.begin(), keys.end());
-    if (!sorted)
-        std::stable_sort(keys.begin(), keys.end());
-    std::vector<int> order;
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return {};
+    std::stable_sort(keys.begin(), keys.end());
+    QStringList sorted;
+    sorted.reserve(lines.size());
+    std::vector<quint32> order;
     order.reserve(keys.size());
-    for (const TSortKey &k : keys)
-        order.push_back(int(k.line));
-    if (!sorted) {
-        QStringList result;
-        result.reserve(lines.size());
-        for (const TSortKey &k : keys)
-            result.append(std::move(lines[k.line]));
-        lines = std::move(result);
+    for (const TSortKey &k : keys) {
+        sorted.append(std::move(lines[k.line]));
+        order.push_back(k.line);
     }
+    lines = std::move(sorted);
     return order;
 }
 
@@ -125,6 +123,19 @@ bool TableRoundTrips(const TRegisterTable &table)
                 return false;
     }
     return true;
+}
+
+// Cells that hold the empty text: the file writes them as empty fields,
+// which read back as a single space.
+std::vector<std::pair<int, int>> EmptyCells(const TRegisterTable &table)
+{
+    std::vector<std::pair<int, int>> cells;
+    const int rows = table.RowCount();
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < kRegisterCols; ++c)
+            if (table.CellView(c, r).isEmpty())
+                cells.emplace_back(r, c);
+    return cells;
 }
 
 // The key of a table row: the start of its line as the file holds it. A
@@ -184,9 +195,10 @@ std::vector<int> SortTableByDate(TRegisterTable &table)
     return order;
 }
 
-std::vector<int> TRegisterDoc::SortByDate(bool forceBackup)
+void TRegisterDoc::SortByDate(bool forceBackup)
 {
     const TBusyGuard busy(FView);
+    const TUndoScope step(*this, QStringLiteral("Sort by Date"));
 
     const bool backupWasDone = FBackupDone;
     SaveRegister();
@@ -195,64 +207,99 @@ std::vector<int> TRegisterDoc::SortByDate(bool forceBackup)
         RollingBackup(true);
 
     const QString file = FSettings.LastFile();
-    if (TableRoundTrips(FTable)) {
-        std::vector<int> order = DateOrder(FTable);
-        // The rows are put in order first (their text gathered in the new
-        // order, so that what follows reads memory in order) and put back
-        // when the file cannot be written or would read back otherwise.
-        std::vector<int> back(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            back[size_t(order[i] - 1)] = int(i) + 1;
-        FTable.BeginUpdate();
-        FTable.PermuteRows(order);
-        FTable.GatherText();
-        bool utf8 = false;
-        QByteArray bytes = EncodeRegister(FTable, {}, &utf8);
-        // The reading rules must find the encoding the file was written in.
-        bool reuse = EncodingOf(bytes) == (utf8 ? TTextEncoding::Utf8 : TTextEncoding::Ansi);
-        if (reuse) {
-            try {
-                SaveFileSafely(file, bytes);
-            } catch (...) {
-                FTable.PermuteRows(back);
-                FTable.EndUpdate();
-                throw;
-            }
-        } else {
-            FTable.PermuteRows(back);
-        }
-        bytes = QByteArray();
-        if (reuse) {
-            // What loading the file just written gives: every empty cell a space.
-            for (int r = 1; r < FTable.RowCount(); ++r)
-                for (int c = 0; c < kRegisterCols; ++c)
-                    if (FTable.CellView(c, r).isEmpty())
-                        FTable.SetCellText(c, r, u" ");
-            FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
-        }
-        FTable.EndUpdate();
-        if (reuse) {
-            FView->ApplyColWidths();
-            MonthlyBackup(file);
-            FTable.NotifyReset();
-            FinishLoad(file, true, false);
-            RecalcBalances();
-            return order;
-        }
-    }
+    if (TableRoundTrips(FTable) && SortRowsAndWrite(file))
+        return;
 
-    const int entries = FTable.RowCount() - 1;
     QStringList lines = ReadTextLines(file);
-    std::vector<int> order = SortLinesByDate(lines);
+    const int lineCount = int(lines.size());
+    std::vector<quint32> order = SortLinesByDate(lines);
     // The lines are those the save wrote, so they go back in the same encoding.
     WriteTextLines(file, lines);
     lines = QStringList();
+
+    const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
     LoadRegister(file);
+    NoteSortReload(order, emptyCells, lineCount);
     RecalcBalances();
-    // Lines and rows match one for one unless a cell held a line break.
-    if (int(order.size()) != entries)
-        return {};
-    for (int &r : order)
-        ++r;
-    return order;
+}
+
+bool TRegisterDoc::SortRowsAndWrite(const QString &file)
+{
+    const std::vector<int> rows = DateOrder(FTable);
+    // The rows are put in order first (their text gathered in the new order,
+    // so that what follows reads memory in order) and put back when the file
+    // cannot be written or would read back otherwise.
+    std::vector<quint32> order;   // entry k of the new order was entry order[k]
+    bool moved = false;
+    for (size_t i = 0; i < rows.size() && !moved; ++i)
+        moved = rows[i] != int(i) + 1;
+    if (moved) {
+        order.reserve(rows.size());
+        for (const int r : rows)
+            order.push_back(quint32(r - 1));
+    }
+    std::vector<int> back(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        back[size_t(rows[i] - 1)] = int(i) + 1;
+    const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
+
+    FTable.BeginUpdate();
+    if (moved) {
+        FTable.PermuteRows(rows);
+        FTable.GatherText();
+    }
+    bool utf8 = false;
+    QByteArray bytes = EncodeRegister(FTable, {}, &utf8);
+    // The reading rules must find the encoding the file was written in.
+    const bool same = EncodingOf(bytes) == (utf8 ? TTextEncoding::Utf8 : TTextEncoding::Ansi);
+    try {
+        if (same)
+            SaveFileSafely(file, bytes);
+    } catch (...) {
+        if (moved)
+            FTable.PermuteRows(back);
+        FTable.EndUpdate();
+        throw;
+    }
+    bytes = QByteArray();
+    if (!same) {
+        if (moved)
+            FTable.PermuteRows(back);
+        FTable.EndUpdate();
+        return false;
+    }
+    // What loading the file just written gives: every empty cell a space.
+    for (int r = 1; r < FTable.RowCount(); ++r)
+        for (int c = 0; c < kRegisterCols; ++c)
+            if (FTable.CellView(c, r).isEmpty())
+                FTable.SetCellText(c, r, u" ");
+    FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
+    FTable.EndUpdate();
+
+    // The rest of a load of the file, on the table that stands for it.
+    FView->ApplyColWidths();
+    MonthlyBackup(file);
+    FTable.NotifyReset();
+    FinishLoad(file, true, false);
+    NoteSortReload(order, emptyCells, int(rows.size()));
+    RecalcBalances();
+    return true;
+}
+
+void TRegisterDoc::NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
+                                  int lineCount)
+{
+    // The reload took the rows in the new order: one line a row, so the
+    // sort's order is the change, with the empty cells read back as spaces.
+    if (!FRecord || FRecord->UnaccountedResets != 1 || lineCount != FTable.RowCount() - 1)
+        return;
+    --FRecord->UnaccountedResets;
+    std::vector<quint32> newIndex;
+    if (!order.empty())
+        newIndex = TUndoRecord::Inverse(order);
+    FRecord->NotePermutation(std::move(order));
+    for (const auto &[row, col] : emptyCells) {
+        const int to = newIndex.empty() ? row : int(newIndex[size_t(row - 1)]) + 1;
+        FRecord->NoteCell(col, to, QStringView(), FTable.CellView(col, to));
+    }
 }

@@ -6,6 +6,7 @@
 #include "support/AppError.h"
 #include "support/Files.h"
 #include "support/MsgDlg.h"
+#include "support/Strings.h"
 #include "support/TextFile.h"
 
 #include <QFileInfo>
@@ -56,9 +57,16 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
         refuse(QStringLiteral("Current and New files are the same: ") + newFile);
         return;
     }
-    // A folder of that name is refused as well: the new file could not take its place.
-    if (QFileInfo::exists(newFile)) {
+    // A folder of that name is refused as well: the new file could not take
+    // its place; so is anything else there, a link that leads nowhere included.
+    if (PathEntryExists(newFile)) {
         refuse(QStringLiteral("New file already exists: ") + newFile);
+        return;
+    }
+    // The sort below makes a rolling backup, and later backups shift and
+    // delete theirs: a new register under a backup's name would be lost.
+    if (IsBackupName(newFile)) {
+        refuse(QStringLiteral("New file has the name of a backup of the current file: ") + newFile);
         return;
     }
 
@@ -96,7 +104,7 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
     carried[colDate] = splitText;
     carried[colCheckNo] = space;
     carried[colCat] = space;
-    carried[colDesc] = FSettings.InitialEntry();
+    carried[colDesc] = OneLineText(FSettings.InitialEntry());
     carried[colPayment] = space;
     carried[colDeposit] = carried.at(colBalance);
 
@@ -107,10 +115,17 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
         moved.append(kept.at(i));
     kept.erase(kept.begin() + last + 1, kept.end());
 
+    // Something may have appeared under the new name since the check above
+    // (the sort's backup, another program): it is never replaced.
+    if (PathEntryExists(newFile)) {
+        refuse(QStringLiteral("New file already exists: ") + newFile);
+        return;
+    }
     // The new file is written first, so that the moved entries are on disk
     // before the current file gives them up. Both writes are safe: a failure
-    // leaves the file it was writing as it was.
-    WriteTextLines(newFile, moved);
+    // leaves the file it was writing as it was. The new register is as
+    // private as the current one.
+    WriteTextLines(newFile, moved, file);
     try {
         WriteTextLines(file, kept);
     } catch (const AppError &) {

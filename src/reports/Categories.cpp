@@ -323,11 +323,15 @@ QStringList TReportLines::ToList() const
     return list;
 }
 
-void SaveReportLines(const QStringList &lines, const QString &path) { WriteTextLines(path, lines); }
-
-void SaveReportLines(const TReportLines &lines, const QString &path)
+void SaveReportLines(const QStringList &lines, const QString &path, const QString &registerPath)
 {
-    SaveFileSafely(path, EncodeLines(lines.Count(), [&](qsizetype i) { return lines.Line(i).toString(); }));
+    WriteTextLines(path, lines, registerPath);
+}
+
+void SaveReportLines(const TReportLines &lines, const QString &path, const QString &registerPath)
+{
+    SaveFileSafely(path, EncodeLines(lines.Count(), [&](qsizetype i) { return lines.Line(i).toString(); }),
+                   registerPath);
 }
 
 void OpenWithDefaultApp(const QString &path, QObject *owner)

@@ -147,9 +147,11 @@ private:
 
 // Writes a report safely (temporary file and rename), CR LF after every line,
 // in Windows-1252, or as UTF-8 with a byte-order mark when a character does
-// not fit. Throws EFileError when the file cannot be written.
-void SaveReportLines(const QStringList &lines, const QString &path);
-void SaveReportLines(const TReportLines &lines, const QString &path);
+// not fit. The report gets the permission bits and group of the register it
+// is made from (registerPath), so a private register gives a private report.
+// Throws EFileError when the file cannot be written.
+void SaveReportLines(const QStringList &lines, const QString &path, const QString &registerPath = QString());
+void SaveReportLines(const TReportLines &lines, const QString &path, const QString &registerPath = QString());
 
 // Hands a written report to the desktop's default application; the outcome
 // is not looked at.

@@ -208,7 +208,7 @@ QString CategorySummaryReport(const TRegisterTable &table, const TSettings &sett
     lines.EndLine();
 
     const QString path = ReportPath(settings.LastFile(), kSummarySuffix);
-    SaveReportLines(lines, path);
+    SaveReportLines(lines, path, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return path;
 }
@@ -306,7 +306,7 @@ bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings
     }
 
     const QString path = ReportPath(settings.LastFile(), byMonth ? kDetailByMonthSuffix : kDetailSuffix);
-    SaveReportLines(lines, path);
+    SaveReportLines(lines, path, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return true;
 }
@@ -528,7 +528,7 @@ bool TextReport(const TRegisterTable &table, const TSettings &settings,
     };
     const QByteArray bytes = EncodeLines(header.size() + qsizetype(refs.size()), makeLine);
     refs = {};
-    SaveFileSafely(path, bytes);
+    SaveFileSafely(path, bytes, registerPath);
     OpenWithDefaultApp(path, owner);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "shell/Settings.h"
 #include "support/Clock.h"
 #include "support/Files.h"
+#include "support/Strings.h"
 #include "support/TextFile.h"
 
 TDateTime FirstRunDate()
@@ -34,7 +35,7 @@ QString FirstRunLine(TDateTime date, const QString &description, TAmount balance
 {
     const QString blank = QStringLiteral(" ");
     const QString amount = AmountText(balance);
-    return CommaText({DateText(date), blank, blank, description, blank, blank, amount, amount});
+    return CommaText({DateText(date), blank, blank, OneLineText(description), blank, blank, amount, amount});
 }
 
 void CreateFirstRegister(TRegisterDoc &doc, const QString &fileName, TDateTime date,

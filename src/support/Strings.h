@@ -15,3 +15,6 @@ QString Spaces(int n);
 // Removes leading and trailing characters at or below the space character.
 QString TrimBlanks(const QString &s);
 QStringView TrimBlanks(QStringView s);
+// The text with every line break (CR LF, a lone CR, a lone LF) turned into
+// one space: a cell of the register must stay on its line of the file.
+QString OneLineText(const QString &s);

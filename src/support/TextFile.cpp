@@ -1,10 +1,12 @@
 #include "support/TextFile.h"
 #include "support/AppError.h"
+#include "support/FileOps.h"
+#include "support/Files.h"
+#include "support/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QSysInfo>
 #if defined(__SSE2__)
@@ -654,6 +656,7 @@ QByteArray ReadFileBytes(const QString &path)
     };
     if (QFileInfo(path).isDir())
         fail(SystemReason(EISDIR));
+    CheckReadableFile(path);
     QFile f(path);
     errno = 0;
     if (!f.open(QIODevice::ReadOnly))
@@ -746,6 +749,8 @@ void TLineEncoder::AddText(QStringView text)
             continue;
         }
         const int b = AnsiByte(c);
+        if (b >= 0 && FFirstHigh < 0)
+            FFirstHigh = FLen + k;
         if (b < 0) {
             // From here on the file is UTF-8; what is written so far, this
             // text's first part included, is converted.
@@ -828,8 +833,23 @@ void TLineEncoder::AddUtf8(QStringView text)
     FLen += k;
 }
 
+bool TLineEncoder::AnsiWouldMisread() const
+{
+    if (FFirstHigh < 0)
+        return false;  // plain ASCII reads the same by every rule
+    const auto *p = reinterpret_cast<const unsigned char *>(FData);
+    if (FFirstHigh == 0 && FLen >= 2
+        && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)
+            || (FLen >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)))
+        return true;
+    // The bytes before the first one above 127 are ASCII, valid in UTF-8.
+    return LooksLikeUtf8(p + FFirstHigh, FLen - FFirstHigh);
+}
+
 QByteArray TLineEncoder::Take()
 {
+    if (!FUtf8 && AnsiWouldMisread())
+        SwitchToUtf8();
     FOut.resize(FLen);
     QByteArray out = std::move(FOut);
     FOut = QByteArray();
@@ -837,6 +857,7 @@ QByteArray TLineEncoder::Take()
     FCap = 0;
     FLen = 0;
     FUtf8 = false;
+    FFirstHigh = -1;
     return out;
 }
 
@@ -859,7 +880,7 @@ QByteArray EncodeLines(const QStringList &lines)
     return enc.Take();
 }
 
-void SaveFileSafely(const QString &path, const QByteArray &bytes)
+void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like)
 {
     const QString shown = QDir::toNativeSeparators(path);
     auto fail = [&](const QString &reason) -> void {
@@ -869,47 +890,49 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes)
         throw EFileError(QStringLiteral("Cannot write the file: no file name is set."));
     if (QFileInfo(path).isDir())
         fail(SystemReason(EISDIR));
+    // What is replaced: a regular file, reached through the user's own links.
+    const TWriteTarget target = ResolveWriteTarget(path, like);
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
+    TSaveFile file(target.path);
+    TFileOps &ops = TFileOps::instance();
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.OpenTemporary())
         fail(FailureReason(file, errno));
+    ApplyTargetMode(file.handle(), target);
     // A write on a nearly full disk may store only part of what it is given
     // and still report no error; keep writing until everything is stored or
     // a write fails.
     qsizetype written = 0;
     while (written < bytes.size()) {
         errno = 0;
-        const qint64 w = file.write(bytes.constData() + written, bytes.size() - written);
+        const qint64 w = ops.Write(file, bytes.constData() + written, bytes.size() - written);
         if (w <= 0) {
-            const QString reason = FailureReason(file, errno);
-            file.cancelWriting();
+            const QString reason = FailureReason(file, errno ? errno : EIO);
+            file.Cancel();
             fail(reason);
         }
         written += w;
     }
-    // QSaveFile::commit() does not report every failure of its final flush,
-    // and never syncs; do both here so that the rename happens only after the
-    // data is on disk.
+    // Flush, check and sync before the rename, so that the rename happens
+    // only after the data is on disk.
     errno = 0;
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
+    if (!ops.Flush(file) || file.error() != QFileDevice::NoError) {
         const QString reason = FailureReason(file, errno);
-        file.cancelWriting();
+        file.Cancel();
         fail(reason);
     }
-    if (::fsync(file.handle()) != 0) {
+    if (!ops.Sync(file)) {
         const QString reason = SystemReason(errno);
-        file.cancelWriting();
+        file.Cancel();
         fail(reason);
     }
     errno = 0;
-    if (!file.commit())
+    if (!file.Commit())
         fail(FailureReason(file, errno));
-    SyncFolderOf(path);
+    SyncFolderOf(target.path);
 }
 
-void WriteTextLines(const QString &path, const QStringList &lines)
+void WriteTextLines(const QString &path, const QStringList &lines, const QString &like)
 {
-    SaveFileSafely(path, EncodeLines(lines));
+    SaveFileSafely(path, EncodeLines(lines), like);
 }

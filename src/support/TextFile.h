@@ -10,11 +10,17 @@
 // back unchanged). A NUL character ends the text. CR LF, a lone CR and a
 // lone LF each end a line; a break at the very end adds no empty line.
 //
-// Writing: every line is followed by CR LF. The text is written in
-// Windows-1252 without a mark; when a line holds a character that code page
-// cannot represent, the whole file is written as UTF-8 with a mark instead,
-// so that nothing is lost. NUL characters are left out (on reading, a NUL
-// would end the text and cost every line after it). The file is written to
+// Writing: every line is followed by CR LF; NUL characters are left out (on
+// reading, a NUL would end the text and cost every line after it). The
+// encoding is decided on the whole text, so that the file always reads back
+// exactly: Windows-1252 without a mark, unless
+//   - a character does not fit in Windows-1252, or
+//   - the bytes would start with a byte-order mark (a first cell beginning
+//     with "ÿþ", "þÿ" or "ï»¿" gives FF FE, FE FF or EF BB BF), or
+//   - the bytes would be valid multi-byte UTF-8 (text such as "MÃ©nage"),
+// and then UTF-8 with a mark. The last two are checked once on the finished
+// bytes: the first bytes, and a UTF-8 check from the first byte above 127
+// (none at all for plain ASCII). The file is written to
 // a temporary file in the target's folder, flushed and synced, and renamed
 // over the target only when everything was written; a failure leaves the old
 // file untouched and throws EFileError with the system's reason.
@@ -139,6 +145,8 @@ QString DecodeAnsi(QByteArrayView bytes);
 // Builds the bytes of a text file line by line by the writing rules:
 // Windows-1252, or UTF-8 with a mark from the first character that needs it
 // (what was added before is converted then, so each text is given only once).
+// Take() makes the final choice: Windows-1252 bytes that would read back as
+// something else (a leading mark, valid UTF-8) are converted to UTF-8 there.
 // A line may be given whole (AddLine) or in pieces (AddText, AddAscii)
 // followed by EndLine.
 class TLineEncoder {
@@ -172,6 +180,7 @@ public:
         return FData + FLen;
     }
     void Commit(qsizetype used) { FLen += used; }
+    // UTF-8 so far (Take() may still choose UTF-8 for Windows-1252 text).
     bool IsUtf8() const { return FUtf8; }
     // The finished bytes; the encoder is empty afterwards.
     QByteArray Take();
@@ -185,12 +194,15 @@ private:
     }
     void SwitchToUtf8();
     void AddUtf8(QStringView text);
+    // Windows-1252 bytes that another reading rule would claim.
+    bool AnsiWouldMisread() const;
 
     QByteArray FOut;      // sized to its capacity FCap; FLen bytes are used
     char *FData = nullptr;
     qsizetype FCap = 0;
     qsizetype FLen = 0;
     bool FUtf8 = false;
+    qsizetype FFirstHigh = -1;  // Windows-1252: where the first byte above 127 is
 };
 
 // Encodes lines (CR LF after each) by the writing rules.
@@ -200,6 +212,11 @@ QByteArray EncodeLines(qsizetype count, const std::function<QString(qsizetype)> 
 
 // Writes bytes safely over path (temporary file, flush, fsync, rename, folder
 // fsync). Throws EFileError("Cannot write <path>: <reason>") on failure.
-void SaveFileSafely(const QString &path, const QByteArray &bytes);
+// The target is checked and resolved first (ResolveWriteTarget in
+// support/Files.h): only a regular file is replaced, a symbolic link of the
+// user's is followed and the folder of the file it leads to is synced, and
+// the new file gets the permission bits and group of `like` (the register a
+// report or split is made from) or else of the file it replaces.
+void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like = QString());
 // Encodes and writes lines safely.
-void WriteTextLines(const QString &path, const QStringList &lines);
+void WriteTextLines(const QString &path, const QStringList &lines, const QString &like = QString());

@@ -15,6 +15,7 @@
 #include "find/Search.h"
 #include "register/RegisterDoc.h"
 #include "register/SortByDate.h"
+#include "reports/ChartData.h"
 #include "reports/Reports.h"
 #include "shell/Settings.h"
 #include "support/Clock.h"
@@ -317,6 +318,17 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     print("save", [&] { return Time(runs, {}, [&] { doc.SaveRegister(); }); });
     print("recalc", [&] { return Time(runs, {}, [&] { doc.RecalcBalances(); }); });
     print("summary", [&] { return Time(runs, {}, [&] { CategorySummaryReport(doc.Table(), settings, nullptr); }); });
+    // The Charts window's figures: as it opens (the last twelve months), and every month.
+    auto charts = [&](bool all) {
+        TChartData c(doc.Table(), settings.CategoryRefunds());
+        const TMonthRange r = all ? c.EntryMonths()
+                                  : QuickRange(TQuickRange::Last12, c.EntryMonths(), c.EntryMonths().last);
+        c.Months(r);
+        c.Categories(r);
+        c.Balance(r, BalanceStepFor(r));
+    };
+    print("charts_open", [&] { return Time(runs, {}, [&] { charts(false); }); });
+    print("charts_all", [&] { return Time(runs, {}, [&] { charts(true); }); });
     print("detail_month", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, true, false, nullptr); }); });
     print("detail_name", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }); });
     const QVector<int> widths = {80, 50, 90, 220, 20, 80, 80, 90};

@@ -2,6 +2,12 @@
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 FakePrompts::FakePrompts() { Prompts::setInstance(this); }
 FakePrompts::~FakePrompts() { Prompts::setInstance(nullptr); }
@@ -74,4 +80,71 @@ void ClearStore()
                     QStringLiteral("Ledgerbox"));
     store.clear();
     store.sync();
+}
+
+bool MakePipe(const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
+long long SecondGroup(QString *why)
+{
+    const gid_t current = ::getegid();
+    if (::geteuid() == 0) {
+        // Root may give any group; take one that exists.
+        for (const char *name : {"daemon", "bin", "sys", "adm", "users", "nogroup"})
+            if (const struct group *g = ::getgrnam(name); g && g->gr_gid != current)
+                return g->gr_gid;
+        return current == 1 ? 2 : 1;
+    }
+    gid_t groups[256];
+    const int n = ::getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] != current)
+            return groups[i];
+    if (why)
+        *why = QStringLiteral("this user belongs to no second group");
+    return -1;
+}
+
+bool MakeForeignLink(const QString &target, const QString &link, QString *why)
+{
+    if (::geteuid() != 0) {
+        if (why)
+            *why = QStringLiteral("only root can make a link that belongs to another user");
+        return false;
+    }
+    const QByteArray l = QFile::encodeName(link);
+    if (::symlink(QFile::encodeName(target).constData(), l.constData()) != 0
+        || ::lchown(l.constData(), 65534, 65534) != 0) {
+        if (why)
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+int FileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+long long FileGroup(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (long long)st.st_gid : -1;
+}
+
+bool SetModeAndGroup(const QString &path, int mode, long long group)
+{
+    const QByteArray p = QFile::encodeName(path);
+    return ::chown(p.constData(), uid_t(-1), gid_t(group)) == 0 && ::chmod(p.constData(), mode_t(mode)) == 0;
+}
+
+QString NullDevice(const QString &dir)
+{
+    if (::geteuid() == 0) {
+        const QString path = dir + QStringLiteral("/null");
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+            return path;
+    }
+    return QStringLiteral("/dev/null");
 }

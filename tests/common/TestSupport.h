@@ -83,3 +83,22 @@ QByteArray ReadBytes(const QString &path);
 void WriteBytes(const QString &path, const QByteArray &bytes);
 // Path of a fixture file in tests/fixtures.
 QString Fixture(const QString &name);
+
+// File-system helpers for the safety tests.
+// Makes a named pipe (in the test's own temporary folder); false on failure.
+bool MakePipe(const QString &path);
+// A group other than the current one that this user can give a file (any
+// group when running as root), or -1 with the reason in `why`.
+long long SecondGroup(QString *why = nullptr);
+// A symbolic link at `link` to `target` that belongs to another user; needs
+// root. False with the reason in `why`.
+bool MakeForeignLink(const QString &target, const QString &link, QString *why = nullptr);
+// Permission bits (0777) and group of a file, or -1.
+int FileMode(const QString &path);
+long long FileGroup(const QString &path);
+// Sets both; false on failure.
+bool SetModeAndGroup(const QString &path, int mode, long long group);
+// A character device that behaves as /dev/null: made in `dir` when running
+// as root (so that a fault could only ever replace that copy), else the
+// system's /dev/null, which a user cannot replace.
+QString NullDevice(const QString &dir);

@@ -150,7 +150,7 @@ void TestSort::tableIsWhatTheFileReadsBackAs_data()
     QTest::addColumn<QStringList>("dates");
     QTest::addColumn<QStringList>("descs");
     QTest::addColumn<QStringList>("order");
-    QTest::addColumn<bool>("rowOrder");   // the sort gives the order of rows
+    QTest::addColumn<bool>("rowOrder");   // one entry a row, as before the sort
     QTest::newRow("empty cells")
         << QStringList{"2025-03-01", "2025-01-01", ""} << QStringList{"c", "", "a"} << QStringList{"a", " ", "c"} << true;
     QTest::newRow("short and quoted dates")
@@ -159,10 +159,10 @@ void TestSort::tableIsWhatTheFileReadsBackAs_data()
     QTest::newRow("text beyond Windows-1252")
         << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("日本"), QStringLiteral("€")}
         << QStringList{QStringLiteral("€"), QStringLiteral("日本")} << true;
-    // Windows-1252 bytes that are valid UTF-8 read back as other text.
+    // Windows-1252 bytes that are valid UTF-8 are written as UTF-8.
     QTest::newRow("1252 that reads as UTF-8")
         << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("Ã©"), QStringLiteral("b")}
-        << QStringList{} << true;
+        << QStringList{"b", QStringLiteral("Ã©")} << true;
     QTest::newRow("NUL in a cell")
         << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("a\u0000z"), QStringLiteral("b")}
         << QStringList{"b", "az"} << true;
@@ -191,7 +191,7 @@ void TestSort::tableIsWhatTheFileReadsBackAs()
     Recorder rec;
     t.AddObserver(&rec);
 
-    const std::vector<int> sorted = FDoc->SortByDate(false);
+    FDoc->SortByDate(false);
     t.RemoveObserver(&rec);
 
     QVERIFY(rec.resets >= 1);
@@ -199,7 +199,6 @@ void TestSort::tableIsWhatTheFileReadsBackAs()
     QCOMPARE(FDoc->Col(), int(colBalance));
     QVERIFY(!FDoc->FDirty);
     if (!rowOrder) {
-        QVERIFY(sorted.empty());
         QCOMPARE(t.RowCount() - 1, dates.size() + 1);
         return;
     }
@@ -211,15 +210,7 @@ void TestSort::tableIsWhatTheFileReadsBackAs()
     QCOMPARE(TableLines(t), TableLines(fresh.Table()));
     for (int r = 1; r < t.RowCount(); ++r)
         QCOMPARE(t.RowCells(r), fresh.Table().RowCells(r));
-    // The order returned: entry i + 1 came from row sorted[i].
-    QCOMPARE(int(sorted.size()), dates.size());
-    if (order.isEmpty())
-        return;   // the text itself changed on the way
     QCOMPARE(column(colDesc), order);
-    for (int i = 0; i < int(sorted.size()); ++i) {
-        const QString desc = descs[sorted[size_t(i)] - 1];
-        QCOMPARE(t.Cell(colDesc, i + 1), desc.isEmpty() ? QStringLiteral(" ") : QString(desc).remove(QChar(0)));
-    }
 }
 
 void TestSort::keepsTheEncoding_data()

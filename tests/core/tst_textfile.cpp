@@ -61,6 +61,8 @@ private slots:
     void readErrors();
     void blockBoundaries_data();
     void blockBoundaries();
+    void foundRegistersReadBack_data();
+    void foundRegistersReadBack();
 };
 
 void TestTextFile::decode_data()
@@ -208,6 +210,27 @@ void TestTextFile::encode_data()
     // after it; it is left out.
     QTest::newRow("NUL left out") << QStringList{QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "c"}
                                   << QByteArray("ab\r\nc\r\n");
+    // Windows-1252 bytes that would read back as something else are written
+    // as UTF-8 with a mark: a leading byte-order mark, or valid UTF-8.
+    QTest::newRow("first cell looks like the utf-16 le mark")
+        << QStringList{QStringLiteral("\u00ff\u00feNote"), QStringLiteral("Cr\u00e8me")}
+        << QByteArray("\xef\xbb\xbf\xc3\xbf\xc3\xbeNote\r\nCr\xc3\xa8me\r\n");
+    QTest::newRow("first cell looks like the utf-16 be mark")
+        << QStringList{QStringLiteral("\u00fe\u00ff")} << QByteArray("\xef\xbb\xbf\xc3\xbe\xc3\xbf\r\n");
+    QTest::newRow("first cell looks like the utf-8 mark")
+        << QStringList{QStringLiteral("\u00ef\u00bb\u00bfx")}
+        << QByteArray("\xef\xbb\xbf\xc3\xaf\xc2\xbb\xc2\xbfx\r\n");
+    QTest::newRow("mark-like bytes later stay 1252")
+        << QStringList{QStringLiteral("a\u00ff\u00fe")} << QByteArray("a\xff\xfe\r\n");
+    QTest::newRow("half a utf-8 mark stays 1252")
+        << QStringList{QStringLiteral("\u00ef\u00bbx")} << QByteArray("\xef\xbbx\r\n");
+    QTest::newRow("1252 that would be valid utf-8")
+        << QStringList{QStringLiteral("M\u00c3\u00a9nage")} << QByteArray("\xef\xbb\xbfM\xc3\x83\xc2\xa9nage\r\n");
+    QTest::newRow("valid utf-8 after a long ascii run")
+        << QStringList{QString(40, u'a'), QStringLiteral("x\u00c3\u00a9")}
+        << QByteArray("\xef\xbb\xbf") + QByteArray(40, 'a') + "\r\nx\xc3\x83\xc2\xa9\r\n";
+    QTest::newRow("1252 that is not utf-8") << QStringList{QStringLiteral("M\u00c3\u00a9nage Caf\u00e9")}
+                                            << QByteArray("M\xc3\xa9nage Caf\xe9\r\n");
     QTest::newRow("NUL left out, utf-8")
         << QStringList{QStringLiteral("\u03a9") + QChar(0) + QStringLiteral("b")} << QByteArray("\xef\xbb\xbf\xce\xa9" "b\r\n");
 }
@@ -326,6 +349,38 @@ void TestTextFile::readErrors()
     } catch (const EFileError &e) {
         QCOMPARE(e.message(), QStringLiteral("Cannot read %1: %2").arg(path, reason));
     }
+}
+
+void TestTextFile::foundRegistersReadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("dropLine");  // a line deleted before the save, or -1
+    QTest::newRow("utf-16 le mark look-alike") << QStringLiteral("mark-like-utf16le.lb") << -1;
+    QTest::newRow("utf-16 be mark look-alike") << QStringLiteral("mark-like-utf16be.lb") << -1;
+    QTest::newRow("utf-8 mark look-alike") << QStringLiteral("mark-like-utf8.lb") << -1;
+    QTest::newRow("1252 flips to utf-8 after a delete") << QStringLiteral("encoding-flip.lb") << 1;
+    QTest::newRow("1252 with both lines") << QStringLiteral("encoding-flip.lb") << -1;
+}
+
+void TestTextFile::foundRegistersReadBack()
+{
+    // Registers that an earlier build garbled after one save: whatever is
+    // saved reads back exactly.
+    QFETCH(QString, name);
+    QFETCH(int, dropLine);
+    QStringList lines = ReadTextLines(Fixture(QStringLiteral("found/") + name));
+    QVERIFY(lines.size() >= 2);
+    for (const QString &l : lines)
+        QVERIFY2(!l.contains(QChar(0xFFFD)), qPrintable(Esc(l)));
+    if (dropLine >= 0)
+        lines.removeAt(dropLine);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    WriteTextLines(path, lines);
+    QCOMPARE(ReadTextLines(path), lines);
+    // And again: the second save is the one that made a garbled read permanent.
+    WriteTextLines(path, ReadTextLines(path));
+    QCOMPARE(ReadTextLines(path), lines);
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

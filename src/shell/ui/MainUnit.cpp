@@ -10,8 +10,13 @@
 #include "register/EntryPanel.h"
 #include "find/Search.h"
 #include "find/ui/FindUnit.h"
+#include "register/ui/OneLineEdit.h"
 #include "register/ui/SplitUnit.h"
+#include "register/ui/QuickFill.h"
+#include "register/ui/ReconcileStatus.h"
+#include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
+#include "reports/ui/ChartsWindow.h"
 #include "reports/ui/TextUnit.h"
 #include "shell/MRU.h"
 #include "shell/ui/MRUMenu.h"
@@ -94,8 +99,21 @@ TMainForm::~TMainForm()
 {
     // The widgets would otherwise outlive the document they show: members go
     // before the base class destroys the children.
-    delete MainGrid;
+    delete EditMenu;
+    EditMenu = nullptr;
+    delete QuickFill;
+    QuickFill = nullptr;
+    delete ReconStatus;
+    ReconStatus = nullptr;
+    // The grid is taken out of the event filter first: events it sends while
+    // it is being destroyed must not reach a half-destroyed view.
+    QTableView *grid = MainGrid;
     MainGrid = nullptr;
+    if (grid) {
+        grid->removeEventFilter(this);
+        grid->viewport()->removeEventFilter(this);
+    }
+    delete grid;
     delete FModel;
     FModel = nullptr;
     FMRU.reset();
@@ -119,12 +137,20 @@ void TMainForm::FormCreate()
     CreateGrid();
     CreateBottomPanel();
     CreateMenus();
+    EditMenu = new TEditMenu(this, menuBar(), mmData, MainGrid, FDoc,
+                             {[this](const std::function<void()> &fn) { return RunCommand(fn); },
+                              [this] { pmgDeleteClick(); }, [this] { pmgMoveUpClick(); },
+                              [this] { pmgMoveDownClick(); }});
+    QuickFill = new TQuickFillBinder(FDoc, {DescEdit, AmountEdit, CheckNoEdit, CatEdit, cbDeposit},
+                                     [this] { return FSettings.DefaultCategory(); }, this);
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusBar"));
     StatusLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     statusBar()->addWidget(StatusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
+    ReconStatus = new TReconcileStatus(this, statusBar(), mmData, mmDataReconMode, FDoc,
+                                       [this](const std::function<void()> &fn) { return RunCommand(fn); });
 
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
@@ -225,6 +251,9 @@ void TMainForm::CreateMenus()
                                   &TMainForm::mmReportCatDetailClick);
     mmReportText = AddAction(mmReport, QStringLiteral("mmReportText"), QStringLiteral("Ledgerbox to &Text"), {}, {},
                              &TMainForm::mmReportTextClick);
+    mmReportCharts = AddChartsAction(mmReport, this);
+    connect(mmReportCharts, &QAction::triggered, this,
+            [this] { RunCommand([this] { ShowChartsWindow(this, FDoc.Table(), FSettings, FModel); }); });
 
     // The grid's popup menu.
     pmMainGrid = new QMenu(this);
@@ -310,6 +339,9 @@ void TMainForm::CreateBottomPanel()
     CheckNoEdit->setObjectName(QStringLiteral("CheckNoEdit"));
     CatEdit = new QLineEdit(BottomPanel);
     CatEdit->setObjectName(QStringLiteral("CatEdit"));
+    MakeOneLine(DescEdit);
+    MakeOneLine(CheckNoEdit);
+    MakeOneLine(CatEdit);
     btnEnter = new QPushButton(QStringLiteral("Enter"), BottomPanel);
     btnEnter->setObjectName(QStringLiteral("btnEnter"));
     btnEnter->setDefault(true);
@@ -709,12 +741,14 @@ void TMainForm::pmgDeleteClick() { FDoc.DeleteEntry(); }
 
 void TMainForm::pmgMoveUpClick()
 {
+    const TUndoScope step(FDoc, QStringLiteral("Move Up"));
     FDoc.MoveEntryUp();
     FDoc.RecalcBalances();
 }
 
 void TMainForm::pmgMoveDownClick()
 {
+    const TUndoScope step(FDoc, QStringLiteral("Move Down"));
     FDoc.MoveEntryDown();
     FDoc.RecalcBalances();
 }

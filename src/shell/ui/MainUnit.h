@@ -18,6 +18,9 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TDatePicker;
+class TEditMenu;
+class TQuickFillBinder;
+class TReconcileStatus;
 class TMRU;
 class TRegisterModel;
 struct TFindState;
@@ -156,5 +159,9 @@ public:
     QAction *mmDataFind = nullptr, *mmDataFindNext = nullptr, *mmDataRecalc = nullptr,
             *mmDataSortDate = nullptr, *mmDataAutoSort = nullptr, *mmDataReconMode = nullptr;
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
+    QAction *mmReportCharts = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
+    TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
+    TQuickFillBinder *QuickFill = nullptr;  // completion and quick-fill of the entry panel
+    TReconcileStatus *ReconStatus = nullptr;  // the statement balance and its status bar section
 };

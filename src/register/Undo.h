@@ -1,0 +1,89 @@
+#pragma once
+// What one command changed in the register table, kept so that it can be
+// taken back and done again exactly.
+//
+// A record is the list of the command's changes in the order they were
+// made: cells set (with their old and new text), rows inserted or removed
+// in batches (with their cells), two rows exchanged, all entry rows put in a
+// new order (a permutation of row numbers, not a copy of the rows), or the
+// running balances recomputed from a row down (only the old texts of the
+// balances that changed are kept; redoing recomputes them).
+// Undoing runs the inverse of each change from the last to the first;
+// redoing runs them again from the first. A step costs memory in proportion
+// to what the command changed.
+//
+// TRegisterDoc fills a record while a TUndoScope is open (see RegisterDoc.h)
+// and hands the finished record to its OnRecorded callback; the window keeps
+// the records on its undo stack.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TRegisterTable;
+
+class TUndoRecord {
+public:
+    explicit TUndoRecord(QString name) : FName(std::move(name)) {}
+
+    // The command's name as the Edit menu shows it ("Delete Entry").
+    const QString &Name() const { return FName; }
+    bool IsEmpty() const { return FSteps.empty(); }
+
+    // Whether the command ended with a save of the register (then undo and
+    // redo save again); otherwise it only marked the register changed.
+    bool Saved = false;
+    // The current cell before and after the command.
+    int RowBefore = 1, ColBefore = 0, RowAfter = 1, ColAfter = 0;
+    // Table resets (loads) during the command that no step accounts for: a
+    // record with any cannot be undone, and the history before it is lost.
+    int UnaccountedResets = 0;
+
+    // The changes, in the order they were made. Each is applied to the
+    // table by the caller first (or, for the batches, through Apply below).
+    void NoteCell(int col, int row, QStringView before, QStringView after);
+    void NoteSwap(int a, int b);
+    // rows[i] went in at position positions[i] (ascending; positions in the
+    // table after the insert).
+    void NoteInsert(std::vector<int> positions, std::vector<QStringList> rows);
+    // The rows at positions (ascending; positions before the removal) were
+    // taken out; rows holds their cells.
+    void NoteRemove(std::vector<int> positions, std::vector<QStringList> rows);
+    // Entry k (0 = table row 1) of the new order was entry order[k] of the old.
+    void NotePermutation(std::vector<quint32> order);
+    // The balances from fromRow down are about to be recomputed; the ones
+    // that change are noted with NoteBalance (old text), in rising rows.
+    void BeginBalances(int fromRow);
+    void NoteBalance(int row, QStringView before);
+
+    void Undo(TRegisterTable &table) const;
+    void Redo(TRegisterTable &table) const;
+
+    // Batch operations with the table's public functions, in time
+    // proportional to the table (a few row exchanges per row).
+    static void InsertRows(TRegisterTable &table, const std::vector<int> &positions,
+                           const std::vector<QStringList> &rows);
+    static void RemoveRows(TRegisterTable &table, const std::vector<int> &positions);
+    static void Permute(TRegisterTable &table, const std::vector<quint32> &order);
+    static std::vector<quint32> Inverse(const std::vector<quint32> &order);
+    // The running balances from fromRow down, as the recalculation computes
+    // them (start: the balance of the row above, 0 for row 1). With a
+    // record, the balances that change are noted in it.
+    static void RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRecord *record);
+
+private:
+    enum class TKind { Cell, Swap, Insert, Remove, Permute, Balances };
+    struct TStep {
+        TKind kind = TKind::Cell;
+        int col = 0, row = 0, row2 = 0;
+        QString before, after;
+        std::vector<int> positions;
+        std::vector<QStringList> rows;
+        std::vector<quint32> order;   // Permute; Balances: the rows that changed
+        std::vector<quint32> ends;    // Balances: end of each old text in before
+    };
+    void Apply(TRegisterTable &table, const TStep &step, bool forward) const;
+
+    QString FName;
+    std::vector<TStep> FSteps;
+};

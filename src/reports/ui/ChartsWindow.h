@@ -1,0 +1,101 @@
+#pragma once
+// The "Charts" window: the running balance over time, income and spending per
+// month with the net, and spending by category, for a range of months chosen
+// with two month pickers and quick buttons. It is not modal and follows the
+// register as it changes; each chart can be saved as PNG or SVG and copied.
+#include "register/RegisterTable.h"
+#include "reports/ChartData.h"
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class TSettings;
+class QChartView;
+
+// Adds "C&harts..." to the Reports menu; the caller connects it to ShowChartsWindow.
+QAction *AddChartsAction(QMenu *reports, QObject *parent);
+// Opens the window over owner, or brings the open one to the front. guard is
+// an object that goes before the table does (the grid's model): the window
+// stops following the table and closes when it goes. The window also closes
+// when owner is closed.
+void ShowChartsWindow(QWidget *owner, TRegisterTable &table, const TSettings &settings, QObject *guard);
+
+class TChartsWindow : public QWidget, private TTableObserver {
+    Q_OBJECT
+public:
+    TChartsWindow(QWidget *owner, TRegisterTable &table, const TSettings &settings, QObject *guard);
+    ~TChartsWindow() override;
+
+    TMonthRange Range() const { return FRange; }
+    void SetRange(const TMonthRange &range);
+    void SetQuickRange(TQuickRange kind);
+    // Redraws now instead of at the next turn of the event loop.
+    void Refresh();
+
+    // The chart on the visible tab, as an image at the window's scale, and
+    // its file: PNG, or SVG when the name ends in ".svg". Throws EFileError.
+    QImage ChartImage();
+    void SaveChart(const QString &path);
+    void SaveImageClick();
+    void CopyClick();
+
+    QDateEdit *dtpFrom = nullptr;
+    QDateEdit *dtpTo = nullptr;
+    QPushButton *btnThisYear = nullptr, *btnLastYear = nullptr, *btnLast12 = nullptr, *btnAll = nullptr;
+    QTabWidget *Tabs = nullptr;
+    QChartView *BalanceView = nullptr, *MonthView = nullptr, *CategoryView = nullptr;
+    QLabel *NoteLabel = nullptr;
+    QPushButton *btnSave = nullptr, *btnCopy = nullptr, *btnClose = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // TTableObserver
+    void EndResetTable() override;
+    void BeginInsertRows(int first, int last) override;
+    void EndInsertRows() override;
+    void BeginRemoveRows(int first, int last) override;
+    void RowsChanged(int first, int last, int firstCol, int lastCol) override;
+
+    void Detach();
+    void ScheduleRefresh();
+    void PickersChanged();
+    void ShowRange();
+    void DrawCurrent();
+    void DrawBalance();
+    void DrawMonths();
+    void DrawCategories();
+    QChartView *CurrentView() const;
+    QString ChartName() const;
+
+    TRegisterTable *FTable;
+    const TSettings &FSettings;
+    QWidget *FOwner;
+    std::unique_ptr<TChartData> FData;
+    TMonthRange FRange;
+    QSize FRoom;
+    std::array<bool, 3> FStale{{true, true, true}};
+    QTimer *FRefreshTimer = nullptr;
+    bool FSettingPickers = false;
+    int FInsertFirst = 0, FInsertLast = 0;
+    // What the tooltips read: the balance steps and their x positions, the months.
+    std::vector<TBalancePoint> FBalance;
+    std::vector<double> FBalanceX;
+    TBalanceStep FStep = TBalanceStep::Day;
+    TAmount FOpening = 0;
+    std::vector<TMonthFigures> FMonths;
+    std::vector<TCategoryFigure> FCategories;
+    TAmount FCategoryTotal = 0;
+};

@@ -1,0 +1,50 @@
+#include "support/FileOps.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+TFileOps systemOps;
+TFileOps *current = &systemOps;
+} // namespace
+
+TFileOps &TFileOps::instance() { return *current; }
+void TFileOps::setInstance(TFileOps *ops) { current = ops ? ops : &systemOps; }
+
+int TFileOps::Create(const QString &path, int flags, unsigned mode)
+{
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(path).constData(), flags, mode_t(mode));
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+qint64 TFileOps::Write(QFileDevice &file, const char *data, qint64 size)
+{
+    errno = 0;
+    return file.write(data, size);
+}
+
+bool TFileOps::Flush(QFileDevice &file)
+{
+    errno = 0;
+    return file.flush() && file.error() == QFileDevice::NoError;
+}
+
+bool TFileOps::Sync(QFileDevice &file)
+{
+    int r;
+    do
+        r = ::fsync(file.handle());
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+bool TFileOps::Rename(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}

@@ -1,0 +1,178 @@
+#include "support/SaveFile.h"
+#include "support/FileOps.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QLatin1String kTemporaryTag(".ledgerbox-tmp-");
+constexpr int kRandomLength = 6;
+
+bool IsNameChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+QString RandomPart()
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString s(kRandomLength, Qt::Uninitialized);
+    for (int i = 0; i < kRandomLength; ++i)
+        s[i] = QLatin1Char(kChars[QRandomGenerator::global()->bounded(36)]);
+    return s;
+}
+
+// The file a save of path replaces: the end of a chain of symbolic links.
+QString ResolveLinks(const QString &path)
+{
+    QFileInfo info(path);
+    int depth = 128;
+    while (info.isSymLink() && --depth > 0)
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : path;
+}
+
+bool ProcessRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > 0x7fffffff)
+        return false;
+    if (pid == ::getpid())
+        return true;
+    // EPERM: the process runs under another user.
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+} // namespace
+
+QString TemporaryNamePrefix(const QString &targetName)
+{
+    return QLatin1Char('.') + targetName + kTemporaryTag;
+}
+
+bool IsTemporaryName(const QString &targetName, const QString &name, qint64 *pid)
+{
+    const QString prefix = TemporaryNamePrefix(targetName);
+    if (!name.startsWith(prefix))
+        return false;
+    const QStringView rest = QStringView(name).mid(prefix.size());
+    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+    if (dash < 1 || dash > 10 || rest.size() - dash - 1 != kRandomLength)
+        return false;
+    for (qsizetype i = 0; i < dash; ++i)
+        if (rest[i] < QLatin1Char('0') || rest[i] > QLatin1Char('9'))
+            return false;
+    for (qsizetype i = dash + 1; i < rest.size(); ++i)
+        if (!IsNameChar(rest[i]))
+            return false;
+    if (pid)
+        *pid = rest.left(dash).toLongLong();
+    return true;
+}
+
+void RemoveStaleTemporaries(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    const QString folder = info.absolutePath();
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    const QByteArray prefix = QFile::encodeName(TemporaryNamePrefix(name));
+    while (const dirent *e = ::readdir(dir)) {
+        if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) != 0)
+            continue;
+        qint64 pid = 0;
+        if (!IsTemporaryName(name, QFile::decodeName(e->d_name), &pid) || ProcessRuns(pid))
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dirFd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+TSaveFile::TSaveFile(const QString &target) : FTarget(ResolveLinks(target)) {}
+
+TSaveFile::~TSaveFile() { Cancel(); }
+
+bool TSaveFile::OpenTemporary()
+{
+    Cancel();
+    const QByteArray target = QFile::encodeName(FTarget);
+    struct stat st;
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return false;  // a file the user protected is not replaced
+
+    RemoveStaleTemporaries(FTarget);
+    const QFileInfo info(FTarget);
+    const QString stem = info.absolutePath() + QLatin1Char('/') + TemporaryNamePrefix(info.fileName()) +
+                         QString::number(::getpid()) + QLatin1Char('-');
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        FTemporary = stem + RandomPart();
+        fd = TFileOps::instance().Create(FTemporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        FTemporary.clear();
+        return false;
+    }
+    if (exists)
+        ::fchmod(fd, st.st_mode & 07777);
+    if (!open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const int err = errno ? errno : EIO;
+        ::close(fd);
+        ::unlink(QFile::encodeName(FTemporary).constData());
+        FTemporary.clear();
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+bool TSaveFile::Commit()
+{
+    if (FTemporary.isEmpty()) {
+        errno = EBADF;
+        return false;
+    }
+    errno = 0;
+    close();
+    if (error() != QFileDevice::NoError) {
+        const int err = errno;
+        Cancel();
+        errno = err;
+        return false;
+    }
+    if (!TFileOps::instance().Rename(FTemporary, FTarget)) {
+        const int err = errno;
+        Cancel();
+        errno = err;
+        return false;
+    }
+    FTemporary.clear();
+    return true;
+}
+
+void TSaveFile::Cancel()
+{
+    if (isOpen())
+        close();
+    if (!FTemporary.isEmpty()) {
+        ::unlink(QFile::encodeName(FTemporary).constData());
+        FTemporary.clear();
+    }
+}

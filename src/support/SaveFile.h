@@ -1,0 +1,47 @@
+#pragma once
+// A file written under a temporary name beside its target and renamed over
+// the target once it is complete, so that the target is always either the
+// old file or the new one, whole, even when the program is killed.
+//
+// The temporary file is hidden and its name says whose it is:
+// "." + the target's name + ".ledgerbox-tmp-" + the process id + "-" + six
+// random letters or digits, for example ".Home.lb.ledgerbox-tmp-4711-k3x9qa".
+// Opening removes the temporaries of the same target that a process which no
+// longer runs has left behind (a save that was killed); a temporary of a
+// running process, and every other file, is left alone.
+//
+// Creating, writing, flushing, syncing and renaming go through TFileOps.
+#include <QFile>
+#include <QString>
+
+class TSaveFile : public QFile {
+public:
+    // A symbolic link is followed: its target is written and the link kept.
+    explicit TSaveFile(const QString &target);
+    ~TSaveFile() override;  // an uncommitted temporary file is removed
+
+    // Creates the temporary file, with the mode of the existing target when
+    // there is one. False with the reason in errno.
+    bool OpenTemporary();
+    // Closes the temporary file and renames it over the target. False with
+    // the reason in errno (or in error()); the temporary is removed then.
+    bool Commit();
+    // Closes and removes the temporary file.
+    void Cancel();
+
+    QString Target() const { return FTarget; }
+    QString TemporaryPath() const { return FTemporary; }
+
+private:
+    QString FTarget;
+    QString FTemporary;
+};
+
+// The start of the names of the target's temporary files.
+QString TemporaryNamePrefix(const QString &targetName);
+// True when name is the name of a temporary file of the target (a file
+// name without folder); pid receives the process that made it.
+bool IsTemporaryName(const QString &targetName, const QString &name, qint64 *pid = nullptr);
+// Removes the temporary files of the target that processes which no longer
+// run have left in its folder.
+void RemoveStaleTemporaries(const QString &target);

@@ -1,0 +1,184 @@
+// A save killed at any moment leaves the register either as it was or as
+// the new version, whole; the temporary file a killed save leaves behind is
+// removed by the next save of that register, and nothing else is.
+#include "CrashRegister.h"
+#include "register/RegisterDoc.h"
+#include "support/SaveFile.h"
+#include "support/TextFile.h"
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kEntries = 60000;  // about 4 MB
+
+QStringList Temporaries(const QString &dir)
+{
+    QStringList out;
+    for (const QString &f : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        if (f.contains(QLatin1String(".ledgerbox-tmp-")))
+            out << f;
+    return out;
+}
+
+// The bytes a save of the crash register's version writes; micros receives
+// how long the save took.
+QByteArray VersionBytes(const QString &dir, int version, qint64 *micros = nullptr)
+{
+    TSettings settings;
+    settings.AssignDefaults();
+    settings.SetBackupCount(0);
+    const QString path = dir + QStringLiteral("/version.lb");
+    settings.SetLastFile(path);
+    TRegisterDoc doc(settings);
+    FillCrashRegister(doc.Table(), kEntries);
+    SetCrashVersion(doc.Table(), version);
+    QElapsedTimer timer;
+    timer.start();
+    doc.SaveRegister();
+    if (micros)
+        *micros = timer.nsecsElapsed() / 1000;
+    const QByteArray bytes = ReadBytes(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+// Starts the saver and kills it `delay` microseconds after it has finished
+// `saves` saves (so that the kills also fall into later saves, however slow
+// the machine). Returns its process id (the process is gone then).
+qint64 KillSaverAfter(const QString &path, int saves, qint64 delay)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(LB_CRASH_SAVER), {path, QString::number(kEntries)});
+    if (!child.waitForStarted(10000))
+        return -1;
+    // "ready": the table is built, the saves begin.
+    for (int lines = 0; lines <= saves;) {
+        if (!child.canReadLine() && !child.waitForReadyRead(10000))
+            break;
+        while (lines <= saves && child.canReadLine()) {
+            child.readLine();
+            ++lines;
+        }
+    }
+    ::usleep(useconds_t(delay));
+    const qint64 pid = child.processId();
+    ::kill(pid_t(pid), SIGKILL);
+    child.waitForFinished(10000);
+    return pid;
+}
+
+} // namespace
+
+class TestCrashSafety : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedSaveLeavesOldOrNewFile();
+    void staleTemporariesGoAtTheNextSave();
+};
+
+void TestCrashSafety::killedSaveLeavesOldOrNewFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Home.lb"));
+    const QByteArray old = QByteArray("2024-01-01,\" \",\" \",Start,\" \",\" \",100.00,100.00\r\n").repeated(1000);
+    WriteBytes(path, old);
+    const QByteArray v1 = VersionBytes(dir.path(), 1);
+    qint64 saveMicros = 0;  // how long one save takes here
+    const QByteArray v2 = VersionBytes(dir.path(), 2, &saveMicros);
+    saveMicros = qMax<qint64>(saveMicros, 2000);
+    QVERIFY(v1.size() > 3000000 && v1.size() == v2.size() && v1 != v2);
+
+    constexpr int kKills = 24;
+    int sawOld = 0, sawNew = 0, leftTemporary = 0;
+    for (int i = 0; i < kKills; ++i) {
+        const int saves = i % 3;
+        const qint64 delay = saveMicros * 3 / 2 * (i / 3) / (kKills / 3);
+        QVERIFY(KillSaverAfter(path, saves, delay) > 0);
+        const QByteArray now = ReadBytes(path);
+        QVERIFY2(now == old || now == v1 || now == v2,
+                 qPrintable(QStringLiteral("kill %1 after %2 us: a file of %3 bytes that is neither the old nor a new one")
+                                .arg(i).arg(delay).arg(now.size())));
+        (now == old ? sawOld : sawNew)++;
+        leftTemporary += Temporaries(dir.path()).isEmpty() ? 0 : 1;
+        // The next save (the next child's first) clears what this one left,
+        // so there is never more than one.
+        QVERIFY(Temporaries(dir.path()).size() <= 1);
+    }
+    qInfo("%d kills within %lld us of a save: old file %d times, a new one %d times, a temporary left %d times",
+          kKills, saveMicros * 3 / 2, sawOld, sawNew, leftTemporary);
+    QVERIFY(sawNew > 0);
+
+    SaveFileSafely(path, "after\r\n");
+    QCOMPARE(ReadBytes(path), QByteArray("after\r\n"));
+    QCOMPARE(Temporaries(dir.path()), QStringList());
+}
+
+void TestCrashSafety::staleTemporariesGoAtTheNextSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Home.lb"));
+    WriteBytes(path, "old\r\n");
+
+    // A process that has ended, and one that still runs (a copy of the
+    // program saving the same register right now).
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForFinished());
+    const QString dead = QString::number(ended.processId());
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(running.waitForStarted());
+    const QString alive = QString::number(running.processId());
+
+    const QStringList removed{".Home.lb.ledgerbox-tmp-" + dead + "-a1b2c3"};
+    const QStringList kept{
+        ".Home.lb.ledgerbox-tmp-" + alive + "-a1b2c3",          // a running save
+        ".Home.lb.ledgerbox-tmp-" + QString::number(::getpid()) + "-zz00zz",  // this process
+        ".Other.lb.ledgerbox-tmp-" + dead + "-a1b2c3",          // another register's
+        "Home.lb.ledgerbox-tmp-" + dead + "-a1b2c3",            // not hidden: a user's file
+        ".Home.lb.ledgerbox-tmp-" + dead + "-a1b2c3.txt",       // a user's file
+        ".Home.lb.ledgerbox-tmp-" + dead + "-A1B2C3",
+        ".Home.lb.ledgerbox-tmp-notes",
+        ".Home.lb.ledgerbox-tmp--a1b2c3",
+        ".Home.lb.bak"};
+    for (const QString &f : removed + kept)
+        WriteBytes(dir.filePath(f), "someone's bytes");
+    // A folder with a dead process's name is not a temporary file either.
+    const QString folder = ".Home.lb.ledgerbox-tmp-" + dead + "-d0d0d0";
+    QVERIFY(QDir(dir.path()).mkdir(folder));
+
+    SaveFileSafely(path, "new\r\n");
+    QCOMPARE(ReadBytes(path), QByteArray("new\r\n"));
+    for (const QString &f : removed)
+        QVERIFY2(!QFileInfo::exists(dir.filePath(f)), qPrintable(f));
+    for (const QString &f : kept)
+        QVERIFY2(ReadBytes(dir.filePath(f)) == "someone's bytes", qPrintable(f));
+    QVERIFY(QFileInfo(dir.filePath(folder)).isDir());
+
+    // The name a save gives its temporary file is one the next save knows.
+    qint64 pid = 0;
+    TSaveFile file(path);
+    QVERIFY(file.OpenTemporary());
+    const QString name = QFileInfo(file.TemporaryPath()).fileName();
+    QVERIFY2(IsTemporaryName(QStringLiteral("Home.lb"), name, &pid), qPrintable(name));
+    QCOMPARE(pid, qint64(::getpid()));
+    file.Cancel();
+    QVERIFY(!QFileInfo::exists(dir.filePath(name)));
+
+    running.kill();
+    running.waitForFinished();
+}
+
+QTEST_GUILESS_MAIN(TestCrashSafety)
+#include "tst_crashsafety.moc"

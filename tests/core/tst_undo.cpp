@@ -1,0 +1,293 @@
+// Undo and redo of every command that changes the register: the table and
+// the file after undo and redo, what a step keeps, and when history is lost.
+#include "RegisterFixture.h"
+#include "register/RegisterDoc.h"
+#include "register/Undo.h"
+#include "support/AppError.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Out of date order, one stale balance, a multi-category cell.
+const QStringList kFour = {
+    QStringLiteral(R"(2026-01-05,101,Food,Groceries,*,45.50," ",-45.50)"),
+    QStringLiteral(R"(2026-01-02," ",Income,Pay," "," ",1000.00,954.50)"),
+    QStringLiteral(R"(2026-01-09," ",Gas=10;Car,Fuel," ",30.00," ",0.00)"),
+    QStringLiteral(R"(2026-01-03," ",Gifts,Flowers,*,12.00," ",912.50)"),
+};
+
+using TCommand = std::function<void(Register &)>;
+
+} // namespace
+Q_DECLARE_METATYPE(TCommand)
+
+class TestUndo : public QObject {
+    Q_OBJECT
+
+    struct Recorded {
+        std::vector<std::unique_ptr<TUndoRecord>> records;
+        int lost = 0;
+        void attach(TRegisterDoc &doc)
+        {
+            doc.OnRecorded = [this](std::unique_ptr<TUndoRecord> r) { records.push_back(std::move(r)); };
+            doc.OnHistoryLost = [this] { ++lost; records.clear(); };
+        }
+    };
+
+private slots:
+    void initTestCase() { qRegisterMetaType<TCommand>(); }
+
+    void undoRedo_data()
+    {
+        QTest::addColumn<TCommand>("command");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saves");
+        auto enter = [](const QString &date, bool deposit) {
+            return TCommand([date, deposit](Register &r) {
+                TNewEntry e;
+                e.description = QStringLiteral("Book");
+                e.amountText = QStringLiteral("7.25");
+                e.category = QStringLiteral("Fun");
+                e.date = StoD(QString(date).remove(u'-'));
+                e.deposit = deposit;
+                QCOMPARE(r.doc.EnterEntry(e), TEnterResult::Entered);
+            });
+        };
+        QTest::newRow("new entry, last") << enter(QStringLiteral("2026-02-01"), false)
+                                         << QStringLiteral("New Entry") << true;
+        QTest::newRow("new entry, placed first") << enter(QStringLiteral("2025-12-01"), true)
+                                                 << QStringLiteral("New Entry") << true;
+        QTest::newRow("cell edit") << TCommand([](Register &r) { r.doc.CellEdited(colDesc, 2, QStringLiteral("Salary")); })
+                                   << QStringLiteral("Cell Edit") << false;
+        QTest::newRow("mark") << TCommand([](Register &r) { r.current(3); r.doc.ToggleRecon(); })
+                              << QStringLiteral("Reconciled Mark") << false;
+        QTest::newRow("delete middle") << TCommand([](Register &r) {
+            r.current(2);
+            QVERIFY(r.doc.DeleteEntry());
+        }) << QStringLiteral("Delete Entry") << true;
+        QTest::newRow("delete last") << TCommand([](Register &r) {
+            r.current(4);
+            QVERIFY(r.doc.DeleteEntry());
+        }) << QStringLiteral("Delete Entry") << true;
+        QTest::newRow("move up") << TCommand([](Register &r) {
+            r.current(3);
+            const TUndoScope step(r.doc, QStringLiteral("Move Up"));
+            r.doc.MoveEntryUp();
+            r.doc.RecalcBalances();
+        }) << QStringLiteral("Move Up") << true;
+        QTest::newRow("move down") << TCommand([](Register &r) {
+            r.current(1);
+            const TUndoScope step(r.doc, QStringLiteral("Move Down"));
+            r.doc.MoveEntryDown();
+            r.doc.RecalcBalances();
+        }) << QStringLiteral("Move Down") << true;
+        QTest::newRow("sort") << TCommand([](Register &r) { r.doc.SortByDate(false); })
+                              << QStringLiteral("Sort by Date") << true;
+        QTest::newRow("recalculate") << TCommand([](Register &r) { r.doc.RecalcBalances(); })
+                                     << QStringLiteral("Recalculate") << true;
+        QTest::newRow("insert batch") << TCommand([](Register &r) {
+            const TUndoScope step(r.doc, QStringLiteral("Import"));
+            r.doc.InsertRows({1, 3, 6}, {{QStringLiteral("2025-01-01"), {}, {}, QStringLiteral("A")},
+                                         {QStringLiteral("2026-01-04"), {}, {}, QStringLiteral("B")},
+                                         {QStringLiteral("2027-01-01"), {}, {}, QStringLiteral("C")}});
+            r.doc.RecalcBalances();
+        }) << QStringLiteral("Import") << true;
+    }
+
+    void undoRedo()
+    {
+        QFETCH(TCommand, command);
+        QFETCH(QString, name);
+        QFETCH(bool, saves);
+        FakePrompts prompts;
+        prompts.answer(TModalResult::mrYes);
+        Register r(kFour, true);
+        Recorded rec;
+        rec.attach(r.doc);
+        r.doc.Table().SetCurrent(2, colDate);
+        const QStringList before = TableLines(r.doc.Table());
+        const QByteArray bytesBefore = r.bytes();
+
+        command(r);
+        const QStringList after = TableLines(r.doc.Table());
+        const QByteArray bytesAfter = r.bytes();
+        const int rowAfter = r.doc.Row();
+        QCOMPARE(int(rec.records.size()), 1);
+        const TUndoRecord &step = *rec.records.front();
+        QCOMPARE(step.Name(), name);
+        QCOMPARE(step.Saved, saves);
+        QVERIFY(after != before);
+
+        r.doc.UndoRecord(step);
+        QCOMPARE(TableLines(r.doc.Table()), before);
+        QCOMPARE(r.doc.Row(), step.RowBefore);
+        QCOMPARE(r.doc.Col(), step.ColBefore);
+        QCOMPARE(r.doc.FDirty, !saves);
+        // A command that saved is undone with a save; the file is what it was.
+        QCOMPARE(r.bytes(), bytesBefore);
+
+        r.doc.RedoRecord(step);
+        QCOMPARE(TableLines(r.doc.Table()), after);
+        QCOMPARE(r.doc.Row(), rowAfter);
+        QCOMPARE(r.doc.FDirty, !saves);
+        QCOMPARE(r.bytes(), saves ? bytesAfter : bytesBefore);
+
+        // Undoing and redoing records nothing new.
+        QCOMPARE(int(rec.records.size()), 1);
+        QCOMPARE(rec.lost, 0);
+    }
+
+    // Cells typed in this run hold the empty text, which a reload reads as a
+    // space: undoing the sort gives the empty cells back.
+    void sortUndoKeepsEmptyCells()
+    {
+        Register r(kFour, false);
+        Recorded rec;
+        rec.attach(r.doc);
+        TNewEntry e;
+        e.description = QStringLiteral("Early");
+        e.amountText = QStringLiteral("1");
+        e.date = StoD(QStringLiteral("20251201"));
+        r.doc.EnterEntry(e);
+        const QStringList before = TableLines(r.doc.Table());
+        const QByteArray bytesBefore = r.bytes();
+        QCOMPARE(r.cell(colRecon, 5), QString());
+        r.doc.SortByDate(false);
+        QCOMPARE(r.cell(colDesc, 1), QStringLiteral("Early"));
+        QCOMPARE(r.cell(colRecon, 1), QStringLiteral(" "));
+        QCOMPARE(int(rec.records.size()), 2);
+        r.doc.UndoRecord(*rec.records.back());
+        QCOMPARE(TableLines(r.doc.Table()), before);
+        QCOMPARE(r.cell(colRecon, 5), QString());
+        QCOMPARE(r.bytes(), bytesBefore);
+        r.doc.UndoRecord(*rec.records.front());
+        QCOMPARE(TableLines(r.doc.Table()), kFour);
+    }
+
+    // Several steps undone in turn and redone in turn.
+    void chainOfSteps()
+    {
+        FakePrompts prompts;
+        prompts.answer(TModalResult::mrYes);
+        Register r(kFour, true);
+        Recorded rec;
+        rec.attach(r.doc);
+        QList<QStringList> states{TableLines(r.doc.Table())};
+        r.current(2);
+        r.doc.ToggleRecon();
+        states << TableLines(r.doc.Table());
+        r.doc.SortByDate(false);
+        states << TableLines(r.doc.Table());
+        r.current(3);
+        r.doc.DeleteEntry();
+        states << TableLines(r.doc.Table());
+        r.doc.CellEdited(colCat, 1, QStringLiteral("Misc"));
+        states << TableLines(r.doc.Table());
+        QCOMPARE(int(rec.records.size()), 4);
+        for (int i = 3; i >= 0; --i) {
+            r.doc.UndoRecord(*rec.records[size_t(i)]);
+            QCOMPARE(TableLines(r.doc.Table()), states[i]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            r.doc.RedoRecord(*rec.records[size_t(i)]);
+            QCOMPARE(TableLines(r.doc.Table()), states[i + 1]);
+        }
+    }
+
+    // Nothing changed, nothing recorded: a declined delete, Move Up on the first entry.
+    void noChangeNoStep()
+    {
+        FakePrompts prompts;
+        prompts.answer(TModalResult::mrNo);
+        Register r(kFour, true);
+        r.doc.RecalcBalances();
+        Recorded rec;
+        rec.attach(r.doc);
+        r.current(2);
+        QVERIFY(!r.doc.DeleteEntry());
+        r.current(1);
+        {
+            const TUndoScope step(r.doc, QStringLiteral("Move Up"));
+            r.doc.MoveEntryUp();
+            r.doc.RecalcBalances();
+        }
+        QCOMPARE(int(rec.records.size()), 0);
+    }
+
+    // A load outside a command makes the history useless.
+    void loadLosesHistory()
+    {
+        Register r(kFour, true);
+        Recorded rec;
+        rec.attach(r.doc);
+        r.current(1);
+        r.doc.ToggleRecon();
+        QCOMPARE(int(rec.records.size()), 1);
+        r.doc.LoadRegister();
+        QCOMPARE(rec.lost, 1);
+        QCOMPARE(int(rec.records.size()), 0);
+    }
+
+    // A step of a sort keeps a permutation and the balances that changed,
+    // not the rows; a failed save still records the change.
+    void sortStepIsSmall()
+    {
+        QStringList lines;
+        for (int i = 0; i < 2000; ++i)
+            lines << Line(QStringLiteral("2026-01-%1").arg(28 - i % 28, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("Entry %1 with a long description").arg(i), QStringLiteral(" "),
+                          QStringLiteral("1.00"), QStringLiteral("0.00"));
+        Register r(lines, true);
+        Recorded rec;
+        rec.attach(r.doc);
+        r.doc.SortByDate(false);
+        QCOMPARE(int(rec.records.size()), 1);
+        r.doc.UndoRecord(*rec.records.front());
+        QCOMPARE(TableLines(r.doc.Table()), lines);
+    }
+
+    void failedSaveStillUndoable()
+    {
+        FakePrompts prompts;
+        prompts.answer(TModalResult::mrYes);
+        Register r(kFour, true);
+        Recorded rec;
+        rec.attach(r.doc);
+        const QStringList before = TableLines(r.doc.Table());
+        r.breakSaving();
+        r.current(2);
+        QVERIFY_THROWS_EXCEPTION(AppError, r.doc.DeleteEntry());
+        QCOMPARE(int(rec.records.size()), 1);
+        QVERIFY(!rec.records.front()->Saved);
+        r.doc.UndoRecord(*rec.records.front());
+        QCOMPARE(TableLines(r.doc.Table()), before);
+        QVERIFY(r.doc.FDirty);
+    }
+
+    void batchHelpers()
+    {
+        TRegisterTable t;
+        t.SetRowCount(6);
+        for (int i = 1; i < 6; ++i)
+            t.SetCell(colDesc, i, QString::number(i));
+        TUndoRecord::InsertRows(t, {1, 4, 8}, {{{}, {}, {}, QStringLiteral("a")},
+                                               {{}, {}, {}, QStringLiteral("b")},
+                                               {{}, {}, {}, QStringLiteral("c")}});
+        QCOMPARE(ColumnOf(t, colDesc), QStringList({"a", "1", "2", "b", "3", "4", "5", "c"}));
+        TUndoRecord::RemoveRows(t, {1, 4, 8});
+        QCOMPARE(ColumnOf(t, colDesc), QStringList({"1", "2", "3", "4", "5"}));
+        const std::vector<quint32> order{4, 0, 3, 1, 2};
+        TUndoRecord::Permute(t, order);
+        QCOMPARE(ColumnOf(t, colDesc), QStringList({"5", "1", "4", "2", "3"}));
+        TUndoRecord::Permute(t, TUndoRecord::Inverse(order));
+        QCOMPARE(ColumnOf(t, colDesc), QStringList({"1", "2", "3", "4", "5"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUndo)
+#include "tst_undo.moc"

@@ -1,0 +1,268 @@
+// The Edit menu through the real main window: undo and redo of every command
+// that changes the register (with the file after each), the keys of the
+// menu and where they act, and when the history is cleared.
+#include "MainFormTest.h"
+#include "register/RegisterModel.h"
+#include "register/ui/UndoCommands.h"
+#include "shell/ui/MainUnit.h"
+#include "support/ui/DateCheckEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QUndoStack>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+QByteArray Register()
+{
+    return RegisterLine("2026-01-05", "Groceries", "45.50", "\" \"", "-45.50", "Food")
+           + RegisterLine("2026-01-02", "Pay", "\" \"", "1000.00", "954.50", "Income")
+           + RegisterLine("2026-01-09", "Fuel", "30.00", "\" \"", "924.50", "Car");
+}
+
+using TGesture = std::function<void(TMainForm &)>;
+
+} // namespace
+Q_DECLARE_METATYPE(TGesture)
+
+class TestEditMenu : public TMainFormTest {
+    Q_OBJECT
+
+    QString FFile;
+
+    TMainForm &Start()
+    {
+        FFile = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(FFile, Register(), false);
+        f.activateWindow();
+        return f;
+    }
+    void MakeCurrent(int row, int col = colDesc)
+    {
+        FForm->MainGrid->setFocus();
+        FForm->MainGrid->setCurrentIndex(FForm->Model()->IndexOf(row, col));
+    }
+    QStringList Rows() const
+    {
+        QStringList out;
+        const TRegisterTable &t = FForm->Doc().Table();
+        for (int r = 1; r < t.RowCount(); ++r)
+            out << t.RowCommaText(r);
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InitProgram();
+        qRegisterMetaType<TGesture>();
+    }
+    void init() { InitCase(); }
+    void cleanup() { CleanupCase(); }
+
+    void menuLayout()
+    {
+        TMainForm &f = Start();
+        QStringList titles;
+        for (QAction *a : f.menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles.mid(0, 4), QStringList({"&File", "Ed&it", "&Data", "&Reports"}));
+        TEditMenu *m = f.EditMenu;
+        QCOMPARE(m->mmEditUndo->text(), QStringLiteral("&Undo"));
+        QVERIFY(!m->mmEditUndo->isEnabled());
+        QCOMPARE(m->mmEditUndo->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
+        QCOMPARE(m->mmEditRedo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+        QCOMPARE(m->mmEditDelete->text(), QStringLiteral("&Delete Entry"));
+        QCOMPARE(m->mmEditMoveUp->text(), QStringLiteral("Move U&p"));
+        QCOMPARE(m->mmEditMoveDown->text(), QStringLiteral("Move Do&wn"));
+        QCOMPARE(m->mmEditDelete->shortcutContext(), Qt::WidgetShortcut);
+        QVERIFY(f.MainGrid->actions().contains(m->mmEditDelete));
+        // Ctrl+Z stays Reload.
+        QCOMPARE(f.mmFileReload->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    }
+
+    void undoRedo_data()
+    {
+        QTest::addColumn<TGesture>("gesture");
+        QTest::addColumn<QString>("undoText");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("new entry") << TGesture([](TMainForm &f) {
+            f.DescEdit->setFocus();
+            f.DateEdit->setQDate(QDate(2026, 1, 3));
+            f.DescEdit->setText(QStringLiteral("Books"));
+            f.AmountEdit->setText(QStringLiteral("12.00"));
+            f.CatEdit->setText(QStringLiteral("Fun"));
+            QTest::keyClick(f.DescEdit, Qt::Key_Return);
+        }) << QStringLiteral("&Undo New Entry") << true;
+        QTest::newRow("cell edit") << TGesture([](TMainForm &f) {
+            QTableView *g = f.MainGrid;
+            g->setFocus();
+            g->setCurrentIndex(f.Model()->IndexOf(2, colDesc));
+            QTest::keyClicks(g, QStringLiteral("S"));
+            QLineEdit *ed = g->viewport()->findChild<QLineEdit *>();
+            QVERIFY(ed);
+            QTest::keyClicks(ed, QStringLiteral("alary"));
+            QTest::keyClick(ed, Qt::Key_Return);
+            QTRY_COMPARE(f.Doc().Table().Cell(colDesc, 2), QStringLiteral("Salary"));
+        }) << QStringLiteral("&Undo Cell Edit") << false;
+        QTest::newRow("mark") << TGesture([](TMainForm &f) {
+            f.MainGrid->setFocus();
+            f.MainGrid->setCurrentIndex(f.Model()->IndexOf(1, colDesc));
+            QTest::keyClick(f.MainGrid, Qt::Key_F8);
+        }) << QStringLiteral("&Undo Reconciled Mark") << false;
+        QTest::newRow("delete key") << TGesture([](TMainForm &f) {
+            f.MainGrid->setFocus();
+            f.MainGrid->setCurrentIndex(f.Model()->IndexOf(2, colDesc));
+            QTest::keyClick(f.MainGrid, Qt::Key_Delete);
+        }) << QStringLiteral("&Undo Delete Entry") << true;
+        QTest::newRow("alt+up") << TGesture([](TMainForm &f) {
+            f.MainGrid->setFocus();
+            f.MainGrid->setCurrentIndex(f.Model()->IndexOf(2, colDesc));
+            QTest::keyClick(f.MainGrid, Qt::Key_Up, Qt::AltModifier);
+            QCOMPARE(f.Doc().Row(), 1);
+        }) << QStringLiteral("&Undo Move Up") << true;
+        QTest::newRow("alt+down") << TGesture([](TMainForm &f) {
+            f.MainGrid->setFocus();
+            f.MainGrid->setCurrentIndex(f.Model()->IndexOf(1, colDesc));
+            QTest::keyClick(f.MainGrid, Qt::Key_Down, Qt::AltModifier);
+            QCOMPARE(f.Doc().Row(), 2);
+        }) << QStringLiteral("&Undo Move Down") << true;
+        QTest::newRow("popup move up") << TGesture([](TMainForm &f) {
+            f.MainGrid->setCurrentIndex(f.Model()->IndexOf(3, colDesc));
+            f.pmgMoveUp->trigger();
+        }) << QStringLiteral("&Undo Move Up") << true;
+        QTest::newRow("sort") << TGesture([](TMainForm &f) { f.mmDataSortDate->trigger(); })
+                              << QStringLiteral("&Undo Sort by Date") << true;
+    }
+
+    void undoRedo()
+    {
+        QFETCH(TGesture, gesture);
+        QFETCH(QString, undoText);
+        QFETCH(bool, saves);
+        TMainForm &f = Start();
+        FPrompts->answer(TModalResult::mrYes);
+        const QStringList before = Rows();
+        const QByteArray bytesBefore = ReadBytes(FFile);
+
+        gesture(f);
+        const QStringList after = Rows();
+        const QByteArray bytesAfter = ReadBytes(FFile);
+        QVERIFY(after != before);
+        QCOMPARE(bytesAfter != bytesBefore, saves);
+        QCOMPARE(f.EditMenu->mmEditUndo->text(), undoText);
+        QCOMPARE(f.EditMenu->Stack()->count(), 1);
+
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(Rows(), before);
+        QCOMPARE(ReadBytes(FFile), bytesBefore);
+        QCOMPARE(f.Doc().FDirty, !saves);
+        QCOMPARE(f.EditMenu->mmEditRedo->text(), QString(undoText).replace(QStringLiteral("&Undo"), QStringLiteral("&Redo")));
+
+        f.EditMenu->mmEditRedo->trigger();
+        QCOMPARE(Rows(), after);
+        QCOMPARE(ReadBytes(FFile), bytesAfter);
+        QCOMPARE(f.Doc().FDirty, !saves);
+        QCOMPARE(FPrompts->count(), undoText.contains(QLatin1String("Delete")) ? 1 : 0);
+    }
+
+    // Alt+Backspace and Ctrl+Y act on the register in the grid, and keep
+    // a text box's own undo inside the box.
+    void undoKeysWhere()
+    {
+        TMainForm &f = Start();
+        MakeCurrent(1);
+        QTest::keyClick(f.MainGrid, Qt::Key_F8);
+        QCOMPARE(Cell(colRecon, 1), QStringLiteral("*"));
+
+        f.DescEdit->setFocus();
+        QTRY_VERIFY(f.DescEdit->hasFocus());
+        QTest::keyClicks(f.DescEdit, QStringLiteral("abc"));
+        QTest::keyClick(f.DescEdit, Qt::Key_Backspace, Qt::AltModifier);
+        QCOMPARE(f.DescEdit->text(), QString());  // the box's own undo
+        QCOMPARE(Cell(colRecon, 1), QStringLiteral("*"));
+        QTest::keyClick(f.DescEdit, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(f.DescEdit->text(), QStringLiteral("abc"));
+
+        MakeCurrent(2);
+        QTest::keyClick(f.MainGrid, Qt::Key_Backspace, Qt::AltModifier);
+        QCOMPARE(Cell(colRecon, 1), QStringLiteral(" "));
+        QTest::keyClick(f.MainGrid, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Cell(colRecon, 1), QStringLiteral("*"));
+    }
+
+    // Delete in a cell editor edits the text; the entry stays.
+    void deleteInCellEditor()
+    {
+        TMainForm &f = Start();
+        MakeCurrent(2);
+        QTest::keyClick(f.MainGrid, Qt::Key_F2);
+        QLineEdit *ed = f.MainGrid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(ed);
+        ed->setCursorPosition(0);
+        QTest::keyClick(ed, Qt::Key_Delete);
+        QCOMPARE(ed->text(), QStringLiteral("ay"));
+        QCOMPARE(FPrompts->count(), 0);
+        QCOMPARE(f.Doc().Table().RowCount(), 4);
+    }
+
+    void historyClearedByLoads()
+    {
+        TMainForm &f = Start();
+        MakeCurrent(1);
+        QTest::keyClick(f.MainGrid, Qt::Key_F8);
+        QTest::keyClick(f.MainGrid, Qt::Key_F8);
+        QCOMPARE(f.EditMenu->Stack()->count(), 2);
+        FPrompts->answer(TModalResult::mrNo);
+        f.mmFileReload->trigger();  // declined: kept
+        QCOMPARE(f.EditMenu->Stack()->count(), 2);
+        FPrompts->answer(TModalResult::mrYes);
+        f.mmFileReload->trigger();
+        QCOMPARE(f.EditMenu->Stack()->count(), 0);
+        QVERIFY(!f.EditMenu->mmEditUndo->isEnabled());
+
+        MakeCurrent(1);
+        QTest::keyClick(f.MainGrid, Qt::Key_F8);
+        const QString other = MakeFile(QStringLiteral("Other.lb"), Register());
+        FDialogs->answers << other;
+        f.mmFileOpen->trigger();
+        QCOMPARE(f.Doc().Settings().LastFile(), other);
+        QCOMPARE(f.EditMenu->Stack()->count(), 0);
+    }
+
+    // A failed save while undoing is reported; the table is undone and unsaved.
+    void undoSaveFails()
+    {
+        TMainForm &f = Start();
+        FPrompts->answer(TModalResult::mrYes);
+        MakeCurrent(2);
+        QTest::keyClick(f.MainGrid, Qt::Key_Delete);
+        QCOMPARE(f.Doc().Table().RowCount(), 3);
+        f.Doc().Settings().SetLastFile(Path(QStringLiteral("gone/Home.lb")));
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(f.Doc().Table().RowCount(), 4);
+        QVERIFY(f.Doc().FDirty);
+        QCOMPARE(FPrompts->count(), 2);
+        QVERIFY(FPrompts->last().text.contains(QLatin1String("gone")));
+        f.Doc().Settings().SetLastFile(FFile);
+    }
+
+    void keepsAHundredSteps()
+    {
+        TMainForm &f = Start();
+        MakeCurrent(1);
+        for (int i = 0; i < 120; ++i)
+            QTest::keyClick(f.MainGrid, Qt::Key_F8);
+        QCOMPARE(f.EditMenu->Stack()->count(), 100);
+    }
+};
+
+QTEST_MAIN(TestEditMenu)
+#include "tst_editmenu.moc"
