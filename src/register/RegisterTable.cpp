@@ -310,12 +310,113 @@ void TRegisterTable::AppendRowCommaText(int row, QString &out) const
     out.truncate(base + (d - start));
 }
 
+namespace {
+
+// Bits of the characters of a short row that make a cell quoted (blanks,
+// '"', ','), and whether the row is plain ASCII without NUL.
+constexpr qsizetype kMaskedRow = 256;
+struct TRowMasks {
+    quint64 special[kMaskedRow / 64] = {};
+    bool ascii = true;
+
+    bool Any(quint32 b, quint32 e) const
+    {
+        while (b < e) {
+            const quint32 w = b / 64, lo = b % 64;
+            const quint32 hi = std::min<quint32>(64, lo + (e - b));
+            const quint64 bits = hi - lo == 64 ? ~quint64(0) : ((quint64(1) << (hi - lo)) - 1) << lo;
+            if (special[w] & bits)
+                return true;
+            b += hi - lo;
+        }
+        return false;
+    }
+};
+
+void MaskRow(const char16_t *s, qsizetype n, TRowMasks &m)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i high = zero;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i blank = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(32)), zero);
+        const __m128i mark = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'"')),
+                                          _mm_cmpeq_epi16(v, _mm_set1_epi16(u',')));
+        const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_or_si128(blank, mark), zero))) & 0xFF;
+        m.special[i / 64] |= quint64(bits) << (i % 64);
+        high = _mm_or_si128(high, _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
+                                               _mm_cmpeq_epi16(v, zero)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF)
+        m.ascii = false;
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 0x80 || c == 0)
+            m.ascii = false;
+        if (c <= 32 || c == u'"' || c == u',')
+            m.special[i / 64] |= quint64(1) << (i % 64);
+    }
+}
+
+// Writes the ASCII characters s[0, n) as bytes at d; returns the end.
+inline char *NarrowAscii(char *d, const char16_t *s, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = char(s[i]);
+    return d + n;
+}
+
+} // namespace
+
 void TRegisterTable::AddRowLine(int row, TLineEncoder &out) const
 {
     const TRow &r = FRows[size_t(row)];
+    const char16_t *s = QStringView(r.text).utf16();
+    const qsizetype n = r.text.size();
+    if (n <= kMaskedRow) {
+        // A short row: which cells need quotes and whether it is all ASCII
+        // is known from one scan of the row before anything is written.
+        TRowMasks m;
+        MaskRow(s, n, m);
+        if (m.ascii) {
+            char *const start = out.RawSpace(2 * n + 3 * kRegisterCols + 2);
+            char *d = start;
+            quint32 b = 0;
+            for (int c = 0; c < kRegisterCols; ++c) {
+                if (c > 0)
+                    *d++ = ',';
+                const quint32 e = r.end[size_t(c)];
+                if (!m.Any(b, e)) {
+                    d = NarrowAscii(d, s + b, e - b);
+                } else {
+                    *d++ = '"';
+                    for (quint32 i = b; i < e; ++i) {
+                        if (s[i] == u'"')
+                            *d++ = '"';
+                        *d++ = char(s[i]);
+                    }
+                    *d++ = '"';
+                }
+                b = e;
+            }
+            *d++ = '\r';
+            *d++ = '\n';
+            out.Commit(d - start);
+            return;
+        }
+    }
     // Most rows are plain ASCII: write them in one pass, opening a cell's
     // quote only once a character that needs it turns up.
-    const char16_t *s = QStringView(r.text).utf16();
     char *const d = out.RawSpace(2 * r.text.size() + 3 * kRegisterCols + 2);
     qsizetype k = 0;
     quint32 i = 0;
