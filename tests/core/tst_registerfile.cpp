@@ -101,6 +101,8 @@ private slots:
     void lineIntoRow();
     void ansiBytesAtEveryOffset_data();
     void ansiBytesAtEveryOffset();
+    void rowLinesAtEveryOffset_data();
+    void rowLinesAtEveryOffset();
 
     void loadEncodingsAndBreaks_data();
     void loadEncodingsAndBreaks();
@@ -291,6 +293,45 @@ void TestRegisterFile::ansiBytesAtEveryOffset()
                 t.AppendLineRow(decoded);
                 t.AppendAnsiLineRow(line);
                 QVERIFY2(t.RowCells(2) == t.RowCells(3), line.constData());
+            }
+        }
+    }
+}
+
+void TestRegisterFile::rowLinesAtEveryOffset_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::newRow("quote") << QStringLiteral("\"");
+    QTest::newRow("comma") << QStringLiteral(",");
+    QTest::newRow("space") << QStringLiteral(" ");
+    QTest::newRow("tab") << QStringLiteral("\t");
+    QTest::newRow("byte 33") << QStringLiteral("!");
+    QTest::newRow("NUL") << QString(QChar(0));
+    QTest::newRow("e acute") << QStringLiteral("é");
+    QTest::newRow("euro") << QStringLiteral("€");
+    QTest::newRow("beyond 1252") << QStringLiteral("日");
+}
+
+void TestRegisterFile::rowLinesAtEveryOffset()
+{
+    // A row's line is written from one scan of the row (up to 256
+    // characters, in 64-character words): a character that quotes its cell
+    // or takes the row out of ASCII gives the same line at every offset, in
+    // every cell, in rows on either side of that length.
+    QFETCH(QString, special);
+    TRegisterTable t;
+    for (const int width : {1, 7, 31, 40}) {
+        for (int col = 0; col < kRegisterCols; ++col) {
+            for (int at = 0; at < 80; at += (at < 20 ? 1 : 7)) {
+                QStringList cells;
+                for (int c = 0; c < kRegisterCols; ++c)
+                    cells << QString(width, QLatin1Char('a' + c));
+                cells[col] = QString(at, QLatin1Char('x')) + special + QString(width, QLatin1Char('y'));
+                t.SetRowCells(1, cells);
+                TLineEncoder enc;
+                t.AddRowLine(1, enc);
+                const QByteArray got = enc.Take();
+                QCOMPARE(got, EncodeLines({CommaText(cells).remove(QChar(0))}));
             }
         }
     }
