@@ -3,7 +3,9 @@
 # Does nothing when everything is present; uses sudo when not run as root.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev xvfb xauth)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
+          xvfb xauth desktop-file-utils appstream shared-mime-info groff-base gzip dpkg-dev fakeroot binutils
+          pkg-config libofx-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

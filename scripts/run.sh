@@ -4,5 +4,6 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/ensure-deps.sh"
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build"
+# Only the program (and what it installs beside itself), not the test programs.
+cmake --build "$here/build" --target ledgerbox
 exec "$here/build/src/ledgerbox" "$@"

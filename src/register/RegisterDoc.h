@@ -48,6 +48,29 @@ struct TNewEntry {
 
 enum class TEnterResult { Ignored, CategoryRequired, Entered };
 
+// A Boolean that tells whoever follows it when its value changes; it reads
+// and is set like a plain bool.
+class TNotifyingFlag {
+public:
+    TNotifyingFlag() = default;
+    TNotifyingFlag(const TNotifyingFlag &) = delete;
+    TNotifyingFlag &operator=(const TNotifyingFlag &) = delete;
+    TNotifyingFlag &operator=(bool value)
+    {
+        if (value != FValue) {
+            FValue = value;
+            if (OnChanged)
+                OnChanged(value);
+        }
+        return *this;
+    }
+    operator bool() const { return FValue; }
+    std::function<void(bool)> OnChanged;
+
+private:
+    bool FValue = false;
+};
+
 class TRegisterDoc {
 public:
     explicit TRegisterDoc(TSettings &settings);
@@ -61,7 +84,8 @@ public:
     // Called with the path of every register loaded (the recent-files list).
     std::function<void(const QString &)> OnFileLoaded;
 
-    bool FDirty = false;
+    // Unsaved changes; the window's title shows them.
+    TNotifyingFlag FDirty;
     bool FBackupDone = false;
 
     int Row() const { return FTable.Row(); }

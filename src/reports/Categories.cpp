@@ -254,6 +254,7 @@ void TCategoryTable::Sort()
     struct TSortKey {
         quint64 prefix;
         bool packed;   // the first eight characters (or all) are ASCII
+        bool income;   // "+++", which comes before every other name
         QStringView text;
         int index;
     };
@@ -275,9 +276,11 @@ void TCategoryTable::Sort()
             }
             prefix = (prefix << 8) | pos;
         }
-        order.push_back({packed ? prefix : 0, packed, key, int(i)});
+        order.push_back({packed ? prefix : 0, packed, key == kIncomeCategory, key, int(i)});
     }
     std::sort(order.begin(), order.end(), [](const TSortKey &a, const TSortKey &b) {
+        if (a.income != b.income)
+            return a.income;
         if (a.packed && b.packed && a.prefix != b.prefix)
             return a.prefix < b.prefix;
         return CompareCategoryNames(a.text, b.text) < 0;

@@ -97,7 +97,8 @@ public:
     const TRow &At(int i) const { return FRows[size_t(i)]; }
     TRow &At(int i) { return FRows[size_t(i)]; }
 
-    // Orders the rows by CompareCategoryNames.
+    // Orders the rows by CompareCategoryNames, the income category "+++"
+    // first (also before the empty name and names such as "!Tip" or "(Misc)").
     void Sort();
 
 private:

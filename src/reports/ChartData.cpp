@@ -1,6 +1,7 @@
 #include "reports/ChartData.h"
 
 #include "register/RegisterTable.h"
+#include "support/Strings.h"
 
 #include <QDate>
 #include <algorithm>
@@ -164,9 +165,30 @@ TChartData::TChartData(const TRegisterTable &table, bool categoryRefunds)
     Rebuild();
 }
 
+namespace {
+
+// A row with nothing in any cell (the blank row of an empty register) is no
+// entry: it is neither drawn nor counted as an entry without a date.
+constexpr qint64 kEmptyRow = kNoDay + 1;
+
+bool IsEmptyRow(const TRegisterTable &table, int row)
+{
+    for (int c = 0; c < kRegisterCols; ++c)
+        if (!IsBlank(table.CellView(c, row)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TChartData::ReadRow(int row, qint64 &day, TAmount &change) const
 {
     day = EntryDay(FTable.CellView(colDate, row));
+    if (day == kNoDay && IsEmptyRow(FTable, row)) {
+        day = kEmptyRow;
+        change = 0;
+        return;
+    }
     change = day == kNoDay ? 0 : BalanceChange(FTable, row);
 }
 
@@ -186,10 +208,10 @@ void TChartData::Rebuild()
         ReadRow(row, day, change);
         FRowDay[size_t(row - 1)] = day;
         FRowChange[size_t(row - 1)] = change;
-        if (day == kNoDay) {
+        if (day == kNoDay)
             ++FUndated;
+        if (day == kNoDay || day == kEmptyRow)
             continue;
-        }
         // Entries of one day usually follow each other.
         if (hint == FDays.end() || hint->first != day)
             hint = FDays.try_emplace(day).first;
@@ -199,7 +221,7 @@ void TChartData::Rebuild()
 
 void TChartData::Touch(qint64 day)
 {
-    if (day != kNoDay)
+    if (day != kNoDay && day != kEmptyRow)
         FTouched.push_back(day);
 }
 

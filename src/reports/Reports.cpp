@@ -13,6 +13,7 @@
 #include <array>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 const QString kSummarySuffix = QStringLiteral(" Category Summary.txt");
 const QString kDetailSuffix = QStringLiteral(" Category Detail.txt");
@@ -97,11 +98,17 @@ quint64 KeyPrefix(QStringView key)
 
 int AmountTextWidth(TAmount value) { return int(AmountText(value).size()); }
 
+// A report's bytes as SaveReportLines writes them.
+QByteArray ReportBytes(const TReportLines &lines)
+{
+    return EncodeLines(lines.Count(), [&](qsizetype i) { return lines.Line(i).toString(); });
+}
+
 } // namespace
 
 // --- Category summary ---------------------------------------------------------
 
-QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &settings)
 {
     const bool refunds = settings.CategoryRefunds();
     TGroups months;
@@ -269,16 +276,22 @@ QString CategorySummaryReport(const TRegisterTable &table, const TSettings &sett
     lines.Text() += PadLeft(AmountText(averageSum), averageWidth);
     lines.EndLine();
 
+    return ReportBytes(lines);
+}
+
+QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+{
+    const QByteArray bytes = CategorySummaryBytes(table, settings);
     const QString path = ReportPath(settings.LastFile(), kSummarySuffix);
-    SaveReportLines(lines, path, settings.LastFile());
+    SaveFileSafely(path, bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return path;
 }
 
 // --- Category detail ------------------------------------------------------------
 
-bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                          bool byName, QObject *owner)
+std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
+                                              bool byMonth, bool byName, QObject *owner)
 {
     const bool refunds = settings.CategoryRefunds();
     TGroups groups;
@@ -291,7 +304,7 @@ bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings
                            table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
                            QLatin1Char(' ') + table.Cell(colCat, row),
                        QStringLiteral("Multi-Category Error"), owner);
-            return false;
+            return std::nullopt;
         }
         for (TAllocation &a : allocations) {
             CheckCategoryName(a.name, table, row);
@@ -367,8 +380,17 @@ bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings
         }
     }
 
+    return ReportBytes(lines);
+}
+
+bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                          bool byName, QObject *owner)
+{
+    const std::optional<QByteArray> bytes = CategoryDetailBytes(table, settings, byMonth, byName, owner);
+    if (!bytes)
+        return false;
     const QString path = ReportPath(settings.LastFile(), byMonth ? kDetailByMonthSuffix : kDetailSuffix);
-    SaveReportLines(lines, path, settings.LastFile());
+    SaveFileSafely(path, *bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return true;
 }
@@ -399,25 +421,46 @@ QString RangeText(const QString &stored)
     return stored.isEmpty() ? QStringLiteral("-") : stored;
 }
 
+bool SplitsPair(QStringView text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
+}
+
 // Appends PadRight(Abbreviate(cell, w, true), w): the cell left-justified
-// in w characters, cut with "..." at its end when longer.
+// in w characters, cut with "..." at its end when longer. A cut never splits
+// a surrogate pair: the pair is left out and a blank pads its place.
 void AppendLeft(QString &line, QStringView cell, int w)
 {
     if (w >= 0 && cell.size() <= w) {
         line.append(cell);
         line.resize(line.size() + w - cell.size(), QLatin1Char(' '));
+    } else if (w > 3) {
+        qsizetype keep = w - 3;
+        if (SplitsPair(cell, keep))
+            --keep;
+        line.append(cell.left(keep));
+        line.append(QLatin1String("..."));
+        line.resize(line.size() + (w - 3 - keep), QLatin1Char(' '));
     } else {
         line.append(PadRight(Abbreviate(cell.toString(), w, true), w));
     }
 }
 
 // Appends PadLeft(Abbreviate(cell, w, false), w): the cell right-justified
-// in w characters, cut with "..." at its start when longer.
+// in w characters, cut with "..." at its start when longer, again never
+// splitting a surrogate pair.
 void AppendRight(QString &line, QStringView cell, int w)
 {
     if (w >= 0 && cell.size() <= w) {
         line.resize(line.size() + w - cell.size(), QLatin1Char(' '));
         line.append(cell);
+    } else if (w > 3) {
+        qsizetype from = cell.size() - (w - 3);
+        if (SplitsPair(cell, from))
+            ++from;
+        line.resize(line.size() + (w - 3) - (cell.size() - from), QLatin1Char(' '));
+        line.append(QLatin1String("..."));
+        line.append(cell.mid(from));
     } else {
         line.append(PadLeft(Abbreviate(cell.toString(), w, false), w));
     }
@@ -494,15 +537,10 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
     return w;
 }
 
-bool TextReport(const TRegisterTable &table, const TSettings &settings,
-                const QVector<int> &columnWidths, int gridWidth, QObject *owner)
+QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
+                           const QVector<int> &columnWidths, int gridWidth)
 {
     const QString registerPath = settings.LastFile();
-    const QString path = ReportPath(registerPath, kTextReportSuffix);
-    if (FileExists(path) &&
-        !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
-        return false;
-
     const QVector<int> w = TextReportColumnWidths(table, settings, columnWidths, gridWidth);
     const bool stack = settings.TextStack();
 
@@ -588,9 +626,18 @@ bool TextReport(const TRegisterTable &table, const TSettings &settings,
             AppendRight(line, table.CellView(c, ref.row), w[c]);
         return line;
     };
-    const QByteArray bytes = EncodeLines(header.size() + qsizetype(refs.size()), makeLine);
-    refs = {};
-    SaveFileSafely(path, bytes, registerPath);
+    return EncodeLines(header.size() + qsizetype(refs.size()), makeLine);
+}
+
+bool TextReport(const TRegisterTable &table, const TSettings &settings,
+                const QVector<int> &columnWidths, int gridWidth, QObject *owner)
+{
+    const QString path = ReportPath(settings.LastFile(), kTextReportSuffix);
+    if (FileExists(path) &&
+        !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
+        return false;
+    const QByteArray bytes = TextReportBytes(table, settings, columnWidths, gridWidth);
+    SaveFileSafely(path, bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return true;
 }

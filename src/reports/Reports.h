@@ -8,8 +8,10 @@
 // Failures that end a report are thrown for the window layer's one error
 // report: EFileError when the file cannot be written, EConvertError when a
 // category name holds "=". Nothing is written or shown then.
+#include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 class QObject;
 class TRegisterTable;
@@ -26,6 +28,8 @@ extern const QString kTextReportSuffix;     // ".txt"
 // and 12 (averages) characters wide, wider when a figure needs it, so that no
 // amount is ever cut. Returns the path written.
 QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner);
+// The bytes that CategorySummaryReport writes (also the command line's output).
+QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &settings);
 
 // Every category's total followed by its entry lines, for the whole register
 // or for every month. With byName the entry lines of a category are ordered
@@ -34,6 +38,10 @@ QString CategorySummaryReport(const TRegisterTable &table, const TSettings &sett
 // ends the report with nothing written: the result is then false.
 bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
                           bool byName, QObject *owner);
+// The bytes that CategoryDetailReport writes; none after the Multi-Category
+// Error warning.
+std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
+                                              bool byMonth, bool byName, QObject *owner);
 
 // The Category Detail Report command: asks "Group expenses by month?" and
 // "Sort entries by name?" (Yes, No, Cancel) and runs the report unless one of
@@ -47,6 +55,9 @@ bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &sett
 // before replacing an existing file ("File Exists"). True when written.
 bool TextReport(const TRegisterTable &table, const TSettings &settings,
                 const QVector<int> &columnWidths, int gridWidth, QObject *owner);
+// The bytes that TextReport writes (it asks nothing and writes nothing).
+QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
+                           const QVector<int> &columnWidths, int gridWidth);
 
 // The column widths TextReport uses (eight, one per register column).
 QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings &settings,

@@ -98,3 +98,11 @@ QRect FitRectOnArea(const QRect &bounds, const QRect &area)
         r.moveTop(area.top());
     return r;
 }
+
+QRect FitWindowOnArea(const QRect &bounds, const QSize &minimum, const QMargins &frame, const QRect &area)
+{
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize size = bounds.size().expandedTo(minimum).boundedTo(room).expandedTo(minimum);
+    const QRect outer = QRect(bounds.topLeft(), size).marginsAdded(frame);
+    return FitRectOnArea(outer, area).marginsRemoved(frame);
+}

@@ -2,6 +2,7 @@
 // Storing the settings list and the main window's placement in the per-user
 // store, and loading them back at the next start.
 #include "shell/SettingsList.h"
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -40,3 +41,9 @@ bool LoadWindowSettings(const QString &keyPath, TWindowPlacement &window, TSetti
 // Moves bounds as little as needed to lie wholly inside area; bounds larger
 // than the area end at its left or top edge.
 QRect FitRectOnArea(const QRect &bounds, const QRect &area);
+
+// The bounds of a window that can always be reached: at least its minimum
+// size, no larger than the area (less the frame) unless the minimum is,
+// and moved as little as needed for the window and its frame to lie inside
+// the area (a window larger than the area keeps its top left corner there).
+QRect FitWindowOnArea(const QRect &bounds, const QSize &minimum, const QMargins &frame, const QRect &area);

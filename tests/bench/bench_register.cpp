@@ -16,6 +16,8 @@
 #include "register/RegisterDoc.h"
 #include "register/SortByDate.h"
 #include "reports/ChartData.h"
+#include "import/ImportEntries.h"
+#include "import/Statement.h"
 #include "reports/Reports.h"
 #include "shell/Settings.h"
 #include "support/Clock.h"
@@ -346,6 +348,44 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     find.text = QStringLiteral("qqxqz");
     print("find_miss", [&] { return Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
                             [&] { FindEntry(doc.Table(), find, nullptr); }); });
+
+    // A bank statement of 10,000 transactions over the register's last year
+    // (a European CSV), read, matched against the register and entered.
+    {
+        const QString statement = dir + QStringLiteral("/statement.csv");
+        QByteArray csv = "Buchungstag;Empf\xe4nger;Verwendungszweck;Betrag;W\xe4hrung\r\n";
+        for (int i = 0; i < 10000; ++i) {
+            const QDate d = QDate(2025, 1, 1).addDays(i * 362 / 10000);
+            const int cents = 100 + (i * 7919) % 250000;
+            csv += d.toString(QStringLiteral("dd.MM.yyyy")).toLatin1() + ";Payee " + QByteArray::number(i % 500)
+                   + ";Ref " + QByteArray::number(i) + ";" + (i % 9 == 0 ? "" : "-")
+                   + QByteArray::number(cents / 100) + "," + QByteArray::number(100 + cents % 100).mid(1) + ";EUR\r\n";
+        }
+        QFile out(statement);
+        if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(statement));
+            std::exit(1);
+        }
+        out.close();
+        print("import", Time(runs,
+                             [&] {
+                                 Copy(path, work);
+                                 doc.LoadRegister(work);
+                                 doc.SaveRegister();   // the run's rolling backup is not part of it
+                             },
+                             [&] {
+                                 const TStatement st = ReadStatementFile(statement);
+                                 const auto kinds = FindDuplicates(doc.Table(), st.txns, {});
+                                 std::vector<TBankTxn> fresh;
+                                 for (size_t i = 0; i < st.txns.size(); ++i)
+                                     if (kinds[i] == TDuplicateKind::None)
+                                         fresh.push_back(st.txns[i]);
+                                 EnterImportedEntries(doc, MakeImportEntries(doc.Table(), fresh,
+                                                                             settings.DefaultCategory()));
+                             }));
+        Copy(path, work);
+        doc.LoadRegister(work);
+    }
 
     // The sort alone and the whole command, on a register in random order.
     {

@@ -102,6 +102,7 @@ private slots:
     void axisMarks_data();
     void axisMarks();
     void followsChanges();
+    void emptyRowIsNoEntry();
 };
 
 void TestChartData::monthFigures_data()
@@ -471,6 +472,21 @@ void TestChartData::followsChanges()
     d.SetCategoryRefunds(false);
     TChartData noRefunds(t, false);
     QCOMPARE(Figures(d, all), Figures(noRefunds, all));
+}
+
+// The blank row of an empty register is no entry without a date; once it
+// holds an entry it counts like any other.
+void TestChartData::emptyRowIsNoEntry()
+{
+    TRegisterTable t;
+    t.ResetEmpty();
+    TChartData d(t, false);
+    TFollower follower(t, d);
+    QCOMPARE(d.UndatedCount(), 0);
+    t.SetCell(colPayment, 1, QStringLiteral("5.00"));
+    QCOMPARE(d.UndatedCount(), 1);
+    t.SetCell(colDate, 1, QStringLiteral("2024-05-01"));
+    QCOMPARE(d.UndatedCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestChartData)

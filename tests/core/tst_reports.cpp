@@ -25,6 +25,7 @@ private slots:
     void summaryLetterCaseAndOddMonths();
     void summaryEmptyRegister();
     void summaryWideAmountsAreNeverCut();
+    void incomeLeadsEveryList();
 
     // Category detail
     void detailWorkedExamples_data();
@@ -52,6 +53,8 @@ private slots:
     void textDateRange();
     void textStackingAndLongCells();
     void textFileExists();
+    void textCutKeepsSurrogatePairsWhole_data();
+    void textCutKeepsSurrogatePairsWhole();
 
     void millionEntries();
 
@@ -234,6 +237,52 @@ void TestReports::summaryWideAmountsAreNeverCut()
         "  ===  -21,234,467.89  -10,617,233.94"}));
 }
 
+void TestReports::incomeLeadsEveryList()
+{
+    // Names that begin with a character below "+" and the empty name (the
+    // last item of "Gas;") still come after "+++", in each month, in the
+    // totals and in the detail report.
+    const TRegisterTable table = MakeRegister({
+        Deposit("2024-01-01", " ", "100.00"),
+        Payment("2024-01-02", "!Tip", "5.00"),
+        Payment("2024-01-03", "(Misc)", "3.00"),
+        Payment("2024-01-04", "Gas;", "10.00"),
+        Payment("2024-02-01", "$Cash", "20.00"),
+        Payment("2024-02-02", "*Tax", "1.00"),
+    });
+    const QString file = CategorySummaryReport(table, ReportSettings(registerPath()), nullptr);
+    QCOMPARE(fileLines(file), (QStringList{
+        "2024-01", "  +++        100.00", "               9.99", "  !Tip         5.00", "  (Misc)       3.00",
+        "  Gas          0.01", "  ===         82.00", "",
+        "2024-02", "  +++          0.00", "  $Cash       20.00", "  *Tax         1.00", "  ===        -21.00", "",
+        "Totals:                Average:",
+        "  +++        100.00       50.00",
+        "               9.99        5.00",
+        "  !Tip         5.00        2.50",
+        "  $Cash       20.00       10.00",
+        "  (Misc)       3.00        1.50",
+        "  *Tax         1.00        0.50",
+        "  Gas          0.01        0.00",
+        "  ===         61.00       30.50"}));
+
+    // In the detail report "Food;Gas" gives the empty name ("Gas;" would lack its remainder).
+    const TRegisterTable detail = MakeRegister({
+        Deposit("2024-01-01", " ", "100.00"),
+        Payment("2024-01-02", "!Tip", "5.00"),
+        Payment("2024-01-03", "(Misc)", "3.00"),
+        Payment("2024-01-04", "Food;Gas", "10.00"),
+        Payment("2024-02-01", "$Cash", "20.00"),
+        Payment("2024-02-02", "*Tax", "1.00"),
+    });
+    QVERIFY(CategoryDetailReport(detail, ReportSettings(registerPath()), false, false, nullptr));
+    QStringList headings;
+    for (const QString &line : fileLines(path("Home Category Detail.txt")))
+        if (line.contains(QLatin1String(" = ")))
+            headings.append(line);
+    QCOMPARE(headings, (QStringList{"+++ = 100.00", " = 0.01", "!Tip = 5.00", "$Cash = 20.00", "(Misc) = 3.00",
+                                    "*Tax = 1.00", "Gas = 9.99"}));
+}
+
 // --- Category detail ------------------------------------------------------------
 
 void TestReports::detailWorkedExamples_data()
@@ -270,12 +319,12 @@ void TestReports::detailEntryLines()
     QVERIFY(CategoryDetailReport(table, ReportSettings(registerPath()), false, false, nullptr));
     // "Food=10;Home Repair" has three items: the blank splits "Home Repair",
     // and in detail mode "Home" has an empty name. The 12-character amount
-    // widens the column for every line.
+    // widens the column for every line. "+++" leads, even before the empty name.
     QCOMPARE(fileLines(path("Home Category Detail.txt")), (QStringList{
+        "+++ = 0.00",
+        "",
         " = 0.01",
         "        0.01  2024-03-03  Split",
-        "",
-        "+++ = 0.00",
         "",
         "Food = 25.00",
         "       40.00  2024-03-01  Market",
@@ -650,6 +699,38 @@ void TestReports::textStackingAndLongCells()
         "2024-01-01 1       Home Repair Roof             5.00           -5.00",
         "2024-01-02 2                   No category      5.00          -10.00",
         "2024-01-...3       A=1;B=2;C   Long date   *    6.00          -16.00"}));
+}
+
+void TestReports::textCutKeepsSurrogatePairsWhole_data()
+{
+    // The Date column is 11 characters: a longer cell keeps 8 and adds "...".
+    // U+1F600 is the surrogate pair \xD83D \xDE00.
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("pair across the cut") << QString::fromUtf8("2024-01\U0001F600 extra")
+                                         << QStringLiteral("2024-01... ");
+    QTest::newRow("pair before the cut") << QString::fromUtf8("2024-0\U0001F600 extra")
+                                         << QString::fromUtf8("2024-0\U0001F600...");
+    QTest::newRow("pair after the cut") << QString::fromUtf8("2024-01-\U0001F600 extra")
+                                        << QStringLiteral("2024-01-...");
+}
+
+void TestReports::textCutKeepsSurrogatePairsWhole()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, shown);
+    const TRegisterTable table = MakeRegister({Entry(date, "1", "Food", "Market", " ", "5.00", " ", "-5.00")});
+    QVERIFY(TextReport(table, ReportSettings(registerPath()), kScreenWidths, 673, nullptr));
+    // Written as UTF-8 with a byte-order mark only when the emoji is kept.
+    const QByteArray bytes = ReadBytes(path("Home.txt"));
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    QCOMPARE(utf8, shown.contains(QChar(0xD83D)));
+    const QString text = utf8 ? QString::fromUtf8(bytes.mid(3)) : QString::fromLatin1(bytes);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(!lines.at(3).contains(QChar(QChar::ReplacementCharacter)));
+    QCOMPARE(lines.at(3).left(11), shown);
+    QVERIFY(lines.at(3).mid(11).startsWith(QLatin1String("1 ")));   // the columns stay aligned
 }
 
 void TestReports::textFileExists()

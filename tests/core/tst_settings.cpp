@@ -96,6 +96,8 @@ private slots:
     void registryValues();
     void fitRectOnArea_data();
     void fitRectOnArea();
+    void fitWindowOnArea_data();
+    void fitWindowOnArea();
 
 private:
     QTemporaryDir FConfig;
@@ -579,6 +581,35 @@ void TestSettings::fitRectOnArea()
     QFETCH(QRect, bounds);
     QFETCH(QRect, expected);
     QCOMPARE(FitRectOnArea(bounds, QRect(0, 0, 1920, 1040)), expected);
+}
+
+void TestSettings::fitWindowOnArea_data()
+{
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("expected");
+    // A 1600x1200 screen less a 40-pixel panel; the window is at least 695x200.
+    const QMargins none;
+    const QMargins frame(4, 30, 4, 4);
+    QTest::newRow("fits") << QRect(100, 100, 872, 599) << none << QRect(100, 100, 872, 599);
+    QTest::newRow("tiny near the far corner") << QRect(1500, 1100, 10, 10) << none << QRect(905, 960, 695, 200);
+    QTest::newRow("tiny far off") << QRect(99999, -5000, 10, 10) << none << QRect(905, 0, 695, 200);
+    QTest::newRow("larger than the screen") << QRect(0, 0, 5000, 5000) << none << QRect(0, 0, 1600, 1160);
+    QTest::newRow("larger, with a frame") << QRect(0, 0, 5000, 5000) << frame << QRect(4, 30, 1592, 1126);
+    QTest::newRow("wider at a large scale") << QRect(0, 0, 872 * 2, 599) << none << QRect(0, 0, 1600, 599);
+}
+
+void TestSettings::fitWindowOnArea()
+{
+    QFETCH(QRect, bounds);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, expected);
+    const QRect area(0, 0, 1600, 1160);
+    const QRect fitted = FitWindowOnArea(bounds, QSize(695, 200), frame, area);
+    QCOMPARE(fitted, expected);
+    QVERIFY(area.contains(fitted.marginsAdded(frame)));
+    // A minimum larger than the area keeps the top left corner reachable.
+    QCOMPARE(FitWindowOnArea(bounds, QSize(2000, 1500), frame, area).topLeft(), QPoint(frame.left(), frame.top()));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -102,6 +102,12 @@ void TestCharts::opensFromTheReportsMenu()
     QCOMPARE(f.findChildren<TChartsWindow *>().size(), 1);
     // The main window stays usable meanwhile.
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // Closed and opened again at once: the new window stays.
+    QTest::mouseClick(w->btnClose, Qt::LeftButton);
+    charts->trigger();
+    QTest::qWait(20);
+    QTRY_COMPARE(f.findChildren<TChartsWindow *>().size(), 1);
+    QVERIFY(f.findChild<TChartsWindow *>()->isVisible());
 }
 
 void TestCharts::rangeButtonsAndPickers()
@@ -130,7 +136,8 @@ void TestCharts::rangeButtonsAndPickers()
     QTest::keyClick(w->dtpTo, Qt::Key_Up);
     QCOMPARE(w->Range(), (TMonthRange{MonthIndexOf(2024, 7), MonthIndexOf(2024, 8)}));
     w->Refresh();
-    QCOMPARE(w->BalanceView->chart()->title(), QStringLiteral("Balance, July 2024 to August 2024"));
+    QCOMPARE(w->BalanceView->chart()->title(),
+             QStringLiteral("Balance, July 2024 to August 2024 (no entries in this range)"));
 }
 
 void TestCharts::followsTheRegister()
@@ -193,6 +200,10 @@ void TestCharts::savesAndCopiesTheChartShown()
     if (name.endsWith(QStringLiteral(".svg"))) {
         QVERIFY(bytes.contains("<svg"));
         QVERIFY(bytes.contains("Income and spending per month"));
+        // Drawn as vector text and lines, axes and legend included.
+        QVERIFY(bytes.contains(">2,000.00</text>"));
+        QVERIFY(bytes.contains(">Spending</text>"));
+        QVERIFY(bytes.contains("<polyline"));
     } else {
         QImage image;
         QVERIFY(image.loadFromData(bytes, "PNG"));

@@ -89,7 +89,7 @@ private slots:
         });
         TMainForm &f = Start();
         QTRY_COMPARE(title, QStringLiteral("Welcome!"));
-        QCOMPARE(f.windowTitle(), QStringLiteral("Ledgerbox Register 4.5"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Ledgerbox Register 4.5[*]"));
         QCOMPARE(f.Settings().LastFile(), QString());
         QCOMPARE(f.Doc().Table().RowCount(), 2);
         Close();

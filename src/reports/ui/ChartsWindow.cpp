@@ -209,7 +209,11 @@ QAction *AddChartsAction(QMenu *reports, QObject *parent)
 
 void ShowChartsWindow(QWidget *owner, TRegisterTable &table, const TSettings &settings, QObject *guard)
 {
-    TChartsWindow *w = owner->findChild<TChartsWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    // A closed window is on its way out (it is deleted on close): a new one takes its place.
+    TChartsWindow *w = nullptr;
+    for (TChartsWindow *c : owner->findChildren<TChartsWindow *>(QString(), Qt::FindDirectChildrenOnly))
+        if (c->isVisible())
+            w = c;
     if (!w) {
         w = new TChartsWindow(owner, table, settings, guard);
         w->setAttribute(Qt::WA_DeleteOnClose);
@@ -233,7 +237,7 @@ TChartsWindow::TChartsWindow(QWidget *owner, TRegisterTable &table, const TSetti
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     for (QDateEdit *e : {dtpFrom, dtpTo}) {
         e->setDisplayFormat(QStringLiteral("MMM yyyy"));
-        e->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+        e->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
         e->setKeyboardTracking(false);
         connect(e, &QDateEdit::dateChanged, this, &TChartsWindow::PickersChanged);
     }
@@ -528,7 +532,8 @@ void TChartsWindow::DrawBalance()
     chart->addAxis(yAxis, Qt::AlignLeft);
     series->attachAxis(xAxis);
     series->attachAxis(yAxis);
-    chart->setTitle(QStringLiteral("Balance, %1").arg(RangeText(FRange)));
+    chart->setTitle(FBalance.empty() ? QStringLiteral("Balance, %1 (no entries in this range)").arg(RangeText(FRange))
+                                     : QStringLiteral("Balance, %1").arg(RangeText(FRange)));
 
     connect(series, &QLineSeries::hovered, this, [this](const QPointF &point, bool state) {
         if (!state) {
@@ -573,7 +578,7 @@ void TChartsWindow::DrawMonths()
     QPen pen(style.net);
     pen.setWidthF(1.6);
     net->setPen(pen);
-    net->setPointsVisible(true);
+    net->setPointsVisible(FRange.Count() <= 48);   // beyond, the markers would cover each other
     net->setMarkerSize(6);
     TAmount low = 0, high = 0;
     for (size_t i = 0; i < FMonths.size(); ++i) {
@@ -610,7 +615,9 @@ void TChartsWindow::DrawMonths()
     bars->attachAxis(yAxis);
     net->attachAxis(xAxis);
     net->attachAxis(yAxis);
-    chart->setTitle(QStringLiteral("Income and spending per month, %1").arg(RangeText(FRange)));
+    const bool none = std::all_of(FMonths.begin(), FMonths.end(), [](const TMonthFigures &f) { return f.entries == 0; });
+    chart->setTitle(QStringLiteral("Income and spending per month, %1%2")
+                        .arg(RangeText(FRange), none ? QStringLiteral(" (no entries in this range)") : QString()));
 
     auto monthTip = [this](int index) {
         if (index < 0 || index >= int(FMonths.size()))
@@ -722,10 +729,18 @@ QString TChartsWindow::ChartName() const
     return QStringLiteral("Categories");
 }
 
-QImage TChartsWindow::ChartImage()
+void TChartsWindow::SettleChart()
 {
     if (FRefreshTimer->isActive())
         Refresh();
+    // A chart lays out its axes and legend in posted events: let them run,
+    // so that an image made right after a redraw is complete.
+    QCoreApplication::sendPostedEvents();
+}
+
+QImage TChartsWindow::ChartImage()
+{
+    SettleChart();
     return CurrentView()->grab().toImage();
 }
 
@@ -735,8 +750,7 @@ void TChartsWindow::SaveChart(const QString &path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        if (FRefreshTimer->isActive())
-            Refresh();
+        SettleChart();
         QChartView *view = CurrentView();
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);

@@ -77,6 +77,7 @@ private:
     void DrawBalance();
     void DrawMonths();
     void DrawCategories();
+    void SettleChart();
     QChartView *CurrentView() const;
     QString ChartName() const;
 

@@ -1,17 +1,31 @@
+#include "shell/AppInfo.h"
+#include "shell/CommandLine.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/MainUnit.h"
 #include "support/ui/QtPrompts.h"
 #include "support/ui/QtShell.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // Read before any display is needed: help, version and the reports run
+    // without one (over ssh, in scripts and cron jobs).
+    const TCommandLine commandLine = ParseCommandLine(CommandLineArguments(argc, argv));
+    if (commandLine.mode != TRunMode::Window) {
+        QCoreApplication app(argc, argv);
+        SetApplicationNames();
+        return RunHeadless(commandLine);
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ledgerbox"));
-    QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    SetApplicationNames();
     QApplication::setApplicationDisplayName(QStringLiteral("Ledgerbox Register"));
-    QApplication::setWindowIcon(LedgerboxIcon());
+    QGuiApplication::setDesktopFileName(AppId());
+    QApplication::setWindowIcon(QIcon::fromTheme(AppId(), LedgerboxIcon()));
+    if (!commandLine.message.isEmpty())
+        std::fprintf(stderr, "ledgerbox: %s\n", commandLine.message.toLocal8Bit().constData());
     QtPrompts prompts;
     Prompts::setInstance(&prompts);
     QtShell shell;
@@ -19,6 +33,7 @@ int main(int argc, char *argv[])
     int rc = 0;
     {
         TMainForm form;
+        form.SetStartFile(commandLine.file, commandLine.message);
         form.show();
         rc = app.exec();
     }

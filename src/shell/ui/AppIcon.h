@@ -1,6 +1,7 @@
 #pragma once
 #include <QIcon>
 
-// The program's icon: a green register book with ruled lines, drawn at the
-// sizes desktops ask for.
+// The program's icon, built in: a green register book with a ruled page and a
+// check mark, at the sizes desktops ask for (the same drawings as the
+// installed icon).
 QIcon LedgerboxIcon();

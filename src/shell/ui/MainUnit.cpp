@@ -11,14 +11,18 @@
 #include "find/Search.h"
 #include "find/ui/FindUnit.h"
 #include "register/ui/OneLineEdit.h"
+#include "register/ui/RegisterColumns.h"
+#include "register/ui/RegisterDelegate.h"
 #include "register/ui/SplitUnit.h"
 #include "register/ui/QuickFill.h"
 #include "register/ui/ReconcileStatus.h"
+#include "import/ui/ImportUnit.h"
 #include "register/ui/UndoCommands.h"
 #include "reports/Reports.h"
 #include "reports/ui/ChartsWindow.h"
 #include "reports/ui/TextUnit.h"
 #include "shell/MRU.h"
+#include "shell/ui/HelpMenu.h"
 #include "shell/ui/MRUMenu.h"
 #include "shell/ui/PrefsUnit.h"
 #include "shell/ui/Welcome.h"
@@ -35,12 +39,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QWindow>
 
 namespace {
 
@@ -50,43 +53,6 @@ const QString kRegistryKey = QStringLiteral("Software\\Corvane\\Ledgerbox");
 
 const QEvent::Type FirstRunEvent = QEvent::Type(WM_FIRSTRUN);
 static_assert(WM_FIRSTRUN > QEvent::User && WM_FIRSTRUN < QEvent::MaxUser, "WM_FIRSTRUN must be a user event type");
-
-// Draws the amount columns right-aligned, 4 pixels in from the right edge
-// and 1 pixel below the top; everything else as the grid draws it.
-class TAmountDelegate : public QStyledItemDelegate {
-public:
-    TAmountDelegate(QObject *keyFilter, QObject *parent) : QStyledItemDelegate(parent), FKeyFilter(keyFilter) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor)
-            editor->installEventFilter(FKeyFilter);  // the menu's shortcuts win over the editor's
-        return editor;
-    }
-
-private:
-    QObject *FKeyFilter;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() >= colPayment)
-            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        else
-            option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem opt(option);
-        if (index.column() >= colPayment)
-            opt.rect.adjust(0, 0, -1, 0);  // with the style's own margin, 4 pixels in all
-        QStyledItemDelegate::paint(painter, opt, index);
-    }
-};
 
 } // namespace
 
@@ -105,6 +71,8 @@ TMainForm::~TMainForm()
     QuickFill = nullptr;
     delete ReconStatus;
     ReconStatus = nullptr;
+    delete FColumns;  // it follows the table and watches the grid
+    FColumns = nullptr;
     // The grid is taken out of the event filter first: events it sends while
     // it is being destroyed must not reach a half-destroyed view.
     QTableView *grid = MainGrid;
@@ -143,6 +111,7 @@ void TMainForm::FormCreate()
                               [this] { pmgMoveDownClick(); }});
     QuickFill = new TQuickFillBinder(FDoc, {DescEdit, AmountEdit, CheckNoEdit, CatEdit, cbDeposit},
                                      [this] { return FSettings.DefaultCategory(); }, this);
+    new THelpMenu(this, [this](const std::function<void()> &command) { return RunCommand(command); });
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusBar"));
@@ -170,6 +139,7 @@ void TMainForm::FormCreate()
 
     FDoc.FBackupDone = false;
     FDoc.FDirty = false;
+    FDoc.FDirty.OnChanged = [this](bool dirty) { setWindowModified(dirty); };
     FSettings.AssignDefaults();  // also the factory column widths and "SaveColWidths"
     ApplyColWidths();
 }
@@ -208,6 +178,8 @@ void TMainForm::CreateMenus()
     mmFileRecent->setObjectName(QStringLiteral("mmFileRecent"));
     mmFileSplit = AddAction(mmFile, QStringLiteral("mmFileSplit"), QStringLiteral("&Split..."), {}, {},
                             &TMainForm::mmFileSplitClick);
+    FImport = new TImportCommand(this, FDoc, [this](const std::function<void()> &c) { return RunCommand(c); });
+    mmFile->addAction(FImport->Action());
     mmFile->addSeparator()->setObjectName(QStringLiteral("mmFileSep1"));
     mmFilePrefs = AddAction(mmFile, QStringLiteral("mmFilePrefs"), QStringLiteral("&Preferences..."), {}, {},
                             &TMainForm::mmFilePrefsClick);
@@ -276,10 +248,10 @@ void TMainForm::CreateGrid()
     MainGrid->setObjectName(QStringLiteral("MainGrid"));
     FModel = new TRegisterModel(FDoc, this);
     MainGrid->setModel(FModel);
-    MainGrid->setItemDelegate(new TAmountDelegate(this, MainGrid));
+    MainGrid->setItemDelegate(new TRegisterDelegate(this, MainGrid));
     MainGrid->setShowGrid(true);
     MainGrid->setWordWrap(false);
-    MainGrid->setTextElideMode(Qt::ElideNone);
+    MainGrid->setTextElideMode(Qt::ElideRight);
     MainGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     MainGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     MainGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -299,10 +271,8 @@ void TMainForm::CreateGrid()
     QHeaderView *v = MainGrid->verticalHeader();
     v->setVisible(false);
     v->setSectionResizeMode(QHeaderView::Fixed);  // uniform rows: nothing is measured per row
-    v->setDefaultSectionSize(MainGrid->fontMetrics().height() + 6);
-    v->setMinimumSectionSize(MainGrid->fontMetrics().height() + 2);
-    // A date and its margins took 62 pixels in the font the stored widths were made for.
-    FColScale = qMax(1.0, (MainGrid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 8) / 62.0);
+    FColumns = new TRegisterColumns(MainGrid, static_cast<TRegisterDelegate *>(MainGrid->itemDelegate()),
+                                    FDoc.Table(), FSettings, this);
     MainGrid->installEventFilter(this);
     MainGrid->viewport()->installEventFilter(this);
     connect(FModel, &TRegisterModel::currentCellChanged, this, &TMainForm::FollowCurrentCell);
@@ -403,7 +373,8 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::FormShow()
 {
-    setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral("4.5"));
+    // "[*]" stands for the mark of unsaved changes, shown while FDirty is set.
+    setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral("4.5") + QStringLiteral("[*]"));
     LoadWindowSettings(kRegistryKey, this, FSettings.List());
     FMRU->RemoveDeletedFiles();
     mmDataAutoSort->setChecked(FSettings.AutoSort());
@@ -411,7 +382,9 @@ void TMainForm::FormShow()
     statusBar()->setFont(font());
     ResetEntryFields(true);
     const QString last = FSettings.LastFile();
-    if (last == QLatin1String("-")) {
+    if (OpenStartFile()) {
+        // The register of the command line takes the place of the last one.
+    } else if (last == QLatin1String("-")) {
         FSettings.SetLastFile(QString());
         QCoreApplication::postEvent(this, new QEvent(FirstRunEvent));
     } else if (!last.isEmpty()) {
@@ -419,6 +392,28 @@ void TMainForm::FormShow()
     }
     AppHint();
     DescEdit->setFocus();
+}
+
+void TMainForm::SetStartFile(const QString &path, const QString &problem)
+{
+    FStartFile = path;
+    FStartProblem = problem;
+}
+
+bool TMainForm::OpenStartFile()
+{
+    if (!FStartProblem.isEmpty()) {
+        // Told once the window is on screen; the start goes on as without a file.
+        QMetaObject::invokeMethod(
+            this, [this] { WarningMsg(FStartProblem, QStringLiteral("Ledgerbox"), this); }, Qt::QueuedConnection);
+    }
+    if (FStartFile.isEmpty())
+        return false;
+    // Opened as File, Open opens a file; on a first run it spares the welcome.
+    if (FSettings.LastFile() == QLatin1String("-"))
+        FSettings.SetLastFile(QString());
+    RunCommand([this] { FDoc.LoadRegister(FStartFile); });
+    return FSettings.LastFile() == FStartFile;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -515,6 +510,10 @@ void TMainForm::SetAppTitle(const QString &title)
 {
     FAppTitle = title;
     QGuiApplication::setApplicationDisplayName(title);
+    // The desktop joins the caption and the application title when the
+    // caption is set: set it again, so that it names the register now open.
+    if (QWindow *w = windowHandle())
+        w->setTitle(w->title());
 }
 
 void TMainForm::BeginBusy()
@@ -541,21 +540,7 @@ QString TMainForm::CurrentFolder() const
 // ---------------------------------------------------------------------------
 // Column widths
 
-// Stored widths are pixels at the register's original small dialog font;
-// they are scaled to the font the grid uses here, so a date still fits the
-// Date column when the desktop's font is larger.
-int TMainForm::ScreenWidth(int storedWidth) const
-{
-    return qMax(0, qRound(storedWidth * FColScale));
-}
-
-int TMainForm::StoredWidth(int screenWidth) const { return qRound(screenWidth / FColScale); }
-
-void TMainForm::ApplyColWidths()
-{
-    for (int c = 0; c < kRegisterCols; ++c)
-        MainGrid->setColumnWidth(c, ScreenWidth(GetColWidth(c)));
-}
+void TMainForm::ApplyColWidths() { FColumns->Apply(); }
 
 void TMainForm::AssignDefaultColWidths()
 {
@@ -566,7 +551,7 @@ void TMainForm::AssignDefaultColWidths()
 void TMainForm::StoreCurrentColWidths()
 {
     for (int c = 0; c < kRegisterCols; ++c)
-        SetColWidth(c, StoredWidth(MainGrid->columnWidth(c)));
+        SetColWidth(c, FColumns->UserWidth(c));  // never the automatic widening
 }
 
 // ---------------------------------------------------------------------------
@@ -760,6 +745,16 @@ void TMainForm::pmMainGridPopup()
 
 bool TMainForm::GridKeyPress(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)
+        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        // The popup from the keyboard opens at the current cell.
+        const QModelIndex idx = MainGrid->currentIndex();
+        MainGrid->scrollTo(idx);
+        const QRect cell = MainGrid->visualRect(idx).intersected(MainGrid->viewport()->rect());
+        const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+        pmMainGrid->popup(MainGrid->viewport()->mapToGlobal(at));
+        return true;
+    }
     if (event->key() == Qt::Key_F8) {
         RunCommand([this] { pmgReconClick(); });
         return true;

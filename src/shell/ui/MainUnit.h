@@ -18,10 +18,12 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TDatePicker;
+class TImportCommand;
 class TEditMenu;
 class TQuickFillBinder;
 class TReconcileStatus;
 class TMRU;
+class TRegisterColumns;
 class TRegisterModel;
 struct TFindState;
 
@@ -41,6 +43,7 @@ public:
     TFindState &FindState() { return *FFind; }
     QTableView *Grid() const { return MainGrid; }
     TRegisterModel *Model() const { return FModel; }
+    TRegisterColumns *Columns() const { return FColumns; }
 
     // The application title: "Ledgerbox " + the register's base name.
     QString ApplicationTitle() const { return FAppTitle; }
@@ -51,6 +54,11 @@ public:
     void SetColWidth(int index, int width) { FSettings.SetColWidth(index, width); }
     void AssignDefaultColWidths();
     void StoreCurrentColWidths();
+
+    // The register given on the command line, opened at start-up instead of
+    // the last one, and why a register given could not be opened (shown
+    // once the window is on screen). Set before the window is first shown.
+    void SetStartFile(const QString &path, const QString &problem = QString());
 
     bool ReconMode() const;
     void SetReconMode(bool value);
@@ -111,6 +119,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    bool OpenStartFile();
     bool FormCloseQuery();
     void CreateMenus();
     void CreateGrid();
@@ -123,8 +132,6 @@ private:
     bool GridKeyPress(QKeyEvent *event);
     void ReportError(const QString &message);
     QString CurrentFolder() const;
-    int ScreenWidth(int storedWidth) const;
-    int StoredWidth(int screenWidth) const;
 
     TSettings FSettings;
     TRegisterDoc FDoc;
@@ -135,9 +142,12 @@ private:
     QString FHint;
     bool FShown = false;
     bool FReconMode = false;
-    double FColScale = 1.0;  // screen pixels per stored width unit
+    TRegisterColumns *FColumns = nullptr;
     bool FSyncingCurrent = false;
     int FBusy = 0;
+    QString FStartFile;
+    QString FStartProblem;
+    TImportCommand *FImport = nullptr;  // File > Import...
 
 public:
     // Controls, named as in the program's forms.

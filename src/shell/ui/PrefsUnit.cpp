@@ -1,4 +1,5 @@
 #include "shell/ui/PrefsUnit.h"
+#include "shell/AppInfo.h"
 #include "support/ui/Named.h"
 #include "shell/Settings.h"
 #include "shell/SettingsList.h"
@@ -25,16 +26,6 @@
 #include <QSpinBox>
 #include <QUrl>
 #include <QtGlobal>
-
-#ifndef LEDGERBOX_WEBSITE
-#define LEDGERBOX_WEBSITE ""
-#endif
-#ifndef LEDGERBOX_DOCDIR
-#define LEDGERBOX_DOCDIR ""
-#endif
-#ifndef LEDGERBOX_SOURCE_DOCDIR
-#define LEDGERBOX_SOURCE_DOCDIR ""
-#endif
 
 namespace {
 
@@ -170,17 +161,7 @@ TPrefsForm::TPrefsForm(QWidget *parent) : QDialog(parent)
         setTabOrder(order[i - 1], order[i]);
 }
 
-QString TPrefsForm::WebsiteAddress()
-{
-    const QString built = QStringLiteral(LEDGERBOX_WEBSITE);
-    if (!built.isEmpty())
-        return built;
-    const QString guide = QStringLiteral("user-guide.html");
-    const QString installed = QDir(QStringLiteral(LEDGERBOX_DOCDIR)).filePath(guide);
-    if (QFileInfo(installed).isFile())
-        return QUrl::fromLocalFile(installed).toString();
-    return QUrl::fromLocalFile(QDir(QStringLiteral(LEDGERBOX_SOURCE_DOCDIR)).filePath(guide)).toString();
-}
+QString TPrefsForm::WebsiteAddress() { return ::WebsiteAddress(); }
 
 void TPrefsForm::showEvent(QShowEvent *event)
 {

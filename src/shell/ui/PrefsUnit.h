@@ -24,8 +24,8 @@ public:
     std::function<void()> ResetColumns;
 
     // The page the Website button opens: the address the program was built
-    // with, or else the user guide installed with it (or, in a build tree,
-    // the one in the sources) as a file: URL.
+    // with, or else the User Guide installed with it as a file: URL (see
+    // WebsiteAddress in shell/AppInfo.h).
     static QString WebsiteAddress();
 
     QGroupBox *Backups;

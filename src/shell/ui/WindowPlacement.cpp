@@ -16,34 +16,31 @@ TWindowPlacement ReadWindowPlacement(const QWidget *window)
 
 void ApplyWindowPlacement(QWidget *window, const TWindowPlacement &placement)
 {
-    if (!placement.placed)
-        return;
-    if (placement.boundsLoaded) {
-        const QRect bounds = placement.normalBounds;
-        QScreen *screen = QGuiApplication::screenAt(bounds.center());
-        if (!screen)
-            screen = window->screen();
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        // Leave the window's frame on the screen too (known once it is shown).
-        const QRect frame = window->frameGeometry();
-        const QRect inner = window->geometry();
-        const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
-                               frame.right() - inner.right(), frame.bottom() - inner.bottom());
-        const bool framed = window->isVisible() && margins.left() >= 0 && margins.top() >= 0 &&
-                            margins.right() >= 0 && margins.bottom() >= 0;
-
-        QRect fitted = bounds;
-        if (screen) {
-            const QRect outer = framed ? bounds.marginsAdded(margins) : bounds;
-            const QRect placedOuter = FitRectOnArea(outer, screen->availableGeometry());
-            fitted = bounds.translated(placedOuter.topLeft() - outer.topLeft());
-        }
+    // Stored bounds, or the window's own (the first start): either way the
+    // window is fitted to the available area of its screen, its minimum size
+    // applied first, so that it can always be reached.
+    const QRect bounds = placement.boundsLoaded ? placement.normalBounds : window->geometry();
+    QScreen *screen = QGuiApplication::screenAt(bounds.center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    // Leave the window's frame on the screen too (known once it is shown).
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const bool framed = window->isVisible() && margins.left() >= 0 && margins.top() >= 0 &&
+                        margins.right() >= 0 && margins.bottom() >= 0;
+    const QRect fitted = screen ? FitWindowOnArea(bounds, window->minimumSize(), framed ? margins : QMargins(),
+                                                  screen->availableGeometry())
+                                : bounds;
+    if (placement.boundsLoaded || fitted != bounds) {
         if (window->isMaximized() || window->isMinimized())
             window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
         window->setGeometry(fitted);
     }
-    if (placement.maximized)
+    if (placement.placed && placement.maximized)
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
 

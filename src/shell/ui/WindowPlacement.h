@@ -8,9 +8,10 @@ class QWidget;
 // minimized, the bounds it returns to).
 TWindowPlacement ReadWindowPlacement(const QWidget *window);
 
-// Applies a loaded placement: the stored bounds (moved as little as needed to
-// lie wholly on the available area of their screen), then the maximized
-// state when asked. Nothing happens unless placement.placed is set.
+// Applies a loaded placement: the stored bounds, or without them the
+// window's own, fitted to the available area of their screen (at least the
+// minimum size, shrunk to the area, moved as little as needed to lie wholly
+// on it), then the maximized state when asked.
 void ApplyWindowPlacement(QWidget *window, const TWindowPlacement &placement);
 
 // SaveWindowSettings and LoadWindowSettings for a window.

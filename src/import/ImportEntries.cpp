@@ -1,0 +1,263 @@
+#include "import/ImportEntries.h"
+#include "import/ImportStore.h"
+#include "register/Undo.h"
+#include "support/Strings.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+QString EntryDateText(const QDate &d) { return DateText(FromQDate(d)); }
+
+// The signed amount of a register entry, by the payment test.
+TAmount EntryAmount(const TRegisterTable &t, int r)
+{
+    const QStringView payment = t.CellView(colPayment, r);
+    if (IsPaymentText(payment))
+        return NegateAmount(ReadAmountText(payment));
+    return ReadAmountText(t.CellView(colDeposit, r));
+}
+
+QString DuplicateKey(QStringView dateText, TAmount amount, QStringView description)
+{
+    QString key;
+    key.reserve(dateText.size() + description.size() + 24);
+    key += dateText;
+    key += QChar(0x1f);
+    key += QString::number(RoundToCents(amount));
+    key += QChar(0x1f);
+    key += MatchKey(description);
+    return key;
+}
+
+// A hash of the description as MatchKey folds it, made without allocating,
+// so that most rows of a large register are passed over cheaply.
+quint64 FoldedHash(QStringView s)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (const QChar c : s) {
+        char16_t u = c.unicode();
+        if (u < 128) {
+            if (u == ' ' || (u >= '\t' && u <= '\r'))
+                continue;
+            if (u >= 'A' && u <= 'Z')
+                u = char16_t(u + 32);
+        } else {
+            if (c.isSpace())
+                continue;
+            u = c.toCaseFolded().unicode();
+        }
+        h = (h ^ u) * 1099511628211ULL;
+    }
+    return h;
+}
+
+quint64 EntryHash(QStringView dateText, TAmount amount, QStringView description)
+{
+    quint64 h = FoldedHash(description);
+    for (const QChar c : dateText)
+        h = (h ^ c.unicode()) * 1099511628211ULL;
+    return (h ^ quint64(RoundToCents(amount))) * 1099511628211ULL;
+}
+
+// Keeps a table's notifications together for one operation.
+class TTableUpdate {
+public:
+    explicit TTableUpdate(TRegisterTable &t) : FTable(t) { FTable.BeginUpdate(); }
+    ~TTableUpdate() { FTable.EndUpdate(); }
+    TTableUpdate(const TTableUpdate &) = delete;
+    TTableUpdate &operator=(const TTableUpdate &) = delete;
+
+private:
+    TRegisterTable &FTable;
+};
+
+} // namespace
+
+QString MatchKey(QStringView description)
+{
+    QString key;
+    key.reserve(description.size());
+    for (const QChar c : description)
+        if (!c.isSpace())
+            key += c.toCaseFolded();
+    return key;
+}
+
+std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const std::vector<TBankTxn> &txns,
+                                           const QSet<QString> &importedIds)
+{
+    std::vector<TDuplicateKind> kinds(txns.size(), TDuplicateKind::None);
+    if (txns.empty())
+        return kinds;
+
+    std::vector<QString> keys(txns.size());
+    QSet<quint64> hashes;
+    QString minDate, maxDate;
+    for (size_t i = 0; i < txns.size(); ++i) {
+        const QString date = EntryDateText(txns[i].date);
+        const QString desc = TxnDescription(txns[i]);
+        keys[i] = DuplicateKey(date, txns[i].amount, desc);
+        hashes.insert(EntryHash(date, txns[i].amount, desc));
+        if (minDate.isEmpty() || date < minDate)
+            minDate = date;
+        if (maxDate.isEmpty() || date > maxDate)
+            maxDate = date;
+    }
+
+    // Only entries within the statement's dates can match.
+    QHash<QString, int> entries;
+    const int rows = table.RowCount();
+    for (int r = 1; r < rows; ++r) {
+        const QStringView date = table.CellView(colDate, r);
+        if (date.compare(minDate) < 0 || date.compare(maxDate) > 0)
+            continue;
+        const TAmount amount = EntryAmount(table, r);
+        const QStringView desc = table.CellView(colDesc, r);
+        if (hashes.contains(EntryHash(date, amount, desc)))
+            ++entries[DuplicateKey(date, amount, desc)];
+    }
+
+    // Transactions imported before take their entries first.
+    for (size_t i = 0; i < txns.size(); ++i) {
+        if (txns[i].bankId.isEmpty() || !importedIds.contains(ImportHashKey(txns[i].bankId)))
+            continue;
+        kinds[i] = TDuplicateKind::ImportedBefore;
+        const auto it = entries.find(keys[i]);
+        if (it != entries.end() && *it > 0)
+            --*it;
+    }
+    for (size_t i = 0; i < txns.size(); ++i) {
+        if (kinds[i] != TDuplicateKind::None)
+            continue;
+        const auto it = entries.find(keys[i]);
+        if (it != entries.end() && *it > 0) {
+            --*it;
+            kinds[i] = TDuplicateKind::InRegister;
+        }
+    }
+    return kinds;
+}
+
+std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const std::vector<TBankTxn> &txns,
+                                            const QString &defaultCategory)
+{
+    std::vector<TImportEntry> out;
+    out.reserve(txns.size());
+    // Descriptions whose category must come from the register.
+    QHash<QString, std::pair<QString, QString>> wanted;  // key -> (date, category)
+    QSet<quint64> wantedHashes;
+    for (const TBankTxn &t : txns) {
+        TImportEntry e;
+        e.date = t.date;
+        e.checkNo = TrimBlanks(t.checkNo);
+        e.category = TrimBlanks(t.category);
+        e.description = TxnDescription(t);
+        e.amount = t.amount;
+        e.bankId = t.bankId;
+        if (e.category.isEmpty() && !e.description.isEmpty()) {
+            wanted.insert(MatchKey(e.description), {});
+            wantedHashes.insert(FoldedHash(e.description));
+        }
+        out.push_back(std::move(e));
+    }
+    if (!wanted.isEmpty()) {
+        const int rows = table.RowCount();
+        for (int r = 1; r < rows; ++r) {
+            const QStringView cat = table.CellView(colCat, r);
+            if (IsBlank(cat) || !wantedHashes.contains(FoldedHash(table.CellView(colDesc, r))))
+                continue;
+            const auto it = wanted.find(MatchKey(table.CellView(colDesc, r)));
+            if (it == wanted.end())
+                continue;
+            // The latest date wins; of one day the lower row.
+            const QStringView date = table.CellView(colDate, r);
+            if (it->first.isEmpty() || date.compare(it->first) > 0)
+                *it = {date.toString(), TrimBlanks(cat.toString())};
+        }
+    }
+    for (TImportEntry &e : out) {
+        if (!e.category.isEmpty())
+            continue;
+        const auto it = wanted.constFind(MatchKey(e.description));
+        e.category = it != wanted.constEnd() && !it->second.isEmpty() ? it->second
+                                                                              : TrimBlanks(defaultCategory);
+    }
+    return out;
+}
+
+TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries)
+{
+    TImportChange change;
+    TRegisterTable &t = doc.Table();
+
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const TImportEntry &e) {
+                                     return TrimBlanks(e.description).isEmpty() || RoundToCents(e.amount) == 0
+                                            || !e.date.isValid();
+                                 }),
+                  entries.end());
+    if (entries.empty())
+        return change;
+    // Oldest first; entries of one day keep the statement's order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TImportEntry &a, const TImportEntry &b) { return a.date < b.date; });
+
+    auto cellsOf = [](const TImportEntry &e) {
+        QString desc = e.description;
+        desc.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        desc.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QStringList cells;
+        cells.reserve(kRegisterCols);
+        cells << EntryDateText(e.date) << TrimBlanks(e.checkNo) << TrimBlanks(e.category) << TrimBlanks(desc)
+              << QString() << (e.amount < 0 ? AmountText(NegateAmount(e.amount)) : QString())
+              << (e.amount < 0 ? QString() : AmountText(e.amount)) << QString();
+        return cells;
+    };
+
+    // One undo step for the whole import.
+    const TUndoScope step(doc, QStringLiteral("Import"));
+    const bool autoSort = doc.Settings().AutoSort();
+    doc.FDirty = true;
+    {
+        TTableUpdate group(t);
+        size_t from = 0;
+        // The blank row of an empty register takes the oldest entry.
+        if (t.RowCount() == 2 && t.CellView(colDate, 1).isEmpty()) {
+            change.filledBlankRow = true;
+            const QStringList cells = cellsOf(entries[0]);
+            for (int c = 0; c < kRegisterCols; ++c) {
+                if (TUndoRecord *record = doc.Recording())
+                    record->NoteCell(c, 1, t.CellView(c, 1), cells[c]);
+                t.SetCell(c, 1, cells[c]);
+            }
+            change.rows.push_back(1);
+            from = 1;
+        }
+        // Where each entry goes: from the bottom, past the rows dated after
+        // it, so that it ends after the entries of its own day.
+        const size_t added = entries.size() - from;
+        std::vector<int> positions(added);
+        std::vector<QStringList> rows(added);
+        int old = t.RowCount() - 1;
+        for (size_t k = added; k-- > 0;) {
+            const TImportEntry &e = entries[from + k];
+            const QString date = EntryDateText(e.date);
+            while (autoSort && old >= 1 && t.CellView(colDate, old).compare(date) > 0)
+                --old;
+            positions[k] = old + 1 + int(k);
+            rows[k] = cellsOf(e);
+        }
+        if (added > 0)
+            doc.InsertRows(positions, rows);
+        change.rows.insert(change.rows.end(), positions.begin(), positions.end());
+        TUndoRecord::RecomputeBalances(t, change.rows.front(), doc.Recording());
+        t.SetCurrent(change.rows.back(), colBalance);
+    }
+    for (const TImportEntry &e : entries)
+        if (!e.bankId.isEmpty())
+            change.bankIds << e.bankId;
+    doc.SaveRegister();
+    return change;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The "Import Bank Statement" preview: the transactions of a statement file
+// as they will be entered, each with a tick, those already in the register
+// unticked and marked; for a CSV file the layout controls above them. And
+// the File > Import... command that reads the file, shows the preview and
+// enters the ticked transactions.
+#include "import/ImportEntries.h"
+#include "import/Statement.h"
+
+#include <QDialog>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class TImportModel;
+class TSettings;
+
+class TImportForm : public QDialog {
+    Q_OBJECT
+public:
+    // The statement as read, the register it goes into (for the duplicates
+    // and the categories), and the hashes of the bank ids imported before.
+    TImportForm(QWidget *parent, TStatement statement, const TRegisterTable &table, const TSettings &settings,
+                QSet<QString> importedIds);
+    ~TImportForm() override;
+
+    // The ticked transactions as entries, in the statement's order.
+    std::vector<TImportEntry> TickedEntries() const;
+    int TickedCount() const;
+    int RowCount() const;
+    bool IsTicked(int row) const;
+    void SetTicked(int row, bool ticked);
+    TDuplicateKind Duplicate(int row) const;
+    // The CSV layout as now chosen, and the text it is remembered under.
+    const TCsvLayout &Layout() const { return FStatement.layout; }
+    QString LayoutSignature() const;
+    bool IsCsv() const { return FStatement.format == TStatementFormat::Csv; }
+
+    // Checks the category rule, then closes with Import.
+    void btnImportClick();
+
+    QLabel *lblFile = nullptr;
+    QGroupBox *gbLayout = nullptr;
+    QComboBox *cbDelimiter = nullptr;
+    QCheckBox *cbHeader = nullptr;
+    QComboBox *cbDateCol = nullptr;
+    QComboBox *cbDateFormat = nullptr;
+    QComboBox *cbDecimal = nullptr;
+    QComboBox *cbAmounts = nullptr;  // one signed column, or debit and credit columns
+    QComboBox *cbAmountCol = nullptr;
+    QComboBox *cbDebitCol = nullptr;
+    QComboBox *cbCreditCol = nullptr;
+    QComboBox *cbDescCol = nullptr;
+    QComboBox *cbMemoCol = nullptr;
+    QComboBox *cbCheckCol = nullptr;
+    QComboBox *cbCatCol = nullptr;
+    QTableView *tvTransactions = nullptr;
+    QLabel *lblError = nullptr;
+    QLabel *lblCount = nullptr;
+    QPushButton *btnImport = nullptr;
+    QPushButton *btnCancel = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateLayoutBox();
+    void FillLayoutControls();
+    void LayoutChanged();
+    void DelimiterChanged();
+    void Reread();
+    void UpdateCount();
+
+    TStatement FStatement;
+    const TRegisterTable &FTable;
+    const TSettings &FSettings;
+    QSet<QString> FImportedIds;
+    TImportModel *FModel = nullptr;
+    QLabel *FAmountColLabel = nullptr, *FDebitColLabel = nullptr, *FCreditColLabel = nullptr;
+};
+
+// The File > Import... command.
+class TImportCommand : public QObject {
+    Q_OBJECT
+public:
+    using TRunner = std::function<bool(const std::function<void()> &)>;
+    // run carries out a command and reports its failure (the main window's RunCommand).
+    TImportCommand(QWidget *owner, TRegisterDoc &doc, TRunner run);
+
+    // The menu item "&Import...".
+    QAction *Action() const { return FAction; }
+    // Asks for the file, shows the preview and enters what is ticked.
+    void Run();
+
+
+private:
+    QWidget *FOwner;
+    TRegisterDoc &FDoc;
+    TRunner FRun;
+    QAction *FAction = nullptr;
+};

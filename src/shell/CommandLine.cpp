@@ -1,0 +1,354 @@
+#include "shell/CommandLine.h"
+
+#include "register/RegisterDoc.h"
+#include "reports/Reports.h"
+#include "shell/AppInfo.h"
+#include "shell/Settings.h"
+#include "shell/WindowSettings.h"
+#include "support/AppError.h"
+#include "support/MsgDlg.h"
+#include "support/TextFile.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+// The settings store the window reads at start-up.
+const QString kSettingsKey = QStringLiteral("Software\\Corvane\\Ledgerbox");
+
+// Qt's own options, passed on to the application object: those taking a
+// value, then the switches.
+const char *const kQtValueOptions[] = {"style",      "stylesheet",         "platform",
+                                       "platformpluginpath", "platformtheme", "plugin",
+                                       "qmljsdebugger", "qwindowgeometry", "qwindowicon",
+                                       "qwindowtitle", "session",          "display",
+                                       "geometry",   "dialogs",            "fontengine"};
+const char *const kQtSwitches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+QString Quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// "yyyy-mm-dd" naming a real day, or "-".
+bool IsDateBound(const QString &text)
+{
+    if (text == QLatin1String("-"))
+        return true;
+    return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// The register a window run opens, or why it opens none.
+void CheckStartFile(const QString &file, TCommandLine &cl)
+{
+    const QFileInfo info(file);
+    const QString shown = info.absoluteFilePath();
+    if (info.isDir())
+        cl.message = QStringLiteral("Cannot open %1: it is a folder, not a register file.").arg(shown);
+    else if (!info.exists())
+        cl.message = QStringLiteral("Cannot open %1: the file does not exist.").arg(shown);
+    else
+        cl.file = shown;
+}
+
+TCommandLine UsageError(const QString &message)
+{
+    TCommandLine cl;
+    cl.mode = TRunMode::UsageError;
+    cl.message = message;
+    return cl;
+}
+
+// Messages of a headless run go to standard error. The only question that
+// reading a register can ask, the upgrade of the older seven-field format,
+// is answered with OK: the upgrade is made in memory and never written.
+class TConsolePrompts : public Prompts {
+public:
+    explicit TConsolePrompts(QIODevice &err) : FErr(err), FPrevious(&Prompts::instance())
+    {
+        Prompts::setInstance(this);
+    }
+    ~TConsolePrompts() override { Prompts::setInstance(FPrevious); }
+
+    TModalResult ShowMsgDialog(const QString &msg, const QString &caption, TMsgDlgType type,
+                               TMsgDlgButtons buttons, QObject *owner, int helpContext,
+                               const QString &helpFile) override
+    {
+        Q_UNUSED(caption) Q_UNUSED(type) Q_UNUSED(owner) Q_UNUSED(helpContext) Q_UNUSED(helpFile)
+        if (buttons != TMsgDlgButtons(mbOK))
+            return DefaultButton(buttons) == mbYes ? TModalResult::mrYes : TModalResult::mrOk;
+        QString text = msg;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        FErr.write((text + QLatin1Char('\n')).toLocal8Bit());
+        return TModalResult::mrOk;
+    }
+
+private:
+    QIODevice &FErr;
+    Prompts *FPrevious;
+};
+
+// The report's bytes, or none after a message on standard error.
+std::optional<QByteArray> ReportBytes(const TCommandLine &cl, QIODevice &err)
+{
+    TSettings settings;
+    settings.AssignDefaults();
+    TWindowPlacement placement;
+    LoadWindowSettings(kSettingsKey, placement, settings.List());   // reads only
+
+    TConsolePrompts prompts(err);
+    const QByteArray bytes = ReadFileBytes(cl.file);
+    TRegisterDoc doc(settings);
+    TRegisterTable table;
+    bool upgraded = false;
+    if (!doc.ReadRegisterBytes(cl.file, bytes, table, upgraded))
+        return std::nullopt;
+    settings.SetLastFile(cl.file);
+
+    switch (cl.report) {
+    case TReportKind::Summary:
+        return CategorySummaryBytes(table, settings);
+    case TReportKind::Detail:
+        return CategoryDetailBytes(table, settings, cl.byMonth, cl.byName, nullptr);
+    case TReportKind::Text:
+        break;
+    }
+    // The bounds are kept as the texts the dialog stores ("-" or "yyyy-mm-dd").
+    if (cl.from)
+        settings.List().SetValue(QStringLiteral("TextDate1"), *cl.from);
+    if (cl.to)
+        settings.List().SetValue(QStringLiteral("TextDate2"), *cl.to);
+    if (cl.width)
+        settings.SetTextWidth(*cl.width);
+    if (cl.stack)
+        settings.SetTextStack(*cl.stack);
+    // Without a window the grid is as wide as its columns at their stored widths.
+    QVector<int> widths;
+    int gridWidth = 0;
+    for (int c = 0; c < kRegisterCols; ++c) {
+        widths.append(settings.GetColWidth(c));
+        gridWidth += widths.last();
+    }
+    return TextReportBytes(table, settings, widths, gridWidth);
+}
+
+int RunReport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
+{
+    auto fail = [&](const QString &message) {
+        err.write((message + QLatin1Char('\n')).toLocal8Bit());
+        return kExitFailure;
+    };
+    try {
+        if (!cl.output.isEmpty()) {
+            const QFileInfo target(cl.output);
+            if (target.exists() && target.canonicalFilePath() == QFileInfo(cl.file).canonicalFilePath())
+                return fail(QStringLiteral("Cannot write the report to %1: it is the register itself.")
+                                .arg(target.absoluteFilePath()));
+        }
+        const std::optional<QByteArray> bytes = ReportBytes(cl, err);
+        if (!bytes)
+            return kExitFailure;
+        if (!cl.output.isEmpty()) {
+            SaveFileSafely(cl.output, *bytes);
+            return kExitOk;
+        }
+        if (out.write(*bytes) != bytes->size())
+            return fail(QStringLiteral("Cannot write the report to standard output."));
+        return kExitOk;
+    } catch (const AppError &e) {
+        return fail(e.message());
+    } catch (const std::bad_alloc &) {
+        return fail(QStringLiteral("Out of memory."));
+    }
+}
+
+} // namespace
+
+QStringList CommandLineArguments(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
+}
+
+TCommandLine ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser p;
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("kind"));
+    const QCommandLineOption byMonth(QStringLiteral("by-month"));
+    const QCommandLineOption byName(QStringLiteral("by-name"));
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("date"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("date"));
+    const QCommandLineOption width(QStringLiteral("width"), QString(), QStringLiteral("n"));
+    const QCommandLineOption stack(QStringLiteral("stack"));
+    const QCommandLineOption noStack(QStringLiteral("no-stack"));
+    const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("path"));
+    p.addOptions({help, version, report, byMonth, byName, from, to, width, stack, noStack, output});
+    for (const char *name : kQtValueOptions)
+        p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char *name : kQtSwitches)
+        p.addOption(QCommandLineOption(QString::fromLatin1(name)));
+
+    if (!p.parse(arguments))
+        return UsageError(p.errorText());
+
+    TCommandLine cl;
+    if (p.isSet(help)) {
+        cl.mode = TRunMode::Help;
+        return cl;
+    }
+    if (p.isSet(version)) {
+        cl.mode = TRunMode::Version;
+        return cl;
+    }
+    const QStringList files = p.positionalArguments();
+
+    if (!p.isSet(report)) {
+        for (const QCommandLineOption *o : {&byMonth, &byName, &from, &to, &width, &stack, &noStack, &output})
+            if (p.isSet(*o))
+                return UsageError(QStringLiteral("--%1 is an option of --report.").arg(o->names().constFirst()));
+        if (files.size() > 1)
+            cl.message = QStringLiteral("Only one register can be opened at a time; %1 files were given.")
+                             .arg(files.size());
+        else if (files.size() == 1)
+            CheckStartFile(files.constFirst(), cl);
+        return cl;
+    }
+
+    cl.mode = TRunMode::Report;
+    const QString kind = p.value(report);
+    if (kind == QLatin1String("summary"))
+        cl.report = TReportKind::Summary;
+    else if (kind == QLatin1String("detail"))
+        cl.report = TReportKind::Detail;
+    else if (kind == QLatin1String("text"))
+        cl.report = TReportKind::Text;
+    else
+        return UsageError(QStringLiteral("Unknown report %1: use summary, detail or text.").arg(Quoted(kind)));
+
+    const char *kindName = cl.report == TReportKind::Detail ? "detail" : cl.report == TReportKind::Text ? "text" : "summary";
+    auto onlyFor = [&](const QCommandLineOption &o, TReportKind k) -> std::optional<TCommandLine> {
+        if (p.isSet(o) && cl.report != k)
+            return UsageError(QStringLiteral("--%1 is not an option of the %2 report.")
+                                  .arg(o.names().constFirst(), QLatin1String(kindName)));
+        return std::nullopt;
+    };
+    for (const QCommandLineOption *o : {&byMonth, &byName})
+        if (auto e = onlyFor(*o, TReportKind::Detail))
+            return *e;
+    for (const QCommandLineOption *o : {&from, &to, &width, &stack, &noStack})
+        if (auto e = onlyFor(*o, TReportKind::Text))
+            return *e;
+
+    if (files.isEmpty())
+        return UsageError(QStringLiteral("--report needs the register file to report on."));
+    if (files.size() > 1)
+        return UsageError(QStringLiteral("--report takes one register file; %1 were given.").arg(files.size()));
+    cl.file = QFileInfo(files.constFirst()).absoluteFilePath();
+
+    cl.byMonth = p.isSet(byMonth);
+    cl.byName = p.isSet(byName);
+    for (const auto &[option, bound] : {std::pair{&from, &cl.from}, std::pair{&to, &cl.to}}) {
+        if (!p.isSet(*option))
+            continue;
+        const QString text = p.value(*option);
+        if (!IsDateBound(text))
+            return UsageError(QStringLiteral("--%1 wants a date as yyyy-mm-dd or \"-\", not %2.")
+                                  .arg(option->names().constFirst(), Quoted(text)));
+        *bound = text;
+    }
+    if (p.isSet(width)) {
+        const QString text = p.value(width);
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (text.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
+            cl.width = 0;
+        else if (ok)
+            cl.width = int(qBound(qlonglong(60), n, qlonglong(9999)));
+        else
+            return UsageError(QStringLiteral("--width wants a number of characters or \"auto\", not %1.")
+                                  .arg(Quoted(text)));
+    }
+    if (p.isSet(stack) && p.isSet(noStack))
+        return UsageError(QStringLiteral("--stack and --no-stack cannot both be given."));
+    if (p.isSet(stack))
+        cl.stack = true;
+    else if (p.isSet(noStack))
+        cl.stack = false;
+    if (p.isSet(output)) {
+        cl.output = p.value(output);
+        if (cl.output.isEmpty())
+            return UsageError(QStringLiteral("--output wants the path of the report file."));
+    }
+    return cl;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: ledgerbox [FILE]\n"
+        "  or:  ledgerbox --report summary [--output PATH] FILE\n"
+        "  or:  ledgerbox --report detail [--by-month] [--by-name] [--output PATH] FILE\n"
+        "  or:  ledgerbox --report text [--from DATE|-] [--to DATE|-] [--width N|auto]\n"
+        "                 [--stack|--no-stack] [--output PATH] FILE\n"
+        "\n"
+        "Keeps a personal check register. With FILE, opens that register instead of the\n"
+        "last one used.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help           show this help and exit\n"
+        "  -v, --version        show the version and the licence and exit\n"
+        "  --report KIND        write a report of FILE to standard output and exit,\n"
+        "                       without a window; KIND is summary, detail or text\n"
+        "  --by-month           detail: group the categories by month\n"
+        "  --by-name            detail: sort each category's entries by description\n"
+        "  --from DATE|-        text: the first date (yyyy-mm-dd); \"-\" for no start\n"
+        "  --to DATE|-          text: the last date; \"-\" for no end\n"
+        "  --width N|auto       text: the line width in characters (60 to 9999), or\n"
+        "                       \"auto\" to fit the columns to the data\n"
+        "  --stack, --no-stack  text: put the parts of a multi-category entry on lines\n"
+        "                       of their own, or not\n"
+        "  --output PATH        write the report to PATH instead of standard output\n"
+        "\n"
+        "A report takes what its options do not set from the preferences (such as\n"
+        "Category Refunds and the last choices of Ledgerbox to Text). It reads the\n"
+        "register and changes nothing. Qt's own options, such as -style and -platform,\n"
+        "are accepted.\n"
+        "\n"
+        "Exit status: 0 on success, 1 when the report cannot be made, 2 for a wrong\n"
+        "command line.\n");
+}
+
+int RunHeadless(const TCommandLine &cl, QIODevice &out, QIODevice &err)
+{
+    switch (cl.mode) {
+    case TRunMode::Help:
+        out.write(UsageText().toLocal8Bit());
+        return kExitOk;
+    case TRunMode::Version:
+        out.write((VersionLine() + QLatin1Char('\n') + LicenceText() + QLatin1Char('\n')).toLocal8Bit());
+        return kExitOk;
+    case TRunMode::UsageError:
+        err.write((QStringLiteral("ledgerbox: ") + cl.message + QStringLiteral("\n\n") + UsageText()).toLocal8Bit());
+        return kExitUsage;
+    case TRunMode::Report:
+        return RunReport(cl, out, err);
+    case TRunMode::Window:
+        break;
+    }
+    return kExitUsage;
+}
+
+int RunHeadless(const TCommandLine &cl)
+{
+    QFile out, err;
+    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return RunHeadless(cl, out, err);
+}

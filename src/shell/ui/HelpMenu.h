@@ -1,0 +1,46 @@
+#pragma once
+// The main window's Help menu ("&Help": "User &Guide" F1, "&About Ledgerbox")
+// and the About box.
+#include <QDialog>
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QPushButton;
+
+class THelpMenu : public QObject {
+    Q_OBJECT
+public:
+    // Appends the menu to the window's menu bar. Every command goes through
+    // run (the window's error report).
+    THelpMenu(QMainWindow *window, std::function<bool(const std::function<void()> &)> run);
+
+    QMenu *mmHelp = nullptr;
+    QAction *mmHelpGuide = nullptr;
+    QAction *mmHelpAbout = nullptr;
+
+    // Opens the installed User Guide through the shell; says so when it is
+    // not installed.
+    void mmHelpGuideClick();
+    void mmHelpAboutClick();
+
+private:
+    QMainWindow *FWindow;
+};
+
+// The version, the licence and the website of the program.
+class TAboutForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutForm(QWidget *parent = nullptr);
+
+    QLabel *IconLabel;
+    QLabel *TitleLabel;
+    QLabel *SummaryLabel;
+    QLabel *LicenceLabel;
+    QLabel *WebsiteLabel;
+    QPushButton *btnClose;
+};

@@ -1,0 +1,253 @@
+// File > Import... through the real main window: the preview dialog, its
+// CSV layout controls, the duplicates, the category rule and the file that
+// results.
+#include "MainFormTest.h"
+#include "import/ui/ImportUnit.h"
+#include "register/ui/UndoCommands.h"
+#include "shell/Settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+QString ImportFixture(const QString &name) { return Fixture(QStringLiteral("import/") + name); }
+
+// The register before the imports: a deposit and the first purchase of the
+// European statement, already typed by hand.
+const QByteArray kRegister = QByteArray("2024-01-10,\" \",\" \",Pay,\" \",\" \",1000.00,1000.00\r\n")
+                             + "2024-01-15,\" \",Food,\"B\xe4" "ckerei Schmidt\",\" \",3.80,\" \",996.20\r\n";
+
+TImportForm *Form(QWidget *dlg)
+{
+    auto *f = qobject_cast<TImportForm *>(dlg);
+    if (!f)
+        qWarning("the open dialog is no import preview");
+    return f;
+}
+
+} // namespace
+
+class TestImportForm : public TMainFormTest {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InitProgram(); }
+    void init() { InitCase(); }
+    void cleanup() { CleanupCase(); }
+
+    void menuItem()
+    {
+        TMainForm &f = StartWith(Path(QStringLiteral("Home.lb")), kRegister);
+        auto *item = f.findChild<QAction *>(QStringLiteral("mmFileImport"));
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("&Import..."));
+        QVERIFY(f.mmFile->actions().contains(item));
+        // No other item of the File menu answers to I.
+        for (QAction *a : f.mmFile->actions())
+            if (a != item)
+                QVERIFY2(!a->text().contains(QStringLiteral("&I"), Qt::CaseInsensitive), qPrintable(a->text()));
+    }
+
+    void europeanCsv()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        FDialogs->answers << ImportFixture(QStringLiteral("european-bank.csv"));
+        bool shown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->windowTitle(), QStringLiteral("Import Bank Statement"));
+            QVERIFY(form->gbLayout && form->gbLayout->isVisibleTo(form));
+            QCOMPARE(form->cbDelimiter->currentText(), QStringLiteral("Semicolon"));
+            QVERIFY(form->cbHeader->isChecked());
+            QCOMPARE(form->cbDateFormat->currentText(), QStringLiteral("dd.MM.yyyy"));
+            QCOMPARE(form->cbDecimal->currentIndex(), 1);
+            QCOMPARE(form->RowCount(), 4);
+            QCOMPARE(form->Duplicate(0), TDuplicateKind::InRegister);
+            QVERIFY(!form->IsTicked(0));
+            QCOMPARE(form->lblCount->text(), QStringLiteral("3 of 4 transactions will be added; 1 is already in the register."));
+            QVERIFY(form->btnImport->isDefault());
+            SaveShot(form, QStringLiteral("import-european-csv"));
+
+            // A wrong decimal separator is shown as the line that fails.
+            form->cbDecimal->setCurrentIndex(0);
+            QVERIFY(form->lblError->isVisibleTo(form));
+            QVERIFY(form->lblError->text().contains(QStringLiteral(": line 5: \"-3,80\" is not an amount")));
+            QVERIFY(!form->btnImport->isEnabled());
+            form->cbDecimal->setCurrentIndex(1);
+            QVERIFY(!form->lblError->isVisibleTo(form));
+            QCOMPARE(form->TickedCount(), 3);
+            QTest::keyClick(form->tvTransactions, Qt::Key_Return);  // the default button
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+        QVERIFY(FPrompts->messages.isEmpty());
+        QCOMPARE(ReadBytes(file),
+                 kRegister + "2024-01-16,,,Stadtwerke,,\"1,234.56\",,-238.36\r\n"
+                             "2024-01-31,,,\"Arbeitgeber GmbH\",,,\"2,500.00\",\"2,261.64\"\r\n"
+                             "2024-02-02,,Food,\"B\xe4" "ckerei Schmidt\",,4.10,,\"2,257.54\"\r\n");
+        QVERIFY(!f.Doc().FDirty);
+        QCOMPARE(f.Doc().Row(), 5);
+
+        // The layout chosen is remembered for this header line.
+        FDialogs->answers << ImportFixture(QStringLiteral("european-bank.csv"));
+        WhenModal([&](QWidget *dlg) {
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->TickedCount(), 0);  // everything is in the register now
+            QVERIFY(!form->btnImport->isEnabled());
+            form->cbDescCol->setCurrentIndex(form->cbDescCol->findData(3));
+            QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        const QByteArray after = ReadBytes(file);
+        FDialogs->answers << ImportFixture(QStringLiteral("european-bank.csv"));
+        WhenModal([&](QWidget *dlg) {
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->cbDescCol->currentData().toInt(), 2);  // a cancelled choice is not kept
+            form->reject();
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QCOMPARE(ReadBytes(file), after);
+    }
+
+    void keyboardAndDelimiter()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        FDialogs->answers << ImportFixture(QStringLiteral("debit-credit.csv"));
+        WhenModal([&](QWidget *dlg) {
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->cbAmounts->currentIndex(), 1);  // debit and credit columns
+            QVERIFY(!form->cbAmountCol->isEnabled());
+            QCOMPARE(form->TickedCount(), 3);
+            QVERIFY(form->tvTransactions->hasFocus());
+            QTest::keyClick(form->tvTransactions, Qt::Key_Down);
+            QTest::keyClick(form->tvTransactions, Qt::Key_Space);
+            QVERIFY(!form->IsTicked(1));
+            QCOMPARE(form->lblCount->text(), QStringLiteral("2 of 3 transactions will be added."));
+            // Another delimiter splits the lines afresh.
+            form->cbDelimiter->setCurrentIndex(form->cbDelimiter->findData(QStringLiteral(";")));
+            QCOMPARE(form->RowCount(), 0);
+            QVERIFY(form->lblError->text().endsWith(QStringLiteral("debit-credit.csv: line 1: no column holds dates.")));
+            QVERIFY(!form->btnImport->isEnabled());
+            form->cbDelimiter->setCurrentIndex(form->cbDelimiter->findData(QStringLiteral(",")));
+            QCOMPARE(form->RowCount(), 3);
+            QVERIFY(!form->lblError->isVisibleTo(form));
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QCOMPARE(ReadBytes(file), kRegister);
+    }
+
+    void ofxImportedOnce()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister, false);
+        FDialogs->answers << ImportFixture(QStringLiteral("statement-sgml.ofx"));
+        WhenModal([&](QWidget *dlg) {
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QVERIFY(!form->gbLayout);
+            QCOMPARE(form->RowCount(), 3);
+            form->SetTicked(2, false);  // the payroll stays out
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QCOMPARE(ReadBytes(file), kRegister + "2024-01-15,,,\"CORNER GROCERY\",,42.17,,954.03\r\n"
+                                              "2024-01-18,1043,,\"CHECK 1043\",,\"1,250.00\",,-295.97\r\n");
+        // Its bank ids are remembered for this register: the same file again
+        // offers the two as imported before, and the third as new.
+        FDialogs->answers << ImportFixture(QStringLiteral("statement-sgml.ofx"));
+        WhenModal([&](QWidget *dlg) {
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->Duplicate(0), TDuplicateKind::ImportedBefore);
+            QCOMPARE(form->Duplicate(1), TDuplicateKind::ImportedBefore);
+            QCOMPARE(form->Duplicate(2), TDuplicateKind::None);
+            QVERIFY(form->IsTicked(2));
+            form->reject();
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+    }
+
+    void categoryRequired()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        f.Settings().SetRequireCategory(true);
+        FDialogs->answers << ImportFixture(QStringLiteral("no-header.csv"));
+        int asked = 0;
+        WhenModal([&](QWidget *dlg) {
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QVERIFY(!form->cbHeader->isChecked());
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+            asked = FPrompts->count();
+            QVERIFY(form->isVisible());  // still open
+            QCOMPARE(FPrompts->last().text,
+                     QStringLiteral("2 ticked payments have no category. Give each a category or untick it."));
+            // The category is typed into the preview.
+            QCOMPARE(form->tvTransactions->currentIndex().row(), 0);
+            form->tvTransactions->model()->setData(form->tvTransactions->currentIndex(), QStringLiteral("Travel"));
+            form->SetTicked(1, false);
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QCOMPARE(asked, 1);
+        QCOMPARE(FPrompts->count(), 1);
+        QCOMPARE(ReadBytes(file), kRegister + "2024-03-01,,Travel,\"Bus ticket\",,12.00,,984.20\r\n"
+                                              "2024-03-05,,,Gift,,,100.00,\"1,084.20\"\r\n");
+    }
+
+    void unreadableFile()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        const QString bad = MakeFile(QStringLiteral("bad.qif"), "!Type:Bank\nDyesterday\nT-1\n^\n");
+        FDialogs->answers << bad;
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QCOMPARE(FPrompts->count(), 1);
+        QCOMPARE(FPrompts->last().text, QStringLiteral("Cannot read ") + bad + QStringLiteral(": line 2: \"yesterday\" is not a date."));
+        QCOMPARE(ReadBytes(file), kRegister);
+
+        // Without an open register nothing is asked.
+        f.Settings().SetLastFile(QString());
+        const int asked = int(FDialogs->asked.size());
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QCOMPARE(int(FDialogs->asked.size()), asked);
+        QCOMPARE(FPrompts->last().text,
+                 QStringLiteral("No register is open to import into. Use File > New or File > Open first."));
+    }
+
+    void oneUndoStep()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        FDialogs->answers << ImportFixture(QStringLiteral("statement-xml.qfx"));
+        WhenModal([&](QWidget *dlg) { QTest::mouseClick(Form(dlg)->btnImport, Qt::LeftButton); });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        const QByteArray imported = ReadBytes(file);
+        QVERIFY(imported != kRegister);
+        QCOMPARE(f.EditMenu->mmEditUndo->text(), QStringLiteral("&Undo Import"));
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(ReadBytes(file), kRegister);
+        QCOMPARE(f.Doc().Table().RowCount(), 3);
+        f.EditMenu->mmEditRedo->trigger();
+        QCOMPARE(ReadBytes(file), imported);
+    }
+};
+
+QTEST_MAIN(TestImportForm)
+#include "tst_importform.moc"
