@@ -167,9 +167,49 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
     if (target == lastFile)
         RollingBackup(false);
 
-    SaveFileSafely(target, EncodeRegister(FTable));
+    WriteRegisterFile(target, FTable);
     FDirty = false;
     ++FSaves;
+}
+
+bool RegisterNeedsUtf8(const TRegisterTable &t)
+{
+    TEncodingCheck check;
+    const int rows = t.RowCount();
+    for (int r = 1; r < rows; ++r) {
+        char16_t any = 0;
+        for (const QChar c : t.RowText(r))
+            any |= c.unicode();
+        if (any < 0x80)
+            continue;   // plain ASCII
+        for (int c = 0; c < kRegisterCols; ++c)
+            check.AddText(t.CellView(c, r));
+        if (check.NeedsUtf8())
+            return true;
+    }
+    check.SetFileStart(t.RowCommaText(1));
+    return check.NeedsUtf8();
+}
+
+void WriteRegisterFile(const QString &path, const TRegisterTable &t)
+{
+    // The encoding is decided first, so that a mark can stand at the start;
+    // then the rows are encoded a few megabytes at a time into one buffer
+    // and written as they come.
+    constexpr qsizetype kPart = qsizetype(4) << 20;
+    TLineEncoder encoder(kPart + 65536);
+    encoder.FixEncoding(RegisterNeedsUtf8(t));
+    const int rows = t.RowCount();
+    int r = 1;
+    bool first = true;
+    SaveFileSafely(path, [&]() {
+        if (!first)
+            encoder.ClearPending();   // the mark stays in the first part
+        first = false;
+        while (r < rows && encoder.PendingSize() < kPart)
+            t.AddRowLine(r++, encoder);
+        return encoder.Pending();
+    });
 }
 
 QByteArray EncodeRegister(const TRegisterTable &t, const std::vector<int> &order, bool *utf8)

@@ -19,6 +19,13 @@ class QObject;
 // utf8 tells whether the bytes are UTF-8 (with a mark) or Windows-1252.
 QByteArray EncodeRegister(const TRegisterTable &table, const std::vector<int> &order = {},
                           bool *utf8 = nullptr);
+// Whether the register file of the table is written as UTF-8 (decided over
+// every cell before the first byte is written).
+bool RegisterNeedsUtf8(const TRegisterTable &table);
+// Writes the register file of the table safely (SaveFileSafely), encoding
+// the rows a few megabytes at a time through one buffer; the same bytes as
+// EncodeRegister.
+void WriteRegisterFile(const QString &path, const TRegisterTable &table);
 
 // What the document needs of the window that shows it. Every call has an
 // empty default, so the document also runs with no window at all.
@@ -152,10 +159,10 @@ private:
     void RecRemoveRow(int row);
     void RecAppendRow();
     void ApplyRecord(const TUndoRecord &record, bool forward);
-    // Sort by Date on the table itself, when the file written from the
-    // sorted rows reads back as them: writes it and stands the table in for
-    // the reload. False (nothing changed) when the file would read otherwise.
-    bool SortRowsAndWrite(const QString &file);
+    // Sort by Date on the table itself, for a table whose file reads back
+    // as its rows: writes the sorted rows and stands the table in for the
+    // reload.
+    void SortRowsAndWrite(const QString &file);
     void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
                         int lineCount);
 

@@ -207,8 +207,10 @@ void TRegisterDoc::SortByDate(bool forceBackup)
         RollingBackup(true);
 
     const QString file = FSettings.LastFile();
-    if (TableRoundTrips(FTable) && SortRowsAndWrite(file))
+    if (TableRoundTrips(FTable)) {
+        SortRowsAndWrite(file);
         return;
+    }
 
     QStringList lines = ReadTextLines(file);
     const int lineCount = int(lines.size());
@@ -223,12 +225,12 @@ void TRegisterDoc::SortByDate(bool forceBackup)
     RecalcBalances();
 }
 
-bool TRegisterDoc::SortRowsAndWrite(const QString &file)
+void TRegisterDoc::SortRowsAndWrite(const QString &file)
 {
     const std::vector<int> rows = DateOrder(FTable);
     // The rows are put in order first (their text gathered in the new order,
     // so that what follows reads memory in order) and put back when the file
-    // cannot be written or would read back otherwise.
+    // cannot be written.
     std::vector<quint32> order;   // entry k of the new order was entry order[k]
     bool moved = false;
     for (size_t i = 0; i < rows.size() && !moved; ++i)
@@ -248,25 +250,14 @@ bool TRegisterDoc::SortRowsAndWrite(const QString &file)
         FTable.PermuteRows(rows);
         FTable.GatherText();
     }
-    bool utf8 = false;
-    QByteArray bytes = EncodeRegister(FTable, {}, &utf8);
-    // The reading rules must find the encoding the file was written in.
-    const bool same = EncodingOf(bytes) == (utf8 ? TTextEncoding::Utf8 : TTextEncoding::Ansi);
+    // The file is written by the rules that make it read back as written.
     try {
-        if (same)
-            SaveFileSafely(file, bytes);
+        WriteRegisterFile(file, FTable);
     } catch (...) {
         if (moved)
             FTable.PermuteRows(back);
         FTable.EndUpdate();
         throw;
-    }
-    bytes = QByteArray();
-    if (!same) {
-        if (moved)
-            FTable.PermuteRows(back);
-        FTable.EndUpdate();
-        return false;
     }
     // What loading the file just written gives: every empty cell a space.
     for (int r = 1; r < FTable.RowCount(); ++r)
@@ -283,7 +274,6 @@ bool TRegisterDoc::SortRowsAndWrite(const QString &file)
     FinishLoad(file, true, false);
     NoteSortReload(order, emptyCells, int(rows.size()));
     RecalcBalances();
-    return true;
 }
 
 void TRegisterDoc::NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,

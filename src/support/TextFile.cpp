@@ -846,9 +846,67 @@ bool TLineEncoder::AnsiWouldMisread() const
     return LooksLikeUtf8(p + FFirstHigh, FLen - FFirstHigh);
 }
 
+void TLineEncoder::FixEncoding(bool utf8)
+{
+    FFixed = true;
+    if (utf8 && !FUtf8)
+        SwitchToUtf8();   // nothing added yet: only the mark
+}
+
+void TEncodingCheck::AddText(QStringView text)
+{
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && s[i] < 0x80)
+        ++i;
+    if (i == n || !FFits)
+        return;   // ASCII: the same bytes in both encodings
+    // The bytes as Windows-1252 writes them (NUL left out), whose runs of
+    // bytes above 127 must each be valid UTF-8 for the file to read as UTF-8.
+    FScratch.resize(n);
+    char *d = FScratch.data();
+    qsizetype k = 0;
+    for (i = 0; i < n; ++i) {
+        if (s[i] == 0)
+            continue;
+        const int b = AnsiByte(s[i]);
+        if (b < 0) {
+            FFits = false;
+            return;
+        }
+        d[k++] = char(b);
+        if (b >= 0x80)
+            FHigh = true;
+    }
+    if (FValidUtf8) {
+        bool multi = false;
+        FValidUtf8 = CheckUtf8(reinterpret_cast<const unsigned char *>(d), k, multi) == k;
+    }
+}
+
+void TEncodingCheck::SetFileStart(QStringView start)
+{
+    // The encoder's rule: the file's first byte is above 127 and its first
+    // bytes are a byte-order mark.
+    unsigned char b[3] = {};
+    int k = 0;
+    for (qsizetype i = 0; i < start.size() && k < 3; ++i) {
+        if (start[i].unicode() == 0)
+            continue;
+        const int c = AnsiByte(start[i].unicode());
+        if (c < 0)
+            return;   // UTF-8 in any case
+        b[k++] = static_cast<unsigned char>(c);
+    }
+    FMarkLike = k >= 2 && b[0] >= 0x80
+                && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)
+                    || (k >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF));
+}
+
 QByteArray TLineEncoder::Take()
 {
-    if (!FUtf8 && AnsiWouldMisread())
+    if (!FUtf8 && !FFixed && AnsiWouldMisread())
         SwitchToUtf8();
     FOut.resize(FLen);
     QByteArray out = std::move(FOut);
@@ -858,6 +916,7 @@ QByteArray TLineEncoder::Take()
     FLen = 0;
     FUtf8 = false;
     FFirstHigh = -1;
+    FFixed = false;
     return out;
 }
 
@@ -880,7 +939,7 @@ QByteArray EncodeLines(const QStringList &lines)
     return enc.Take();
 }
 
-void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like)
+void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &next, const QString &like)
 {
     const QString shown = QDir::toNativeSeparators(path);
     auto fail = [&](const QString &reason) -> void {
@@ -902,16 +961,27 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString 
     // A write on a nearly full disk may store only part of what it is given
     // and still report no error; keep writing until everything is stored or
     // a write fails.
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        errno = 0;
-        const qint64 w = ops.Write(file, bytes.constData() + written, bytes.size() - written);
-        if (w <= 0) {
-            const QString reason = FailureReason(file, errno ? errno : EIO);
+    for (;;) {
+        QByteArrayView part;
+        try {
+            part = next();
+        } catch (...) {
             file.Cancel();
-            fail(reason);
+            throw;
         }
-        written += w;
+        if (part.isEmpty())
+            break;
+        qsizetype written = 0;
+        while (written < part.size()) {
+            errno = 0;
+            const qint64 w = ops.Write(file, part.data() + written, part.size() - written);
+            if (w <= 0) {
+                const QString reason = FailureReason(file, errno ? errno : EIO);
+                file.Cancel();
+                fail(reason);
+            }
+            written += w;
+        }
     }
     // Flush, check and sync before the rename, so that the rename happens
     // only after the data is on disk.
@@ -930,6 +1000,20 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString 
     if (!file.Commit())
         fail(FailureReason(file, errno));
     SyncFolderOf(target.path);
+}
+
+void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like)
+{
+    bool given = false;
+    SaveFileSafely(
+        path,
+        [&]() {
+            if (given)
+                return QByteArrayView();
+            given = true;
+            return QByteArrayView(bytes);
+        },
+        like);
 }
 
 void WriteTextLines(const QString &path, const QStringList &lines, const QString &like)

@@ -185,6 +185,16 @@ public:
     // The finished bytes; the encoder is empty afterwards.
     QByteArray Take();
 
+    // For writing a file in parts: the encoding decided beforehand (by a
+    // TEncodingCheck over everything the file will hold), given before
+    // anything is added; UTF-8 starts with the mark. The encoder then never
+    // changes it, and the bytes are taken part by part: Pending() is what was
+    // added since the last ClearPending(), which keeps the buffer.
+    void FixEncoding(bool utf8);
+    qsizetype PendingSize() const { return FLen; }
+    QByteArrayView Pending() const { return QByteArrayView(FData, FLen); }
+    void ClearPending() { FLen = 0; }
+
 private:
     void Grow(qsizetype more);
     void Ensure(qsizetype more)
@@ -203,6 +213,28 @@ private:
     qsizetype FLen = 0;
     bool FUtf8 = false;
     qsizetype FFirstHigh = -1;  // Windows-1252: where the first byte above 127 is
+    bool FFixed = false;        // the encoding was given (FixEncoding)
+};
+
+// Decides the writing rules' encoding before a file is written, from the
+// texts the file will hold: each text given whole (in any order) and
+// everything written between them ASCII (commas, quotes, line breaks), and
+// the file's first characters. UTF-8 when a character does not fit
+// Windows-1252, or when the Windows-1252 bytes would read back as something
+// else (they begin like a byte-order mark, or they are valid UTF-8): the
+// same choice TLineEncoder makes over the whole file.
+class TEncodingCheck {
+public:
+    void AddText(QStringView text);
+    void SetFileStart(QStringView start);
+    bool NeedsUtf8() const { return !FFits || (FHigh && (FMarkLike || FValidUtf8)); }
+
+private:
+    bool FFits = true;        // every character fits Windows-1252
+    bool FHigh = false;       // a byte above 127 is written
+    bool FValidUtf8 = true;   // every run of such bytes is valid UTF-8
+    bool FMarkLike = false;   // the file begins like a byte-order mark
+    QByteArray FScratch;
 };
 
 // Encodes lines (CR LF after each) by the writing rules.
@@ -218,5 +250,10 @@ QByteArray EncodeLines(qsizetype count, const std::function<QString(qsizetype)> 
 // the new file gets the permission bits and group of `like` (the register a
 // report or split is made from) or else of the file it replaces.
 void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like = QString());
+// The same, the bytes given in parts: next() returns the next part (valid
+// until the following call), an empty one at the end. A large file is so
+// written through one buffer instead of being held whole.
+void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &next,
+                    const QString &like = QString());
 // Encodes and writes lines safely.
 void WriteTextLines(const QString &path, const QStringList &lines, const QString &like = QString());

@@ -103,6 +103,8 @@ private slots:
     void ansiBytesAtEveryOffset();
     void rowLinesAtEveryOffset_data();
     void rowLinesAtEveryOffset();
+    void writtenInParts_data();
+    void writtenInParts();
 
     void loadEncodingsAndBreaks_data();
     void loadEncodingsAndBreaks();
@@ -335,6 +337,50 @@ void TestRegisterFile::rowLinesAtEveryOffset()
             }
         }
     }
+}
+
+void TestRegisterFile::writtenInParts_data()
+{
+    // The file written in parts decides its encoding before the first part:
+    // the same bytes as the file encoded whole, whatever the cells hold and
+    // wherever it stands (the first cell, the last row of a file of several
+    // parts, a cell of its own or next to another).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("where");   // 0: the first cell, 1: a middle row, 2: the last row
+    const QStringList texts = {
+        QStringLiteral("plain"), QStringLiteral("Caf\u00e9"), QStringLiteral("\u20ac 5"),
+        QStringLiteral("\u65e5\u672c"), QStringLiteral("\u00c3\u00a9"),           // reads as UTF-8 "é"
+        QStringLiteral("\u00c3\u0000\u00a9"),                                        // the same once NUL goes
+        QStringLiteral("\u00c3,\u00a9"), QStringLiteral("\u00c3\u00a9\u00e9"),     // not UTF-8
+        QStringLiteral("\u00ef\u00bb\u00bfx"), QStringLiteral("\u00ff\u00fex"),   // begin like a mark
+        QStringLiteral("\u00fe\u00ffx"), QString(QChar(0)) + QStringLiteral("\u00ff\u00fe"),
+        QStringLiteral("x\u00ff\u00fe"), QString(QChar(0xD800)),                       // a lone surrogate
+    };
+    for (int i = 0; i < texts.size(); ++i)
+        for (int where = 0; where < 3; ++where)
+            QTest::addRow("text %d at %d", i, where) << texts[i] << where;
+}
+
+void TestRegisterFile::writtenInParts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, where);
+    TRegisterTable t;
+    const int rows = 140000;   // more than two parts
+    t.Reserve(rows + 1);
+    t.SetRowCommaText(1, u"2024-01-02,101,Food,\"Corner Store\",*,12.00,\" \",-12.00");
+    for (int r = 2; r <= rows; ++r)
+        t.AppendLineRow(u"2024-01-02,101,Food,\"Corner Store Number Nine\",*,12.00,\" \",-12.00");
+    const int row = where == 0 ? 1 : where == 1 ? rows / 2 : rows;
+    t.SetCell(where == 0 ? colDate : colDesc, row, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("parts.lb"));
+    WriteRegisterFile(path, t);
+    const QByteArray whole = EncodeRegister(t);
+    QVERIFY(whole.size() > (qsizetype(8) << 20));
+    const QByteArray written = ReadBytes(path);
+    QCOMPARE(written.size(), whole.size());
+    QVERIFY(written == whole);
 }
 
 void TestRegisterFile::loadEncodingsAndBreaks_data()
