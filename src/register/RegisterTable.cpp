@@ -314,22 +314,19 @@ namespace {
 
 // Bits of the characters of a short row that make a cell quoted (blanks,
 // '"', ','), and whether the row is plain ASCII without NUL.
-constexpr qsizetype kMaskedRow = 256;
+constexpr qsizetype kMaskedRow = 128;
+using TRowBits = unsigned __int128;
 struct TRowMasks {
-    quint64 special[kMaskedRow / 64] = {};
+    TRowBits special = 0;
     bool ascii = true;
 
     bool Any(quint32 b, quint32 e) const
     {
-        while (b < e) {
-            const quint32 w = b / 64, lo = b % 64;
-            const quint32 hi = std::min<quint32>(64, lo + (e - b));
-            const quint64 bits = hi - lo == 64 ? ~quint64(0) : ((quint64(1) << (hi - lo)) - 1) << lo;
-            if (special[w] & bits)
-                return true;
-            b += hi - lo;
-        }
-        return false;
+        const quint32 n = e - b;
+        if (n == 0)
+            return false;
+        const TRowBits bits = n >= 128 ? ~TRowBits(0) : (TRowBits(1) << n) - 1;
+        return (special >> b) & bits;
     }
 };
 
@@ -345,7 +342,7 @@ void MaskRow(const char16_t *s, qsizetype n, TRowMasks &m)
         const __m128i mark = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'"')),
                                           _mm_cmpeq_epi16(v, _mm_set1_epi16(u',')));
         const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_or_si128(blank, mark), zero))) & 0xFF;
-        m.special[i / 64] |= quint64(bits) << (i % 64);
+        m.special |= TRowBits(bits) << i;
         high = _mm_or_si128(high, _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
                                                _mm_cmpeq_epi16(v, zero)));
     }
@@ -357,7 +354,7 @@ void MaskRow(const char16_t *s, qsizetype n, TRowMasks &m)
         if (c >= 0x80 || c == 0)
             m.ascii = false;
         if (c <= 32 || c == u'"' || c == u',')
-            m.special[i / 64] |= quint64(1) << (i % 64);
+            m.special |= TRowBits(1) << i;
     }
 }
 

@@ -38,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -306,11 +307,17 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     TSettings settings;
     PrepareSettings(settings, work);
     TRegisterDoc doc(settings);
-    // Each step runs when it is wanted.
-    auto print = [](const char *name, const std::function<double()> &measure) {
+    // Each step runs when it is wanted (a measurement given as a function),
+    // or is printed as measured (given as milliseconds).
+    auto print = [](const char *name, const auto &measure) {
         if (!Wanted(name))
             return;
-        std::printf("%s %.3f\n", name, measure());
+        double ms = 0;
+        if constexpr (std::is_invocable_v<decltype(measure)>)
+            ms = measure();
+        else
+            ms = measure;
+        std::printf("%s %.3f\n", name, ms);
         std::fflush(stdout);
     };
 

@@ -316,8 +316,8 @@ void TestRegisterFile::rowLinesAtEveryOffset_data()
 
 void TestRegisterFile::rowLinesAtEveryOffset()
 {
-    // A row's line is written from one scan of the row (up to 256
-    // characters, in 64-character words): a character that quotes its cell
+    // A row's line is written from one scan of the row (up to 128
+    // characters, eight at a time): a character that quotes its cell
     // or takes the row out of ASCII gives the same line at every offset, in
     // every cell, in rows on either side of that length.
     QFETCH(QString, special);
