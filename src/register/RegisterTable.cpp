@@ -318,15 +318,16 @@ constexpr qsizetype kMaskedRow = 128;
 using TRowBits = unsigned __int128;
 struct TRowMasks {
     TRowBits special = 0;
+    TRowBits quotes = 0;   // the '"' alone
     bool ascii = true;
 
-    bool Any(quint32 b, quint32 e) const
+    static bool Any(TRowBits mask, quint32 b, quint32 e)
     {
         const quint32 n = e - b;
         if (n == 0)
             return false;
         const TRowBits bits = n >= 128 ? ~TRowBits(0) : (TRowBits(1) << n) - 1;
-        return (special >> b) & bits;
+        return (mask >> b) & bits;
     }
 };
 
@@ -339,10 +340,11 @@ void MaskRow(const char16_t *s, qsizetype n, TRowMasks &m)
     for (; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
         const __m128i blank = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(32)), zero);
-        const __m128i mark = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'"')),
-                                          _mm_cmpeq_epi16(v, _mm_set1_epi16(u',')));
-        const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_or_si128(blank, mark), zero))) & 0xFF;
-        m.special |= TRowBits(bits) << i;
+        const __m128i quote = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'));
+        const __m128i mark = _mm_or_si128(quote, _mm_cmpeq_epi16(v, _mm_set1_epi16(u',')));
+        const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_or_si128(blank, mark), quote)));
+        m.special |= TRowBits(bits & 0xFF) << i;
+        m.quotes |= TRowBits(bits >> 8) << i;
         high = _mm_or_si128(high, _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
                                                _mm_cmpeq_epi16(v, zero)));
     }
@@ -355,6 +357,8 @@ void MaskRow(const char16_t *s, qsizetype n, TRowMasks &m)
             m.ascii = false;
         if (c <= 32 || c == u'"' || c == u',')
             m.special |= TRowBits(1) << i;
+        if (c == u'"')
+            m.quotes |= TRowBits(1) << i;
     }
 }
 
@@ -393,8 +397,12 @@ void TRegisterTable::AddRowLine(int row, TLineEncoder &out) const
                 if (c > 0)
                     *d++ = ',';
                 const quint32 e = r.end[size_t(c)];
-                if (!m.Any(b, e)) {
+                if (!TRowMasks::Any(m.special, b, e)) {
                     d = NarrowAscii(d, s + b, e - b);
+                } else if (!TRowMasks::Any(m.quotes, b, e)) {
+                    *d++ = '"';
+                    d = NarrowAscii(d, s + b, e - b);
+                    *d++ = '"';
                 } else {
                     *d++ = '"';
                     for (quint32 i = b; i < e; ++i) {
