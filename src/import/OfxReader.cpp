@@ -23,12 +23,14 @@ QString OfxText(const char *s)
 struct TWritten {
     QDate posted;
     QString payee;
+    int line = 1;  // where its STMTTRN starts
 };
 
 struct TOfxRead {
     std::vector<TBankTxn> txns;
     std::vector<TWritten> written;
     size_t seen = 0;
+    long firstUnusable = -1;  // the first transaction without a date or an amount
 };
 
 std::vector<TWritten> ScanTransactions(const QString &text)
@@ -43,6 +45,8 @@ std::vector<TWritten> ScanTransactions(const QString &text)
     for (auto it = start.globalMatch(text); it.hasNext();)
         starts.push_back(it.next().capturedEnd());
     std::vector<TWritten> out;
+    int line = 1;
+    qsizetype counted = 0;
     for (size_t i = 0; i < starts.size(); ++i) {
         const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : text.size();
         QString block = text.mid(starts[i], end - starts[i]);
@@ -50,6 +54,9 @@ std::vector<TWritten> ScanTransactions(const QString &text)
         if (close >= 0)
             block.truncate(close);
         TWritten w;
+        line += int(QStringView(text).mid(counted, starts[i] - counted).count(u'\n'));
+        counted = starts[i];
+        w.line = line;
         const QRegularExpressionMatch d = posted.match(block);
         if (d.hasMatch())
             w.posted = QDate(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt());
@@ -69,13 +76,16 @@ int TransactionCb(const struct OfxTransactionData data, void *user)
 {
     auto *read = static_cast<TOfxRead *>(user);
     const size_t index = read->seen++;
-    if (!data.date_posted_valid || !data.amount_valid)
+    const TWritten *written = index < read->written.size() ? &read->written[index] : nullptr;
+    if (!data.date_posted_valid || !data.amount_valid || (written && !written->posted.isValid())) {
+        if (read->firstUnusable < 0)
+            read->firstUnusable = long(index);
         return 0;
+    }
     TBankTxn t;
     // The day as the bank wrote it: a time with a zone could otherwise fall
     // on another day here.
-    const TWritten *written = index < read->written.size() ? &read->written[index] : nullptr;
-    if (written && written->posted.isValid()) {
+    if (written) {
         t.date = written->posted;
     } else {
         const time_t posted = data.date_posted;
@@ -129,6 +139,20 @@ std::vector<TBankTxn> ReadOfxFile(const QString &fileName)
     libofx_free_context(ctx);
 
     std::vector<TBankTxn> &out = read.txns;
+    if (read.firstUnusable >= 0) {
+        const size_t i = size_t(read.firstUnusable);
+        throw EConvertError(QStringLiteral("Cannot read %1: line %2: the transaction has no readable date or amount.")
+                                .arg(fileName)
+                                .arg(i < read.written.size() ? read.written[i].line : 1));
+    }
+    // A statement the library read only in part is not taken in part.
+    if (!out.empty() && read.seen < read.written.size())
+        throw EConvertError(QStringLiteral("Cannot read %1: line %2: the OFX statement could be read only in part "
+                                           "(%3 of %4 transactions).")
+                                .arg(fileName)
+                                .arg(read.written[read.seen].line)
+                                .arg(read.seen)
+                                .arg(read.written.size()));
     if (out.empty()) {
         const bool hasTxn = upper.contains("<STMTTRN>");
         if (hasTxn || rc != 0)

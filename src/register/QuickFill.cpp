@@ -2,23 +2,41 @@
 #include "register/CommaText.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
+quint32 HashOf(QStringView s)
+{
+    quint32 h = 2166136261u;  // FNV-1a over the code units
+    for (QChar c : s)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
 // Folds text into out, reusing out's room: ASCII by hand, the rest by Qt.
-void FoldInto(QStringView text, QString &out)
+// Returns the hash of the folded text.
+quint32 FoldInto(QStringView text, QString &out)
 {
     text = text.trimmed();
-    out.resize(text.size());
+    if (out.isDetached() || out.isEmpty())
+        out.resize(text.size());
+    else
+        out = QString(text.size(), Qt::Uninitialized);
     QChar *d = out.data();
+    quint32 h = 2166136261u;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+        char16_t c = text[i].unicode();
         if (c >= 0x80) {
             out = text.toString().toCaseFolded();
-            return;
+            return HashOf(out);
         }
-        d[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
+        d[i] = QChar(c);
+        h = (h ^ c) * 16777619u;
     }
+    return h;
 }
 
 } // namespace
@@ -38,53 +56,136 @@ QString TQuickFill::Fold(QStringView text)
     return out;
 }
 
+void TQuickFill::TKeyIndex::Clear(size_t expected)
+{
+    FChars.clear();
+    FEnds.clear();
+    size_t room = 64;
+    while (room < expected * 2)
+        room *= 2;
+    FSlots.assign(room, 0);
+}
+
+namespace {
+// Spreads the bits of a hash over all its positions (the table takes the low ones).
+quint32 Mix(quint32 h)
+{
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+}
+
+int TQuickFill::TKeyIndex::Find(QStringView key, quint32 hash) const
+{
+    hash = Mix(hash);
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const quint64 slot = FSlots[i];
+        if (slot == 0)
+            return -1;
+        const int id = int(quint32(slot) - 1);
+        if (quint32(slot >> 32) == hash && Key(id) == key)
+            return id;
+    }
+}
+
+int TQuickFill::TKeyIndex::Add(QStringView key, quint32 hash)
+{
+    if ((FEnds.size() + 1) * 2 > FSlots.size())
+        Grow();
+    hash = Mix(hash);
+    const int id = int(FEnds.size());
+    FChars.insert(FChars.end(), key.utf16(), key.utf16() + key.size());
+    FEnds.push_back(quint32(FChars.size()));
+    Place(hash, quint32(id));
+    return id;
+}
+
+void TQuickFill::TKeyIndex::Prefetch(quint32 hash) const
+{
+    __builtin_prefetch(&FSlots[Mix(hash) & (FSlots.size() - 1)]);
+}
+
+void TQuickFill::TKeyIndex::PrefetchKey(quint32 hash) const
+{
+    hash = Mix(hash);
+    const quint64 slot = FSlots[hash & (FSlots.size() - 1)];
+    if (slot != 0 && quint32(slot >> 32) == hash) {
+        const quint32 id = quint32(slot) - 1;
+        __builtin_prefetch(FChars.data() + (id == 0 ? 0 : FEnds[id - 1]));
+    }
+}
+
+void TQuickFill::TKeyIndex::Place(quint32 hash, quint32 id)
+{
+    const size_t mask = FSlots.size() - 1;
+    size_t i = hash & mask;
+    while (FSlots[i] != 0)
+        i = (i + 1) & mask;
+    FSlots[i] = (quint64(hash) << 32) | (id + 1);
+}
+
+void TQuickFill::TKeyIndex::Grow()
+{
+    std::vector<quint64> old(std::max<size_t>(64, FSlots.size() * 2), 0);
+    old.swap(FSlots);
+    for (const quint64 slot : old)
+        if (slot != 0)
+            Place(quint32(slot >> 32), quint32(slot) - 1);
+}
+
 int TQuickFill::DescId(QStringView desc)
 {
-    FoldInto(desc, FScratch);
+    const quint32 hash = FoldInto(desc, FScratch);
     if (FScratch.isEmpty())
         return -1;
-    const auto it = FDescIndex.constFind(FScratch);
-    if (it != FDescIndex.constEnd())
-        return it.value();
-    const int id = int(FDescKeys.size());
-    FDescKeys.push_back(FScratch);
+    const int found = FDescIndex.Find(FScratch, hash);
+    if (found >= 0)
+        return found;
     FDescCount.push_back(0);
-    FDescIndex.insert(FDescKeys.back(), id);
-    return id;
+    return FDescIndex.Add(FScratch, hash);
 }
 
 int TQuickFill::CatCellId(QStringView cat)
 {
     cat = cat.trimmed();
+    return CatCellId(cat, HashOf(cat));
+}
+
+int TQuickFill::CatCellId(QStringView cat, quint32 hash)
+{
     if (cat.isEmpty())
         return -1;
-    // Looked up without a copy; a copy is kept only for a new cell text.
-    const QString key = QString::fromRawData(cat.data(), cat.size());
-    const auto it = FCatCellIndex.constFind(key);
-    if (it != FCatCellIndex.constEnd())
-        return it.value();
+    const int found = FCatCellIndex.Find(cat, hash);
+    if (found >= 0)
+        return found;
     TCatCell cell;
+    cell.firstName = quint32(FCellNames.size());
     auto addName = [&](QStringView item) {
         const qsizetype eq = item.indexOf(u'=');
         const QStringView name = (eq >= 0 ? item.left(eq) : item).trimmed();
         if (name.isEmpty())
             return;
-        const QString folded = Fold(name);
-        if (!cell.names.contains(folded)) {
-            cell.names.append(folded);
-            TCatName &n = FCatNames[folded];
-            if (n.spelling.isEmpty())
-                n.spelling = name.toString();
+        const quint32 h = FoldInto(name, FNameScratch);
+        int id = FCatNameIndex.Find(FNameScratch, h);
+        if (id < 0) {
+            id = FCatNameIndex.Add(FNameScratch, h);
+            FCatNames.push_back({name.toString(), 0});
         }
+        if (std::find(FCellNames.begin() + cell.firstName, FCellNames.end(), id) == FCellNames.end())
+            FCellNames.push_back(id);
     };
     if (cat.contains(u';'))
         ForEachDelimitedField(cat, QLatin1Char(';'), addName);
     else
         addName(cat);
-    const int id = int(FCatCells.size());
-    FCatCells.push_back(std::move(cell));
-    FCatCellIndex.insert(cat.toString(), id);
-    return id;
+    cell.endName = quint32(FCellNames.size());
+    FCatCells.push_back(cell);
+    return FCatCellIndex.Add(cat, hash);
 }
 
 void TQuickFill::AddNames(int catCell, int delta)
@@ -94,10 +195,8 @@ void TQuickFill::AddNames(int catCell, int delta)
     cell.count += delta;
     if (was == (cell.count > 0))
         return;
-    for (const QString &name : cell.names) {
-        TCatName &n = FCatNames[name];
-        n.count += cell.count > 0 ? 1 : -1;
-    }
+    for (quint32 k = cell.firstName; k < cell.endName; ++k)
+        FCatNames[size_t(FCellNames[k])].count += cell.count > 0 ? 1 : -1;
     FCatListStale = true;
 }
 
@@ -132,29 +231,88 @@ void TQuickFill::Drop(int row)
 
 void TQuickFill::Rebuild()
 {
-    FDescIndex.clear();
-    FDescKeys.clear();
-    FDescCount.clear();
-    FCatCellIndex.clear();
-    FCatCells.clear();
-    FCatNames.clear();
     const int rows = FTable.RowCount();
+    FDescIndex.Clear(size_t(rows) / 2);
+    FDescCount.clear();
+    FCatCellIndex.Clear(size_t(rows) / 4);
+    FCatCells.clear();
+    FCellNames.clear();
+    FCatNameIndex.Clear();
+    FCatNames.clear();
     FDescIds.assign(size_t(rows), -1);
     FCatIds.assign(size_t(rows), -1);
-    for (int r = 1; r < rows; ++r)
-        Scan(r, false);
+    // Rows go in batches: the index slots of a batch's descriptions are
+    // fetched from memory together before any is looked at.
+    constexpr int kBatch = 32;
+    std::array<QString, kBatch> keys;
+    std::array<quint32, kBatch> hashes{}, catHashes{};
+    std::array<QStringView, kBatch> cats;
+    for (int first = 1; first < rows; first += kBatch) {
+        const int n = std::min(kBatch, rows - first);
+        for (int i = 0; i < n; ++i) {
+            hashes[size_t(i)] = FoldInto(FTable.CellView(colDesc, first + i), keys[size_t(i)]);
+            FDescIndex.Prefetch(hashes[size_t(i)]);
+            cats[size_t(i)] = FTable.CellView(colCat, first + i).trimmed();
+            catHashes[size_t(i)] = HashOf(cats[size_t(i)]);
+            FCatCellIndex.Prefetch(catHashes[size_t(i)]);
+        }
+        for (int i = 0; i < n; ++i) {
+            FDescIndex.PrefetchKey(hashes[size_t(i)]);
+            FCatCellIndex.PrefetchKey(catHashes[size_t(i)]);
+        }
+        for (int i = 0; i < n; ++i) {
+            const int r = first + i;
+            const QString &key = keys[size_t(i)];
+            int desc = -1;
+            if (!key.isEmpty()) {
+                desc = FDescIndex.Find(key, hashes[size_t(i)]);
+                if (desc < 0) {
+                    FDescCount.push_back(0);
+                    desc = FDescIndex.Add(key, hashes[size_t(i)]);
+                }
+                ++FDescCount[size_t(desc)];
+            }
+            FDescIds[size_t(r)] = desc;
+            const int cat = CatCellId(cats[size_t(i)], catHashes[size_t(i)]);
+            FCatIds[size_t(r)] = cat;
+            if (cat >= 0)
+                AddNames(cat, 1);
+        }
+    }
     FCatListStale = true;
+    FStale = false;
+}
+
+void TQuickFill::EndResetTable()
+{
+    if (!OnStale) {
+        Rebuild();
+        return;
+    }
+    FStale = true;
+    FDescIds.clear();
+    FCatIds.clear();
+    OnStale();
+}
+
+void TQuickFill::EnsureBuilt() const
+{
+    // The data is never const itself; only the questions are.
+    if (FStale)
+        const_cast<TQuickFill *>(this)->Rebuild();
 }
 
 void TQuickFill::BeginInsertRows(int first, int last)
 {
+    if (FStale)
+        return;
     FInsertFirst = first;
     FInsertLast = last;
 }
 
 void TQuickFill::EndInsertRows()
 {
-    if (FInsertFirst < 1)
+    if (FStale || FInsertFirst < 1)
         return;
     const size_t n = size_t(FInsertLast - FInsertFirst + 1);
     FDescIds.insert(FDescIds.begin() + FInsertFirst, n, -1);
@@ -166,6 +324,8 @@ void TQuickFill::EndInsertRows()
 
 void TQuickFill::BeginRemoveRows(int first, int last)
 {
+    if (FStale)
+        return;
     first = qMax(first, 1);
     last = qMin(last, int(FDescIds.size()) - 1);
     if (first > last)
@@ -178,8 +338,8 @@ void TQuickFill::BeginRemoveRows(int first, int last)
 
 void TQuickFill::RowsChanged(int first, int last, int firstCol, int lastCol)
 {
-    if (lastCol < colCat || firstCol > colDesc)
-        return;  // neither the category nor the description (a recalculation)
+    if (FStale || lastCol < colCat || firstCol > colDesc)
+        return;  // built afresh later, or neither the category nor the description (a recalculation)
     first = qMax(first, 1);
     last = qMin(last, int(FDescIds.size()) - 1);
     for (int r = first; r <= last; ++r)
@@ -188,17 +348,18 @@ void TQuickFill::RowsChanged(int first, int last, int firstCol, int lastCol)
 
 QStringList TQuickFill::Descriptions(QStringView prefix, int limit) const
 {
+    EnsureBuilt();
     QStringList out;
     const QString key = Fold(prefix);
     if (key.isEmpty() || limit <= 0)
         return out;
     // 0: not looked at yet, 1: taken, 2: does not begin with the prefix.
-    std::vector<quint8> seen(FDescKeys.size(), 0);
+    std::vector<quint8> seen(size_t(FDescIndex.Size()), 0);
     for (int r = int(FDescIds.size()) - 1; r >= 1; --r) {
         const qint32 id = FDescIds[size_t(r)];
         if (id < 0 || seen[size_t(id)])
             continue;
-        if (FDescKeys[size_t(id)].startsWith(key)) {
+        if (FDescIndex.Key(id).startsWith(key)) {
             seen[size_t(id)] = 1;
             out.append(FTable.CellView(colDesc, r).trimmed().toString());
             if (out.size() >= limit)
@@ -212,10 +373,12 @@ QStringList TQuickFill::Descriptions(QStringView prefix, int limit) const
 
 int TQuickFill::LatestEntry(QStringView text) const
 {
-    const auto it = FDescIndex.constFind(Fold(text));
-    if (it == FDescIndex.constEnd() || FDescCount[size_t(it.value())] <= 0)
+    EnsureBuilt();
+    QString key;
+    const quint32 hash = FoldInto(text, key);
+    const qint32 id = key.isEmpty() ? -1 : FDescIndex.Find(key, hash);
+    if (id < 0 || FDescCount[size_t(id)] <= 0)
         return -1;
-    const qint32 id = it.value();
     for (int r = int(FDescIds.size()) - 1; r >= 1; --r)
         if (FDescIds[size_t(r)] == id)
             return r;
@@ -224,11 +387,12 @@ int TQuickFill::LatestEntry(QStringView text) const
 
 QStringList TQuickFill::Categories() const
 {
+    EnsureBuilt();
     if (FCatListStale) {
         FCatList.clear();
-        for (auto it = FCatNames.constBegin(); it != FCatNames.constEnd(); ++it)
-            if (it.value().count > 0)
-                FCatList.append(it.value().spelling);
+        for (const TCatName &n : FCatNames)
+            if (n.count > 0)
+                FCatList.append(n.spelling);
         std::sort(FCatList.begin(), FCatList.end(), [](const QString &a, const QString &b) {
             const int c = a.compare(b, Qt::CaseInsensitive);
             return c != 0 ? c < 0 : a < b;

@@ -220,9 +220,15 @@ void TRegisterDoc::SortByDate(bool forceBackup)
     lines = QStringList();
 
     const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
+    // The balances in the old order, kept by how they follow each other
+    // there; undoing the sort restores them once the rows are back.
+    if (FRecord)
+        FRecord->NoteOldBalances(FTable);
     LoadRegister(file);
     NoteSortReload(order, emptyCells, lineCount);
     RecalcBalances();
+    if (FRecord)
+        FRecord->OldBalancesKept = false;
 }
 
 void TRegisterDoc::SortRowsAndWrite(const QString &file)

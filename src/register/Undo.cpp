@@ -21,6 +21,23 @@ void TUndoRecord::NoteSwap(int a, int b)
 {
     if (a == b)
         return;
+    // Exchanges with the next row, one after the other (a new entry walking
+    // to its date), are one move.
+    if (b == a - 1 || b == a + 1) {
+        if (!FSteps.empty()) {
+            TStep &last = FSteps.back();
+            if (last.kind == TKind::Move && last.row2 == a && (b - a) == (last.row2 > last.row ? 1 : -1)) {
+                last.row2 = b;
+                return;
+            }
+        }
+        TStep s;
+        s.kind = TKind::Move;
+        s.row = a;
+        s.row2 = b;
+        FSteps.push_back(std::move(s));
+        return;
+    }
     TStep s;
     s.kind = TKind::Swap;
     s.row = a;
@@ -63,22 +80,82 @@ void TUndoRecord::NotePermutation(std::vector<quint32> order)
     FSteps.push_back(std::move(s));
 }
 
-void TUndoRecord::BeginBalances(int fromRow)
+namespace {
+
+// The balance after a row: the payment test, the amount read as the
+// recalculation reads it.
+TAmount After(const TRegisterTable &table, int row, TAmount before)
+{
+    const QStringView payment = table.CellView(colPayment, row);
+    if (IsPaymentText(payment))
+        return SubAmounts(before, ReadAmountText(payment));
+    return AddAmounts(before, ReadAmountText(table.CellView(colDeposit, row)));
+}
+
+TAmount BalanceAbove(const TRegisterTable &table, int row)
+{
+    return row > 1 ? ReadAmountText(table.CellView(colBalance, row - 1)) : 0;
+}
+
+} // namespace
+
+void TUndoRecord::BeginBalances(int fromRow, bool restore)
 {
     TStep s;
     s.kind = TKind::Balances;
     s.row = fromRow;
+    s.restore = restore;
     FSteps.push_back(std::move(s));
 }
 
-void TUndoRecord::NoteBalance(int row, QStringView before)
+void TUndoRecord::NoteBalance(int row, QStringView before, bool derived)
 {
     if (FSteps.empty() || FSteps.back().kind != TKind::Balances)
         return;
     TStep &s = FSteps.back();
-    s.order.push_back(quint32(row));
-    s.before += before;
-    s.ends.push_back(quint32(s.before.size()));
+    if (!s.order.empty() && s.order.back() == quint32(row))
+        ++s.order.back();
+    else
+        s.order.insert(s.order.end(), {quint32(row), quint32(row + 1)});
+    if (!derived) {
+        s.positions.push_back(row);
+        s.before += before;
+        s.ends.push_back(quint32(s.before.size()));
+    }
+}
+
+void TUndoRecord::NoteOldBalances(const TRegisterTable &table)
+{
+    BeginBalances(1, true);
+    FSteps.back().row2 = 1;  // nothing to do on redo
+    char16_t buf[kAmountTextMax];
+    TAmount above = 0;
+    const int rows = table.RowCount();
+    for (int r = 1; r < rows; ++r) {
+        const QStringView old = table.CellView(colBalance, r);
+        NoteBalance(r, old, old == AmountTextInto(After(table, r, above), buf));
+        above = ReadAmountText(old);
+    }
+    OldBalancesKept = true;
+}
+
+void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
+{
+    // Row by row, each old balance from the row above (already restored, or
+    // not changed) and the row's amount, or as kept.
+    char16_t buf[kAmountTextMax];
+    size_t kept = 0;
+    quint32 from = 0;
+    for (size_t k = 0; k + 1 < s.order.size(); k += 2) {
+        for (int r = int(s.order[k]); r < int(s.order[k + 1]); ++r) {
+            if (kept < s.positions.size() && s.positions[kept] == r) {
+                table.SetCellText(colBalance, r, QStringView(s.before).mid(from, s.ends[kept] - from));
+                from = s.ends[kept++];
+            } else {
+                table.SetCellText(colBalance, r, AmountTextInto(After(table, r, BalanceAbove(table, r)), buf));
+            }
+        }
+    }
 }
 
 void TUndoRecord::Undo(TRegisterTable &table) const
@@ -108,6 +185,13 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
     case TKind::Swap:
         table.SwapRows(s.row, s.row2);
         break;
+    case TKind::Move: {
+        const int from = forward ? s.row : s.row2, to = forward ? s.row2 : s.row;
+        const int step = to > from ? 1 : -1;
+        for (int r = from; r != to; r += step)
+            table.SwapRows(r, r + step);
+        break;
+    }
     case TKind::Insert:
         if (forward)
             InsertRows(table, s.positions, s.rows);
@@ -125,14 +209,10 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
         break;
     case TKind::Balances:
         if (forward) {
-            RecomputeBalances(table, s.row, nullptr);
-        } else {
-            quint32 from = 0;
-            for (size_t i = 0; i < s.order.size(); ++i) {
-                table.SetCellText(colBalance, int(s.order[i]),
-                                  QStringView(s.before).mid(from, s.ends[i] - from));
-                from = s.ends[i];
-            }
+            if (s.row2 == 0)
+                RecomputeBalances(table, s.row, nullptr);
+        } else if (s.restore) {
+            RestoreBalances(table, s);
         }
         break;
     }
@@ -190,23 +270,12 @@ void TUndoRecord::RemoveRows(TRegisterTable &table, const std::vector<int> &posi
 
 void TUndoRecord::Permute(TRegisterTable &table, const std::vector<quint32> &order)
 {
-    // Follows each cycle of the permutation: position j takes the row that
-    // stands at order[j], and the row first at the cycle's start travels on.
-    const size_t n = std::min(order.size(), size_t(table.RowCount() - 1));
-    std::vector<bool> done(n, false);
-    for (size_t i = 0; i < n; ++i) {
-        if (done[i])
-            continue;
-        size_t j = i;
-        for (;;) {
-            done[j] = true;
-            const size_t k = order[j];
-            if (k == i || k >= n)
-                break;
-            table.SwapRows(int(j) + 1, int(k) + 1);
-            j = k;
-        }
-    }
+    if (order.size() + 1 != size_t(table.RowCount()))
+        return;
+    std::vector<int> rows(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        rows[k] = int(order[k]) + 1;
+    table.PermuteRows(rows);
 }
 
 std::vector<quint32> TUndoRecord::Inverse(const std::vector<quint32> &order)
@@ -221,25 +290,33 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
 {
     if (fromRow < 1)
         fromRow = 1;
+    const bool keep = record && !record->OldBalancesKept;
     bool noted = false;
-    TAmount balance = fromRow > 1 ? ReadAmountText(table.CellView(colBalance, fromRow - 1)) : 0;
-    char16_t buf[kAmountTextMax];
+    TAmount balance = BalanceAbove(table, fromRow);
+    // The old balance of the row above, while it is one that changed.
+    TAmount oldAbove = 0;
+    bool aboveChanged = false;
+    char16_t buf[kAmountTextMax], derivedBuf[kAmountTextMax];
     table.BeginUpdate();
     const int rows = table.RowCount();
     for (int r = fromRow; r < rows; ++r) {
-        if (IsPaymentText(table.CellView(colPayment, r)))
-            balance = SubAmounts(balance, ReadAmountText(table.CellView(colPayment, r)));
-        else
-            balance = AddAmounts(balance, ReadAmountText(table.CellView(colDeposit, r)));
+        balance = After(table, r, balance);
         const QStringView text = AmountTextInto(balance, buf);
         const QStringView old = table.CellView(colBalance, r);
-        if (old == text)
+        if (old == text) {
+            aboveChanged = false;
             continue;
+        }
         if (record) {
             if (!noted)
-                record->BeginBalances(fromRow);
+                record->BeginBalances(fromRow, keep);
             noted = true;
-            record->NoteBalance(r, old);
+            if (keep) {
+                const TAmount above = aboveChanged ? oldAbove : BalanceAbove(table, r);
+                record->NoteBalance(r, old, old == AmountTextInto(After(table, r, above), derivedBuf));
+                oldAbove = ReadAmountText(old);
+                aboveChanged = true;
+            }
         }
         table.SetCellText(colBalance, r, text);
     }

@@ -6,8 +6,11 @@
 // made: cells set (with their old and new text), rows inserted or removed
 // in batches (with their cells), two rows exchanged, all entry rows put in a
 // new order (a permutation of row numbers, not a copy of the rows), or the
-// running balances recomputed from a row down (only the old texts of the
-// balances that changed are kept; redoing recomputes them).
+// running balances recomputed from a row down. For balances only the runs of
+// rows that changed are kept, and the old text of a balance only when it was
+// not the balance of the row above plus the row's own amount (so a delete in
+// a register whose balances were right keeps a few numbers, not a column);
+// redoing recomputes them.
 // Undoing runs the inverse of each change from the last to the first;
 // redoing runs them again from the first. A step costs memory in proportion
 // to what the command changed.
@@ -52,9 +55,18 @@ public:
     // Entry k (0 = table row 1) of the new order was entry order[k] of the old.
     void NotePermutation(std::vector<quint32> order);
     // The balances from fromRow down are about to be recomputed; the ones
-    // that change are noted with NoteBalance (old text), in rising rows.
-    void BeginBalances(int fromRow);
-    void NoteBalance(int row, QStringView before);
+    // that change are noted with NoteBalance in rising rows, with their old
+    // text when it does not follow from the row above (derived false).
+    // restore false: undoing the step leaves the balances to an earlier
+    // step (NoteOldBalances before a reordering).
+    void BeginBalances(int fromRow, bool restore = true);
+    void NoteBalance(int row, QStringView before, bool derived);
+    // Keeps the balances of all entries as they stand (in the same way),
+    // for a command that reorders the rows and then recomputes: undoing
+    // restores them after the rows are back. Its recomputation then keeps
+    // nothing of its own (OldBalancesKept).
+    void NoteOldBalances(const TRegisterTable &table);
+    bool OldBalancesKept = false;
 
     void Undo(TRegisterTable &table) const;
     void Redo(TRegisterTable &table) const;
@@ -72,17 +84,20 @@ public:
     static void RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRecord *record);
 
 private:
-    enum class TKind { Cell, Swap, Insert, Remove, Permute, Balances };
+    // Move: the row at row went to row2 step by step (adjacent exchanges).
+    enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances };
     struct TStep {
         TKind kind = TKind::Cell;
         int col = 0, row = 0, row2 = 0;
         QString before, after;
         std::vector<int> positions;
         std::vector<QStringList> rows;
-        std::vector<quint32> order;   // Permute; Balances: the rows that changed
-        std::vector<quint32> ends;    // Balances: end of each old text in before
+        std::vector<quint32> order;   // Permute; Balances: runs of changed rows (first, end)
+        std::vector<quint32> ends;    // Balances: end of each old text kept in before
+        bool restore = true;          // Balances: undo restores the old balances
     };
     void Apply(TRegisterTable &table, const TStep &step, bool forward) const;
+    static void RestoreBalances(TRegisterTable &table, const TStep &step);
 
     QString FName;
     std::vector<TStep> FSteps;

@@ -151,7 +151,7 @@ int RunReport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
         if (!bytes)
             return kExitFailure;
         if (!cl.output.isEmpty()) {
-            SaveFileSafely(cl.output, *bytes);
+            SaveFileSafely(cl.output, *bytes, cl.file);   // as private as the register
             return kExitOk;
         }
         if (out.write(*bytes) != bytes->size())

@@ -13,6 +13,7 @@
 //
 // Every figure is printed as "name value" on a line of its own.
 #include "find/Search.h"
+#include "register/QuickFill.h"
 #include "register/RegisterDoc.h"
 #include "register/SortByDate.h"
 #include "reports/ChartData.h"
@@ -299,6 +300,8 @@ int Memory(const QString &path)
     return 0;
 }
 
+constexpr int TQuickFillLimit = 50;  // as many as the description popup lists
+
 int Steps(const QString &path, const QString &shuffledPath, const QString &smallPath, int runs)
 {
     const QString dir = QFileInfo(path).absolutePath();
@@ -323,6 +326,17 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
 
     doc.LoadRegister(work);
     print("load", [&] { return Time(runs, {}, [&] { doc.LoadRegister(work); }); });
+    // The entry panel's completion data: built once per load, then one
+    // look-up per key typed into the description box.
+    print("quickfill_build", Time(runs, {}, [&] { TQuickFill fill(doc.Table()); }));
+    {
+        TQuickFill fill(doc.Table());
+        print("quickfill_type", Time(runs, {}, [&] {
+                  fill.Descriptions(u"h", TQuickFillLimit);
+                  fill.Descriptions(u"harbor li", TQuickFillLimit);
+                  fill.LatestEntry(u"Harbor Lights Marina");
+              }));
+    }
     doc.SaveRegister();   // the run's rolling backup
     print("save", [&] { return Time(runs, {}, [&] { doc.SaveRegister(); }); });
     print("recalc", [&] { return Time(runs, {}, [&] { doc.RecalcBalances(); }); });

@@ -113,7 +113,8 @@ private slots:
 
     void reportsEqualTheMenusFiles_data();
     void reportsEqualTheMenusFiles();
-    void detailReportIsTheWorkedExample();
+    void workedExamples_data();
+    void workedExamples();
     void outputFile();
     void oldSevenFieldRegister();
 
@@ -317,7 +318,11 @@ void TestCommandLine::reportsEqualTheMenusFiles_data()
     const QStringList none;
     QTest::newRow("summary") << QStringList{"--report", "summary"} << none << int(TRef::Summary) << none;
     QTest::newRow("summary without refunds")
-        << QStringList{"--report", "summary"} << QStringList{"CategoryRefunds=0"} << int(TRef::Summary) << none;
+        << QStringList{"--report", "summary", "--register", "Refund.lb"} << QStringList{"CategoryRefunds=0"}
+        << int(TRef::Summary) << none;
+    QTest::newRow("detail with refunds")
+        << QStringList{"--report", "detail", "--register", "Refund.lb"} << QStringList{"CategoryRefunds=1"}
+        << int(TRef::Detail) << none;
     QTest::newRow("detail") << QStringList{"--report", "detail"} << none << int(TRef::Detail) << none;
     QTest::newRow("detail by month") << QStringList{"--report", "detail", "--by-month"} << none
                                      << int(TRef::DetailByMonth) << none;
@@ -351,7 +356,13 @@ void TestCommandLine::reportsEqualTheMenusFiles()
     QFETCH(int, ref);
     QFETCH(QStringList, effective);
     Store(stored);
-    const QString path = Register(QStringLiteral("commandline/Home.lb"));
+    // "--register NAME" picks the fixture (Home.lb when not given).
+    QString fixture = QStringLiteral("Home.lb");
+    if (const int i = int(args.indexOf(QStringLiteral("--register"))); i >= 0) {
+        fixture = args.at(i + 1);
+        args.remove(i, 2);
+    }
+    const QString path = Register(QStringLiteral("commandline/") + fixture);
     const QByteArray expected = MenuReport(path, TRef(ref), effective);
     QVERIFY(expected.endsWith("\r\n"));
 
@@ -366,13 +377,28 @@ void TestCommandLine::reportsEqualTheMenusFiles()
     QCOMPARE(ReadBytes(StoreFile()), storeBefore);
 }
 
-void TestCommandLine::detailReportIsTheWorkedExample()
+void TestCommandLine::workedExamples_data()
 {
-    const QString path = Register(QStringLiteral("commandline/Home.lb"));
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("fixture");   // the register
+    QTest::addColumn<QString>("expected");  // the report's worked example
+    QTest::newRow("summary") << QStringList{"--report", "summary"} << "Summary.lb" << "summary_example.txt";
+    QTest::newRow("detail by month") << QStringList{"--report", "detail", "--by-month"} << "Home.lb"
+                                     << "detail_by_month.txt";
+    QTest::newRow("detail by name") << QStringList{"--report", "detail", "--by-name"} << "Home.lb"
+                                    << "detail_by_name.txt";
+}
+
+void TestCommandLine::workedExamples()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, fixture);
+    QFETCH(QString, expected);
+    const QString path = Register(QStringLiteral("commandline/") + fixture);
     QFile::remove(StoreFile());
-    const TRun r = RunProgram({QStringLiteral("--report"), QStringLiteral("detail"), QStringLiteral("--by-month"), path});
+    const TRun r = RunProgram(args << path);
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, ReadBytes(Fixture(QStringLiteral("reports/detail_by_month.txt"))));
+    QCOMPARE(r.out, ReadBytes(Fixture(QStringLiteral("reports/") + expected)));
     // With no settings stored, none are written either.
     QVERIFY(!QFileInfo::exists(StoreFile()));
 }

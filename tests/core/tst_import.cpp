@@ -253,6 +253,10 @@ private slots:
                                   << "a.csv" << ": line 6: \"2024-13-45\" is not a date in the form yyyy-MM-dd.";
         QTest::newRow("plain text") << QByteArray("Dear Sir,\nplease find enclosed\n") << "a.txt"
                                     << ": line 1: no column holds dates.";
+        QByteArray noDate = ReadBytes(ImportFixture(QStringLiteral("statement-sgml.ofx")));
+        noDate.replace("<DTPOSTED>20240118000000.000[-5:EST]\r\n", "");
+        QTest::newRow("OFX transaction without a date")
+            << noDate << "a.ofx" << ": line 47: the transaction has no readable date or amount.";
         QTest::newRow("OFX without body") << QByteArray("OFXHEADER:100\nDATA:OFXSGML\n\n") << "a.ofx"
                                           << ": line 1: the file has no <OFX> element.";
     }

@@ -213,6 +213,23 @@ private slots:
         QCOMPARE(f.Doc().Table().RowCount(), 4);
     }
 
+    // Undo from the menu while a cell editor is open: the typed text is
+    // committed first, and that edit is the step taken back.
+    void undoWithOpenEditor()
+    {
+        TMainForm &f = Start();
+        MakeCurrent(1);
+        QTest::keyClick(f.MainGrid, Qt::Key_F8);
+        MakeCurrent(2);
+        QTest::keyClicks(f.MainGrid, QStringLiteral("X"));
+        QLineEdit *ed = f.MainGrid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(ed && ed->isVisible());
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(Cell(colDesc, 2), QStringLiteral("Pay"));
+        QCOMPARE(Cell(colRecon, 1), QStringLiteral("*"));
+        QCOMPARE(f.EditMenu->mmEditRedo->text(), QStringLiteral("&Redo Cell Edit"));
+    }
+
     void historyClearedByLoads()
     {
         TMainForm &f = Start();

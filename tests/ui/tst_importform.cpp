@@ -132,7 +132,7 @@ private slots:
             QCOMPARE(form->cbAmounts->currentIndex(), 1);  // debit and credit columns
             QVERIFY(!form->cbAmountCol->isEnabled());
             QCOMPARE(form->TickedCount(), 3);
-            QVERIFY(form->tvTransactions->hasFocus());
+            QTRY_VERIFY(form->tvTransactions->hasFocus());  // once the dialog is active
             QTest::keyClick(form->tvTransactions, Qt::Key_Down);
             QTest::keyClick(form->tvTransactions, Qt::Key_Space);
             QVERIFY(!form->IsTicked(1));

@@ -131,6 +131,19 @@ private slots:
         QCOMPARE(f.CheckNoEdit->text(), QString());  // never copied
     }
 
+    // A click into another box fills as Tab does; the popup's own focus changes do not.
+    void fillOnClick()
+    {
+        TMainForm &f = Start();
+        QTest::keyClicks(f.DescEdit, QStringLiteral("Paycheck"));
+        QCOMPARE(f.AmountEdit->text(), QStringLiteral("0.00"));
+        QTest::mouseClick(f.CheckNoEdit, Qt::LeftButton);
+        QTRY_VERIFY(f.CheckNoEdit->hasFocus());
+        QCOMPARE(f.AmountEdit->text(), QStringLiteral("1500.00"));
+        QVERIFY(f.cbDeposit->isChecked());
+        QCOMPARE(f.CatEdit->text(), QStringLiteral("Income"));
+    }
+
     // Boxes already typed keep their text; Enter never fills.
     void typedBoxesKept()
     {

@@ -187,6 +187,9 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
                                     | QAbstractItemView::AnyKeyPressed);
     tvTransactions->setTabKeyNavigation(false);
     tvTransactions->verticalHeader()->hide();
+    // Compact rows, from the font the table shows once styled.
+    tvTransactions->ensurePolished();
+    tvTransactions->verticalHeader()->setDefaultSectionSize(tvTransactions->fontMetrics().height() + 8);
     tvTransactions->horizontalHeader()->setSectionResizeMode(pcDesc, QHeaderView::Stretch);
     tvTransactions->installEventFilter(this);
     tableLabel->setBuddy(tvTransactions);
@@ -218,8 +221,6 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     lay->addLayout(bottom);
 
     Reread();
-    tvTransactions->resizeColumnsToContents();
-    tvTransactions->horizontalHeader()->setSectionResizeMode(pcDesc, QHeaderView::Stretch);
     const int w = qMax(900, tvTransactions->fontMetrics().averageCharWidth() * 125);
     resize(w, w * 2 / 3);
     tvTransactions->setFocus();
@@ -406,6 +407,10 @@ void TImportForm::Reread()
         r.ticked = r.usable && r.duplicate == TDuplicateKind::None;
     }
     FModel->SetRows(std::move(rows));
+    // The columns fit what they now hold; the description takes the rest.
+    for (int c = 0; c < pcCount; ++c)
+        if (c != pcDesc)
+            tvTransactions->resizeColumnToContents(c);
     lblError->setText(error);
     lblError->setVisible(!error.isEmpty());
     UpdateCount();

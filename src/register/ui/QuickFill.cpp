@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringListModel>
+#include <QTimer>
 
 namespace {
 
@@ -41,6 +42,9 @@ TQuickFillBinder::TQuickFillBinder(TRegisterDoc &doc, TEntryBoxes boxes, std::fu
     : QObject(parent), FDoc(doc), FBoxes(boxes), FDefaultCategory(std::move(defaultCategory)),
       FData(std::make_unique<TQuickFill>(doc.Table()))
 {
+    // After a load the data is built once the window is idle again, so the
+    // load shows at once; typing before that builds it there and then.
+    FData->OnStale = [this] { QTimer::singleShot(0, this, [this] { FData->EnsureBuilt(); }); };
     FDescModel = new QStringListModel(this);
     FDescCompleter = new QCompleter(FDescModel, this);
     FDescCompleter->setObjectName(QStringLiteral("DescCompleter"));

@@ -67,7 +67,7 @@ QAction *AddItem(QMenu *menu, const char *name, const QString &caption, const QK
 
 TEditMenu::TEditMenu(QWidget *window, QMenuBar *bar, QMenu *before, QWidget *grid, TRegisterDoc &doc,
                      TEditMenuCommands commands)
-    : QObject(window), FWindow(window), FDoc(doc), FCommands(std::move(commands)), FStack(new QUndoStack(this))
+    : QObject(window), FWindow(window), FGrid(grid), FDoc(doc), FCommands(std::move(commands)), FStack(new QUndoStack(this))
 {
     FStack->setUndoLimit(100);
     FMenu = new QMenu(QStringLiteral("Ed&it"), window);
@@ -140,6 +140,10 @@ void TEditMenu::Step(bool undo)
     FCommands.run([this, undo] {
         if (undo ? !FStack->canUndo() : !FStack->canRedo())
             return;
+        // An open cell editor commits its text first, so that it cannot
+        // land on a row the step moves.
+        if (QWidget *fw = QApplication::focusWidget(); fw && FGrid && FGrid != fw && FGrid->isAncestorOf(fw))
+            FGrid->setFocus();
         FError.clear();
         if (undo)
             FStack->undo();

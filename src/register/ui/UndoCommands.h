@@ -47,6 +47,7 @@ private:
     void Step(bool undo);
 
     QWidget *FWindow;
+    QWidget *FGrid;
     TRegisterDoc &FDoc;
     TEditMenuCommands FCommands;
     QUndoStack *FStack;

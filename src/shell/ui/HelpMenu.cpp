@@ -88,11 +88,10 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
 
     const QString site = WebsiteAddress();
     const QUrl url(site);
-    const QString shown = url.isLocalFile() ? QStringLiteral("User Guide") : site;
-    WebsiteLabel = Named(new QLabel(QStringLiteral("Website: <a href=\"%1\">%2</a>")
-                                        .arg(site.toHtmlEscaped(), shown.toHtmlEscaped()),
-                                    this),
-                         "WebsiteLabel");
+    // Without a website of its own the program points to its User Guide.
+    const QString linkText = url.isLocalFile() ? QStringLiteral("Documentation: <a href=\"%1\">User Guide</a>")
+                                           : QStringLiteral("Website: <a href=\"%1\">%2</a>");
+    WebsiteLabel = Named(new QLabel(linkText.arg(site.toHtmlEscaped(), site.toHtmlEscaped()), this), "WebsiteLabel");
     WebsiteLabel->setToolTip(site);
     WebsiteLabel->setTextFormat(Qt::RichText);
     WebsiteLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -123,5 +122,5 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     const int textWidth = fontMetrics().averageCharWidth() * 45;
     SummaryLabel->setMinimumWidth(textWidth);
     LicenceLabel->setMinimumWidth(textWidth);
-    setFixedSize(sizeHint());
+    lay->setSizeConstraint(QLayout::SetFixedSize);
 }

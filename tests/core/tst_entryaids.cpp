@@ -1,0 +1,169 @@
+// The data behind the entry panel's completion, check-number stepping and
+// the cleared balance.
+#include "RegisterFixture.h"
+#include "register/CheckNumber.h"
+#include "register/QuickFill.h"
+#include "register/Reconcile.h"
+#include "register/Undo.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+class TestEntryAids : public QObject {
+    Q_OBJECT
+
+    static void Compare(const TQuickFill &a, const TQuickFill &b)
+    {
+        for (const char *p : {"a", "b", "ca", "d", "e", "x"}) {
+            QCOMPARE(a.Descriptions(QString::fromLatin1(p), 100), b.Descriptions(QString::fromLatin1(p), 100));
+            QCOMPARE(a.LatestEntry(QString::fromLatin1(p) + QStringLiteral("1")),
+                     b.LatestEntry(QString::fromLatin1(p) + QStringLiteral("1")));
+        }
+        QCOMPARE(a.Categories(), b.Categories());
+    }
+
+private slots:
+    void lookups()
+    {
+        TRegisterTable t;
+        t.SetRowCount(6);
+        const QStringList descs{"Grocery Mart", "Pay", "grocery MART", " Gas ", "Green Leaf"};
+        const QStringList cats{"Food", "Income", "Food=5;Home", " ", "Dining;Tips=1;Food"};
+        for (int r = 1; r <= 5; ++r) {
+            t.SetCell(colDesc, r, descs[r - 1]);
+            t.SetCell(colCat, r, cats[r - 1]);
+        }
+        TQuickFill f(t);
+        // Most recent first, each once, in its latest spelling.
+        QCOMPARE(f.Descriptions(u"G", 10), QStringList({"Green Leaf", "Gas", "grocery MART"}));
+        QCOMPARE(f.Descriptions(u"g", 2), QStringList({"Green Leaf", "Gas"}));
+        QCOMPARE(f.Descriptions(u"", 10), QStringList());
+        QCOMPARE(f.LatestEntry(u"GROCERY mart"), 3);
+        QCOMPARE(f.LatestEntry(u"gas"), 4);
+        QCOMPARE(f.LatestEntry(u"Gro"), -1);
+        QCOMPARE(f.Categories(), QStringList({"Dining", "Food", "Home", "Income", "Tips"}));
+        // Names in non-ASCII text fold too.
+        t.SetCell(colDesc, 2, QStringLiteral("Ärztehaus"));
+        QCOMPARE(f.Descriptions(u"ä", 10), QStringList({"Ärztehaus"}));
+        t.SetCell(colCat, 2, QStringLiteral(" "));
+        QCOMPARE(f.Categories(), QStringList({"Dining", "Food", "Home", "Tips"}));
+    }
+
+    // Every kind of change keeps the data as a fresh build would give it.
+    void followsChanges()
+    {
+        QRandomGenerator rng(7);
+        TRegisterTable t;
+        TQuickFill live(t);
+        auto word = [&] {
+            return QString(QChar(u'a' + rng.bounded(5))) + QString::number(rng.bounded(3));
+        };
+        for (int step = 0; step < 400; ++step) {
+            const int rows = t.RowCount();
+            switch (rng.bounded(6)) {
+            case 0:
+                t.SetRowCount(rows + 1 + rng.bounded(3));
+                break;
+            case 1:
+                t.RemoveRow(1 + rng.bounded(rows - 1));
+                break;
+            case 2:
+                t.SetCell(colDesc, 1 + rng.bounded(rows - 1), word().toUpper());
+                break;
+            case 3:
+                t.SetCell(colCat, 1 + rng.bounded(rows - 1), word() + QStringLiteral("=1;") + word());
+                break;
+            case 4:
+                t.SwapRows(1 + rng.bounded(rows - 1), 1 + rng.bounded(rows - 1));
+                break;
+            case 5: {
+                t.BeginUpdate();
+                TUndoRecord::InsertRows(t, {1, rows + 1}, {{{}, {}, word(), word()}, {{}, {}, {}, word()}});
+                t.EndUpdate();
+                break;
+            }
+            }
+            TQuickFill fresh(t);
+            Compare(live, fresh);
+        }
+    }
+
+    // Built later after a load when asked to: changes until then are read
+    // with the rest, and the first question builds it.
+    void builtWhenIdle()
+    {
+        TRegisterTable t;
+        TQuickFill live(t);
+        int stale = 0;
+        live.OnStale = [&] { ++stale; };
+        TRegisterTable loaded;
+        loaded.SetRowCount(4);
+        loaded.SetCell(colDesc, 1, QStringLiteral("Rent"));
+        loaded.SetCell(colDesc, 2, QStringLiteral("Ribbon"));
+        t.Assign(std::move(loaded));
+        QCOMPARE(stale, 1);
+        QVERIFY(live.Stale());
+        t.SetCell(colDesc, 3, QStringLiteral("Radio"));
+        t.RemoveRow(1);
+        t.SetRowCount(5);
+        QCOMPARE(live.Descriptions(u"r", 10), QStringList({"Radio", "Ribbon"}));
+        QVERIFY(!live.Stale());
+        t.SetCell(colDesc, 4, QStringLiteral("Rose"));
+        TQuickFill fresh(t);
+        Compare(live, fresh);
+        QCOMPARE(live.Descriptions(u"r", 10), QStringList({"Rose", "Radio", "Ribbon"}));
+    }
+
+    void checkNumbers_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("+") << "41" << 1 << "42";
+        QTest::newRow("zeros +") << "0099" << 1 << "0100";
+        QTest::newRow("zeros -") << "0100" << -1 << "0099";
+        QTest::newRow("grows") << "99" << 1 << "100";
+        QTest::newRow("zero -") << "000" << -1 << "";
+        QTest::newRow("long") << "99999999999999999999" << 1 << "100000000000000000000";
+        QTest::newRow("text") << "12a" << 1 << "";
+        // An empty box: after the highest (0105, compared by value with 99).
+        QTest::newRow("empty +") << "" << 1 << "0106";
+        QTest::newRow("empty -") << " " << -1 << "0105";
+    }
+
+    void checkNumbers()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, delta);
+        QFETCH(QString, result);
+        TRegisterTable t;
+        t.SetRowCount(5);
+        t.SetCell(colCheckNo, 1, QStringLiteral("99"));
+        t.SetCell(colCheckNo, 2, QStringLiteral(" 0105 "));
+        t.SetCell(colCheckNo, 3, QStringLiteral("ATM"));
+        t.SetCell(colCheckNo, 4, QStringLiteral("1e9"));
+        QCOMPARE(NextCheckNumber(box, delta, t), result);
+        TRegisterTable none;
+        QCOMPARE(NextCheckNumber(QString(), 1, none), QStringLiteral("1"));
+        QCOMPARE(NextCheckNumber(QString(), -1, none), QString());
+    }
+
+    void clearedBalance()
+    {
+        TRegisterTable t;
+        t.SetRowCount(5);
+        auto row = [&](int r, const char *mark, const char *pay, const char *dep) {
+            t.SetCell(colRecon, r, QString::fromLatin1(mark));
+            t.SetCell(colPayment, r, QString::fromLatin1(pay));
+            t.SetCell(colDeposit, r, QString::fromLatin1(dep));
+        };
+        row(1, "*", " ", "1,000.00");
+        row(2, "*", "45.50", " ");
+        row(3, "x", "30.00", " ");   // not reconciled
+        row(4, "*", "abc", "12.00");  // shorter than four characters: a deposit
+        QCOMPARE(ClearedBalance(t), TAmount(9665000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEntryAids)
+#include "tst_entryaids.moc"
