@@ -87,6 +87,10 @@ bool TRegisterDoc::ReadRegisterBytes(const QString &path, const QByteArray &byte
 
 void TRegisterDoc::DropCurrentFile()
 {
+    FLock.reset();
+    FLockPath.clear();
+    FKnownPath.clear();
+    FKnown = TFileIdentity();
     FTable.ResetEmpty();
     FSettings.SetLastFile(QString());
     FDirty = false;
@@ -110,9 +114,19 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
         if (isCurrent) {
             FTable.ResetEmpty();
             FDirty = false;
+            if (!IsNoFile(file))
+                RememberDisk(file, TFileIdentity());  // a file that appears later is another program's
         }
         return;
     }
+
+    // One writer per register. Reloading the register the table already
+    // holds (Reload, the end of a sort) never asks; it only tries again to
+    // take a lock it could not take when the register was opened.
+    const bool reopening = isCurrent && FKnownPath == file && FKnown.exists;
+    std::unique_ptr<TRegisterLock> lock;
+    if (!TakeLockFor(file, reopening, lock))
+        return;  // as a declined load: nothing changes
 
     if (isCurrent)
         MonthlyBackup(file);
@@ -123,6 +137,9 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     TRegisterTable fresh;
     bool upgraded = false;
     bool accepted = false;
+    // Taken before reading: a change made while the file is read shows as
+    // a change at the next save, never the other way round.
+    const TFileIdentity identity = TFileIdentity::Of(file);
     try {
         TTextFileReader reader(file);
         accepted = FillTable(reader, file, Owner(), fresh, upgraded);
@@ -142,14 +159,45 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     const int lastRow = fresh.RowCount() - 1;
     FTable.Assign(std::move(fresh));
     FTable.SetCurrent(lastRow, colBalance);
-    FinishLoad(file, isCurrent, upgraded);
+    FinishLoad(file, isCurrent, upgraded, identity, std::move(lock));
 }
 
-void TRegisterDoc::FinishLoad(const QString &file, bool isCurrent, bool upgraded)
+bool TRegisterDoc::TakeLockFor(const QString &file, bool reopening, std::unique_ptr<TRegisterLock> &lock)
+{
+    if (reopening && HoldsLock() && FLockPath == file)
+        return true;
+    lock = std::make_unique<TRegisterLock>();
+    const TRegisterLock::TResult taken = lock->Take(file);
+    if (taken == TRegisterLock::TResult::InUse && !reopening) {
+        const QString question =
+            file + QStringLiteral("\r\n")
+            + QStringLiteral("This register is already open in Ledgerbox (process %1 on %2). "
+                             "Changes saved in one place would overwrite those saved in the other.")
+                  .arg(lock->HolderPid())
+                  .arg(lock->HolderHost().isEmpty() ? QStringLiteral("an unknown host") : lock->HolderHost())
+            + QStringLiteral("\r\n") + QStringLiteral("Open it anyway?");
+        if (!ConfirmYesNo(question, QStringLiteral("Register in Use"), Owner()))
+            return false;
+    }
+    if (taken != TRegisterLock::TResult::Taken)
+        lock.reset();
+    return true;
+}
+
+void TRegisterDoc::FinishLoad(const QString &file, bool isCurrent, bool upgraded, const TFileIdentity &identity,
+                              std::unique_ptr<TRegisterLock> lock)
 {
     if (!isCurrent)
         FBackupDone = false;
     FSettings.SetLastFile(file);
+    if (lock) {
+        FLock = std::move(lock);  // the previous register's lock goes
+        FLockPath = file;
+    } else if (FLockPath != file) {
+        FLock.reset();
+        FLockPath.clear();
+    }
+    RememberDisk(file, identity);
     FView->ShowStatus(file);
     FDirty = upgraded;
     if (OnFileLoaded)
@@ -164,10 +212,14 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
     if (IsNoFile(target))
         throw EFileError(QStringLiteral(
             "Cannot save the register: no register file is open. Use File > New or File > Open first."));
-    if (target == lastFile)
+    if (target == lastFile) {
+        CheckBeforeSave(target);
         RollingBackup(false);
+    }
 
     WriteRegisterFile(target, FTable);
+    if (target == lastFile)
+        RememberDisk(target, TFileIdentity::Of(target));
     FDirty = false;
     ++FSaves;
 }
@@ -233,6 +285,53 @@ QByteArray EncodeRegister(const TRegisterTable &t, const std::vector<int> &order
     if (utf8)
         *utf8 = bytes.startsWith("\xEF\xBB\xBF");
     return bytes;
+}
+
+void TRegisterDoc::RememberDisk(const QString &path, const TFileIdentity &identity)
+{
+    FKnownPath = path;
+    FKnown = identity;
+    FDeclined = TFileIdentity();
+}
+
+void TRegisterDoc::CheckBeforeSave(const QString &target)
+{
+    const TFileIdentity now = TFileIdentity::Of(target);
+    if (!now.regular)
+        return;  // no register there that a save could destroy (the save refuses anything else)
+    const bool known = FKnownPath == target;
+    if (known && now == FKnown)
+        return;
+    const QString why = known && FKnown.exists
+                            ? QStringLiteral("Another program changed this register on disk after Ledgerbox "
+                                             "last read or saved it.")
+                            : QStringLiteral("The file on disk holds a version of this register that Ledgerbox "
+                                             "has not read.");
+    if (!ConfirmOkCancel(target + QStringLiteral("\r\n") + why + QStringLiteral("\r\n")
+                             + QStringLiteral("Overwrite that version with the entries shown here?"),
+                         QStringLiteral("Register Changed"), Owner()))
+        throw ECancelled();
+    // The version about to be replaced stays as the newest rolling backup.
+    RollingBackup(true);
+}
+
+void TRegisterDoc::CheckDiskChange()
+{
+    const QString file = FSettings.LastFile();
+    if (FAskingReload || FDirty || IsNoFile(file) || FKnownPath != file || !FKnown.exists)
+        return;
+    const TFileIdentity now = TFileIdentity::Of(file);
+    if (!now.regular || now == FKnown || now == FDeclined)
+        return;
+    FDeclined = now;
+    FAskingReload = true;
+    const bool reload = ConfirmYesNo(file + QStringLiteral("\r\n")
+                                         + QStringLiteral("This register was changed on disk by another program.")
+                                         + QStringLiteral("\r\n") + QStringLiteral("Reload it to show that version?"),
+                                     QStringLiteral("Register Changed"), Owner());
+    FAskingReload = false;
+    if (reload)
+        LoadRegister();
 }
 
 void TRegisterDoc::RecalcBalances()

@@ -3,6 +3,7 @@
 // The main window owns one and forwards its commands to it; everything here
 // runs without widgets.
 #include "register/Amounts.h"
+#include "register/RegisterLock.h"
 #include "register/RegisterTable.h"
 #include "register/Undo.h"
 #include "shell/Settings.h"
@@ -99,8 +100,23 @@ public:
     int Col() const { return FTable.Col(); }
 
     // File.
+    //
+    // One writer per register: while a register is current its lock file is
+    // held (TRegisterLock); opening a register that another holder has
+    // locked asks first ("Register in Use"). Before every save of the current
+    // register its file on disk is compared with what this document last
+    // read or wrote (TFileIdentity): when another program changed it, the
+    // user chooses between overwriting that version (kept as the newest
+    // rolling backup) and cancelling, which throws ECancelled and leaves the
+    // table and FDirty as they are.
     void LoadRegister(const QString &fileName = QString());
     void SaveRegister(const QString &fileName = QString());
+    // When the window becomes active: if the current register changed on
+    // disk and the table holds no unsaved changes, asks whether to reload
+    // it. A version the user declined is not asked about again.
+    void CheckDiskChange();
+    // True while this document holds the current register's lock.
+    bool HoldsLock() const { return FLock && FLock->Held(); }
 
     // Amounts and balances.
     TAmount CellAmount(int col, int row) const { return ReadAmountText(FTable.CellView(col, row)); }
@@ -177,9 +193,27 @@ private:
     };
 
     QObject *Owner() const { return FView ? FView->Owner() : nullptr; }
-    // What follows a load that replaced the table: the current file, the
-    // status, the title, the recent-files list.
-    void FinishLoad(const QString &file, bool isCurrent, bool upgraded);
+    // Takes the register's lock for a load of file, as LoadRegister does
+    // (reopening: the register the table already holds, which never asks).
+    // False when the user declined to open a register in use elsewhere.
+    bool TakeLockFor(const QString &file, bool reopening, std::unique_ptr<TRegisterLock> &lock);
+    // What follows a load that replaced the table: the current file, its
+    // lock and what was read, the status, the title, the recent-files list.
+    void FinishLoad(const QString &file, bool isCurrent, bool upgraded, const TFileIdentity &identity,
+                    std::unique_ptr<TRegisterLock> lock);
+    // What this document last read or wrote at path.
+    void RememberDisk(const QString &path, const TFileIdentity &identity);
+    // Asks before a save would replace another program's version; throws
+    // ECancelled when the user cancels.
+    void CheckBeforeSave(const QString &target);
+
+    std::unique_ptr<TRegisterLock> FLock;  // the current register's lock, when held
+    QString FLockPath;
+    QString FKnownPath;                    // the file FKnown belongs to
+    TFileIdentity FKnown;                  // that file as last read or written here
+    TFileIdentity FDeclined;               // a changed version the user chose not to reload
+    bool FAskingReload = false;
+
     // A load of the current file that stopped early: the table no longer
     // holds the file's entries, so no file is current any more.
     void DropCurrentFile();

@@ -273,11 +273,16 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
     FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
     FTable.EndUpdate();
 
-    // The rest of a load of the file, on the table that stands for it.
+    // The rest of a load of the file, on the table that stands for it. The
+    // save above made the file the one this document knows, so taking the
+    // lock again never asks.
     FView->ApplyColWidths();
+    std::unique_ptr<TRegisterLock> lock;
+    TakeLockFor(file, FKnownPath == file && FKnown.exists, lock);
     MonthlyBackup(file);
+    const TFileIdentity identity = TFileIdentity::Of(file);
     FTable.NotifyReset();
-    FinishLoad(file, true, false);
+    FinishLoad(file, true, false, identity, std::move(lock));
     NoteSortReload(order, emptyCells, int(rows.size()));
     RecalcBalances();
 }

@@ -128,6 +128,7 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
     WriteTextLines(newFile, moved, file);
     try {
         WriteTextLines(file, kept);
+        RememberDisk(file, TFileIdentity::Of(file));
     } catch (const AppError &) {
         // The current file still holds every entry; a new file beside it
         // would only duplicate the moved ones.

@@ -106,7 +106,11 @@ void TSettings::SetTextDate2(TDateTime v)
 bool TSettings::TextStack() const { return SettingToBool(Get("TextStack"), false); }
 void TSettings::SetTextStack(bool v) { Set("TextStack", BoolToSetting(v)); }
 
-int TSettings::TextWidth() const { return GetInt("TextWidth", 120); }
+int TSettings::TextWidth() const
+{
+    const int v = GetInt("TextWidth", 120);
+    return v <= 0 ? v : qBound(kMinTextWidth, v, kMaxTextWidth);
+}
 void TSettings::SetTextWidth(int v) { Set("TextWidth", QString::number(v)); }
 
 int TSettings::GetColWidth(int index) const

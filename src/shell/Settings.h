@@ -46,8 +46,13 @@ public:
     void SetTextDate2(TDateTime v);
     bool TextStack() const;
     void SetTextStack(bool v);
+    // The text report's line width: 0 or less fits the data; any other stored
+    // value reads within kMinTextWidth to kMaxTextWidth, the range the
+    // report's dialog offers (a huge width would not fit in memory).
     int TextWidth() const;
     void SetTextWidth(int v);
+    static constexpr int kMinTextWidth = 60;
+    static constexpr int kMaxTextWidth = 9999;
     // The stored text of a date-range key ("-" or "yyyy-mm-dd").
     QString TextDate1Text() const { return FList.Value(QStringLiteral("TextDate1")); }
     QString TextDate2Text() const { return FList.Value(QStringLiteral("TextDate2")); }

@@ -27,3 +27,11 @@ class EConvertError : public AppError {
 public:
     using AppError::AppError;
 };
+
+// The user cancelled the command at one of its questions (for example a save
+// that would overwrite another program's version of the register). Nothing
+// failed: the command stops where it is, with nothing to report.
+class ECancelled : public AppError {
+public:
+    ECancelled() : AppError(QStringLiteral("Cancelled.")) {}
+};

@@ -47,7 +47,10 @@ TDateTime Join(qint64 day, qint64 ms)
 
 QDate DayToQDate(qint64 day) { return QDate::fromJulianDay(EpochJulianDay + day); }
 
-qint64 QDateToDay(const QDate &d) { return d.toJulianDay() - EpochJulianDay; }
+// An invalid date (one outside the calendar's range, or built from the zeros
+// of an invalid one) has no day number; its Julian day is the lowest 64-bit
+// value, so subtracting from it would overflow. It counts as no date.
+qint64 QDateToDay(const QDate &d) { return d.isValid() ? d.toJulianDay() - EpochJulianDay : 0; }
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 

@@ -478,6 +478,7 @@ TTextFileReader::TTextFileReader(const QString &path)
         const QString reason = SystemReason(EISDIR);
         throw EFileError(QStringLiteral("Cannot read %1: %2").arg(FShown, reason));
     }
+    CheckReadableFile(path);   // as ReadFileBytes: only a regular file is read
     FFile->f.setFileName(path);
     errno = 0;
     if (!FFile->f.open(QIODevice::ReadOnly))

@@ -78,6 +78,21 @@ void UseTemporaryConfig();
 // Removes everything from the program's settings store.
 void ClearStore();
 
+// A loose guard against quadratic growth at the end of a test function. The
+// sanitizer build runs several times slower, so there the guard alone is
+// skipped, saying so; the checks before it have run.
+#ifdef LEDGERBOX_SANITIZED
+#define SPEED_GUARD(cond, msg)                                                                     \
+    do {                                                                                           \
+        if (false)                                                                                 \
+            QVERIFY2(cond, msg);                                                                   \
+        QSKIP("Speed guard skipped in the sanitizer build, which runs several times slower (the "  \
+              "checks before it passed)");                                                         \
+    } while (0)
+#else
+#define SPEED_GUARD(cond, msg) QVERIFY2(cond, msg)
+#endif
+
 // Whole-file helpers.
 QByteArray ReadBytes(const QString &path);
 void WriteBytes(const QString &path, const QByteArray &bytes);

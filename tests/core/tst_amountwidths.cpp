@@ -135,7 +135,7 @@ private slots:
         for (int i = 0; i < 100000; ++i)
             t.SetCell(colBalance, 2000 + i, QStringLiteral("1.00"));
         QCOMPARE(widths.Widest(colBalance), 13);
-        QVERIFY2(timer.elapsed() < 20000, "following single changes must not count every row each time");
+        SPEED_GUARD(timer.elapsed() < 20000, "following single changes must not count every row each time");
     }
 };
 

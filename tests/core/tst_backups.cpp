@@ -37,7 +37,10 @@ private:
     }
     QStringList entries(const QString &folder) const
     {
-        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        // The open register's lock file is no backup.
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        names.removeIf([](const QString &n) { return n.startsWith(u'.') && n.endsWith(QLatin1String(".lock")); });
+        return names;
     }
 };
 

@@ -269,7 +269,7 @@ void TestCategories::manyCategoriesStayFast()
     QCOMPARE(t.At(1).name, QString("cat1"));
     QCOMPARE(t.At(2).name, QString("cat10"));
     QCOMPARE(t.IndexOf(u"CAT10"), 2);
-    QVERIFY(adding + sorting < 30000);  // anything quadratic would take hours
+    SPEED_GUARD(adding + sorting < 30000, "anything quadratic would take hours");
 }
 
 void TestCategories::equalsInNameIsRefused()

@@ -18,7 +18,11 @@
 
 namespace {
 
+#ifdef LEDGERBOX_SANITIZED
+constexpr int kEntries = 20000;  // the sanitizer build saves several times slower
+#else
 constexpr int kEntries = 60000;  // about 4 MB
+#endif
 
 QStringList Temporaries(const QString &dir)
 {
@@ -71,7 +75,11 @@ qint64 KillSaverAfter(const QString &path, int saves, qint64 delay)
         }
     }
     ::usleep(useconds_t(delay));
+    // A saver that has ended has no process id (0): kill(0) would hit this
+    // test's own process group.
     const qint64 pid = child.processId();
+    if (pid <= 0)
+        return -1;
     ::kill(pid_t(pid), SIGKILL);
     child.waitForFinished(10000);
     return pid;
@@ -97,7 +105,7 @@ void TestCrashSafety::killedSaveLeavesOldOrNewFile()
     qint64 saveMicros = 0;  // how long one save takes here
     const QByteArray v2 = VersionBytes(dir.path(), 2, &saveMicros);
     saveMicros = qMax<qint64>(saveMicros, 2000);
-    QVERIFY(v1.size() > 3000000 && v1.size() == v2.size() && v1 != v2);
+    QVERIFY(v1.size() > kEntries * 60 && v1.size() == v2.size() && v1 != v2);
 
     constexpr int kKills = 24;
     int sawOld = 0, sawNew = 0, leftTemporary = 0;

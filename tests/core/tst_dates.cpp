@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <QtTest>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -75,6 +77,8 @@ private slots:
     void daysInMonthOfCurrentYear();
     void nextDayOfMonth_data();
     void nextDayOfMonth();
+    void farOutsideTheCalendar_data();
+    void farOutsideTheCalendar();
 };
 
 void TestDates::encodeKnownDays_data()
@@ -475,6 +479,41 @@ void TestDates::nextDayOfMonth()
     const TDateTime x = NextDayOfMonth(day, At(after));
     QCOMPARE(Show(x), Full(expected));
     QCOMPARE(x, At(expected));
+}
+
+void TestDates::farOutsideTheCalendar_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::newRow("a trillion days") << 1e12;
+    QTest::newRow("minus a trillion days") << -1e12;
+    QTest::newRow("1e300") << 1e300;
+    QTest::newRow("-1e300") << -1e300;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+}
+
+void TestDates::farOutsideTheCalendar()
+{
+    // Values no calendar holds (a damaged setting, a fuzzed stamp) give some
+    // date or an error, never an overflow.
+    QFETCH(double, value);
+    int y = 0, m = 0, d = 0;
+    DecodeDate(value, y, m, d);
+    QVERIFY(m >= 1 && m <= 12 && d >= 1 && d <= 31);
+    QVERIFY(std::isfinite(StartOfMonth(value)));
+    QVERIFY(std::isfinite(EndOfMonth(value)));
+    QVERIFY(std::isfinite(NextDayOfMonth(31, value)));
+    QVERIFY(DaysInMonthOfDate(value) >= 28);
+    QVERIFY(!DateToIso(value).isEmpty());
+    QVERIFY(!DtoS(17, value).isEmpty());
+    QVERIFY(ToQDate(value).isValid() || !std::isfinite(value));
+    if (std::isfinite(value))
+        QVERIFY_THROWS_EXCEPTION(EConvertError, AdjustDateTime(value, 1, 0, 0, 0, 0, 0, 0));
+    else
+        QCOMPARE(AdjustDateTime(value, 0, 0, 1, 0, 0, 0, 0), 1.0);  // read as day 0
+    // An invalid date has no day number: it is no date at all.
+    QCOMPARE(FromQDate(QDate::fromJulianDay(std::numeric_limits<qint64>::max())), 0.0);
+    QCOMPARE(FromQDate(QDate(0, 0, 0)), 0.0);
 }
 
 QTEST_GUILESS_MAIN(TestDates)

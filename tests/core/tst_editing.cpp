@@ -373,8 +373,8 @@ void TestEditing::largeRegister()
           quick, deleting);
     QCOMPARE(reg.recorder.resets, 0);
     QCOMPARE(reg.recorder.removes, (QList<QPair<int, int>>{{middle, middle}}));
-    QVERIFY2(quick < 1000, qPrintable(QString::number(quick)));
-    QVERIFY2(deleting < 10000, qPrintable(QString::number(deleting)));
+    SPEED_GUARD(quick < 1000 && deleting < 10000,
+                qPrintable(QStringLiteral("%1 ms, %2 ms").arg(quick).arg(deleting)));
 }
 
 QTEST_GUILESS_MAIN(TestEditing)

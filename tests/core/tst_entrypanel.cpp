@@ -58,6 +58,8 @@ private slots:
     void moreThanTwoDecimals();
     void editsReachFileWithEntrySave();
 
+    void lineBreaksBecomeSpaces_data();
+    void lineBreaksBecomeSpaces();
     void failedSaveKeepsEntry_data();
     void failedSaveKeepsEntry();
     void largeRegister();
@@ -356,6 +358,34 @@ void TestEntryPanel::editsReachFileWithEntrySave()
     QCOMPARE(lines.at(3), QStringLiteral("2026-03-15,,,Tea,,2.00,,922.50"));
 }
 
+void TestEntryPanel::lineBreaksBecomeSpaces_data()
+{
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("checkNo");
+    QTest::addColumn<QString>("cat");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("description, LF") << "Line one\nline two" << "" << "" << "2026-03-15,,,\"Line one line two\",,2.00,,922.50";
+    QTest::newRow("description, CR LF") << "a\r\nb" << "" << "" << "2026-03-15,,,\"a b\",,2.00,,922.50";
+    QTest::newRow("description, lone CRs") << "a\r\rb\n" << "" << "" << "2026-03-15,,,\"a  b\",,2.00,,922.50";
+    QTest::newRow("check number") << "Tea" << "10\n1" << "" << "2026-03-15,\"10 1\",,Tea,,2.00,,922.50";
+    QTest::newRow("category") << "Tea" << "" << "Food;\r\nHome" << "2026-03-15,,\"Food; Home\",Tea,,2.00,,922.50";
+}
+
+void TestEntryPanel::lineBreaksBecomeSpaces()
+{
+    // A pasted line break would split the entry in two when the file is read back.
+    QFETCH(QString, desc);
+    QFETCH(QString, checkNo);
+    QFETCH(QString, cat);
+    QFETCH(QString, line);
+    Register reg(kJanuary, false);
+    QCOMPARE(reg.doc.EnterEntry(Entry(desc, QStringLiteral("2"), false, QDate(2026, 3, 15), cat, checkNo)),
+             TEnterResult::Entered);
+    const QStringList lines = reg.fileLines();
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(3), line);
+}
+
 void TestEntryPanel::failedSaveKeepsEntry_data()
 {
     QTest::addColumn<QDate>("date");
@@ -427,7 +457,7 @@ void TestEntryPanel::largeRegister()
     QCOMPARE(reg.recorder.resets, 0);
     QCOMPARE(reg.recorder.inserts, (QList<QPair<int, int>>{{n + 1, n + 1}, {n + 2, n + 2}}));
     // Anything quadratic would take minutes here.
-    QVERIFY2(enterFirst < 10000, qPrintable(QString::number(enterFirst)));
+    SPEED_GUARD(enterFirst < 10000, qPrintable(QString::number(enterFirst)));
 }
 
 QTEST_GUILESS_MAIN(TestEntryPanel)

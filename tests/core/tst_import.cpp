@@ -448,7 +448,7 @@ private slots:
         QCOMPARE(int(change.rows.size()), 10000);
         QCOMPARE(reg.doc.Table().RowCount(), 110001);
         QCOMPARE(reg.cell(colBalance, 110000), AmountText(-110000 * kAmountUnit));
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        SPEED_GUARD(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
     }
 };
 

@@ -361,8 +361,9 @@ void TestMRU::countEditedByHand()
     QCOMPARE(Files(mru), QStringList({"/x/1.lb", "/x/8.lb"}));
     mru.Save();
     mru.Erase();
-    QVERIFY2(timer.elapsed() < 5000, "the walk over the indices followed the count");
+    const qint64 ms = timer.elapsed();
     QCOMPARE(Store()->childKeys(), QStringList());
+    SPEED_GUARD(ms < 5000, "the walk over the indices followed the count");
 }
 
 void TestMRU::loadCallsOnChangeOnce()

@@ -46,6 +46,7 @@ private slots:
     // Register as text
     void textWorkedExample();
     void textFixedWidth();
+    void textHugeStoredWidth();
     void textWidthsRoundHalfToEven();
     void textDescriptionWidthZeroOrNegative_data();
     void textDescriptionWidthZeroOrNegative();
@@ -559,6 +560,21 @@ void TestReports::textFixedWidth()
         "2024-02-20 103   Food  Bakery on the corner of Mai...     8.75            896.25"}));
 }
 
+void TestReports::textHugeStoredWidth()
+{
+    // A stored width far beyond the dialog's range (the dialog is not shown
+    // when the report is made from elsewhere) reads as the widest line the
+    // dialog allows, instead of asking for gigabytes.
+    const TRegisterTable table = MakeRegister(TextEntries());
+    TSettings settings = ReportSettings(registerPath());
+    settings.List().SetValue(QStringLiteral("TextWidth"), QStringLiteral("2000000000"));
+    QCOMPARE(settings.TextWidth(), TSettings::kMaxTextWidth);
+    QVERIFY(TextReport(table, settings, kScreenWidths, 673, nullptr));
+    const QStringList lines = fileLines(path("Home.txt"));
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.at(2).size(), TSettings::kMaxTextWidth);
+}
+
 void TestReports::textWidthsRoundHalfToEven()
 {
     const TRegisterTable table = MakeRegister(TextEntries());
@@ -790,7 +806,7 @@ void TestReports::millionEntries()
     QCOMPARE(FShell->openedFiles.size(), 3);
     QVERIFY(QFileInfo(path("Home.txt")).size() > qint64(n) * 120);
     // A guard against anything quadratic, with room for slow or busy machines.
-    QVERIFY2(summary < 30000 && detail < 30000 && text < 30000, "a report took longer than thirty seconds");
+    SPEED_GUARD(summary < 30000 && detail < 30000 && text < 30000, "a report took longer than thirty seconds");
 }
 
 QTEST_GUILESS_MAIN(TestReports)

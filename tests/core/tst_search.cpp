@@ -291,7 +291,7 @@ void TestSearch::largeRegisterIsSearchedInOnePass()
     o.text = QStringLiteral("absent");
     QVERIFY(!FindEntry(t, o, nullptr));
     // Two full passes over 300,000 rows; a walk that is not linear takes far longer.
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    SPEED_GUARD(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestSearch::sameRowsAsTheCommaText()

@@ -180,6 +180,10 @@ void TestSettings::storedValues_data()
     QTest::newRow("TextWidth 2.5") << "TextWidth" << "2.5" << "TextWidth" << "120";
     QTest::newRow("TextWidth absent") << "TextWidth" << QString() << "TextWidth" << "120";
     QTest::newRow("TextWidth 80") << "TextWidth" << "80" << "TextWidth" << "80";
+    // Out of the dialog's range, a stored width reads as the nearest end of it.
+    QTest::newRow("TextWidth 2,000,000,000") << "TextWidth" << "2000000000" << "TextWidth" << "9999";
+    QTest::newRow("TextWidth 10") << "TextWidth" << "10" << "TextWidth" << "60";
+    QTest::newRow("TextWidth negative fits the data") << "TextWidth" << "-7" << "TextWidth" << "-7";
     QTest::newRow("ColWidth3 abc") << "ColWidth3" << "abc" << "ColWidth3" << "60";
     QTest::newRow("ColWidth3 absent") << "ColWidth3" << QString() << "ColWidth3" << "60";
     QTest::newRow("ColWidth3 250") << "ColWidth3" << "250" << "ColWidth3" << "250";

@@ -205,11 +205,13 @@ void TestSort::tableIsWhatTheFileReadsBackAs()
     // The table is exactly what loading the file now gives.
     TSettings other;
     other.AssignDefaults();
-    TRegisterDoc fresh(other);
-    fresh.LoadRegister(FSettings->LastFile());
-    QCOMPARE(TableLines(t), TableLines(fresh.Table()));
+    TRegisterDoc reader(other);
+    TRegisterTable fresh;
+    bool upgraded = false;
+    QVERIFY(reader.ReadRegisterBytes(FSettings->LastFile(), ReadBytes(FSettings->LastFile()), fresh, upgraded));
+    QCOMPARE(TableLines(t), TableLines(fresh));
     for (int r = 1; r < t.RowCount(); ++r)
-        QCOMPARE(t.RowCells(r), fresh.Table().RowCells(r));
+        QCOMPARE(t.RowCells(r), fresh.RowCells(r));
     QCOMPARE(column(colDesc), order);
 }
 
@@ -352,7 +354,7 @@ void TestSort::millionEntries()
     }
     QCOMPARE(t.Cell(colBalance, n), QStringLiteral("1,000,000.00"));
     // Generous for a small machine; the time is printed above.
-    QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+    SPEED_GUARD(ms < 30000, qPrintable(QString::number(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestSort)

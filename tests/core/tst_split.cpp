@@ -38,6 +38,8 @@ private slots:
 
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
+    void otherNumberedNamesAreAllowed();
+    void newFileMadeDuringTheSortIsKept();
     void refusedAfterTheSort_data();
     void refusedAfterTheSort();
     void splits();
@@ -96,6 +98,14 @@ void TestSplit::refusedBeforeAnythingIsWritten_data()
     QTest::newRow("same file") << "Household" << "" << "Current and New files are the same: ";
     QTest::newRow("existing file") << "2026" << "file" << "New file already exists: ";
     QTest::newRow("existing folder") << "2026" << "folder" << "New file already exists: ";
+    QTest::newRow("existing pipe") << "2026" << "pipe" << "New file already exists: ";
+    QTest::newRow("link that leads nowhere") << "2026" << "dangling" << "New file already exists: ";
+    // The sort's backup would take the name, and later backups would shift
+    // and delete the new register.
+    const char *backup = "New file has the name of a backup of the current file: ";
+    QTest::newRow("newest rolling backup") << "Household.0" << "" << backup;
+    QTest::newRow("oldest rolling backup") << "Household.2" << "" << backup;
+    QTest::newRow("monthly backup") << "Household.20260315" << "" << backup;
 }
 
 void TestSplit::refusedBeforeAnythingIsWritten()
@@ -109,6 +119,10 @@ void TestSplit::refusedBeforeAnythingIsWritten()
         WriteBytes(newFile, "keep\r\n");
     else if (existing == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(newFile));
+    else if (existing == QLatin1String("pipe"))
+        QVERIFY(MakePipe(newFile));
+    else if (existing == QLatin1String("dangling"))
+        QVERIFY(QFile::link(path(QStringLiteral("elsewhere.lb")), newFile));
     const QByteArray before = ReadBytes(current());
     const QStringList names = entries();
 
@@ -122,6 +136,42 @@ void TestSplit::refusedBeforeAnythingIsWritten()
     QCOMPARE(FSettings->LastFile(), current());
     QCOMPARE(column(colDesc).first(), QStringLiteral("rent"));   // not even sorted
     QVERIFY(FLoaded.isEmpty());
+}
+
+void TestSplit::otherNumberedNamesAreAllowed()
+{
+    // Only the names the backups use are refused: a generation beyond the
+    // ring, and any numbered name when backups go to another folder.
+    QTemporaryDir backups;
+    FSettings->SetBackupDir(backups.path());
+    open(Household());
+    FDoc->SplitRegister(QStringLiteral("Household.0"), EncodeDate(2025, 12, 31));
+    QCOMPARE(FPrompts->count(), 0);
+    QCOMPARE(FSettings->LastFile(), path(QStringLiteral("Household.0.lb")));
+    QVERIFY(QFileInfo::exists(backups.filePath(QStringLiteral("Household.0.lb"))));
+
+    FSettings->SetBackupDir(QString());
+    open(Household());
+    FDoc->SplitRegister(QStringLiteral("Household.3"), EncodeDate(2025, 12, 31));
+    QCOMPARE(FPrompts->count(), 0);
+    QCOMPARE(FSettings->LastFile(), path(QStringLiteral("Household.3.lb")));
+}
+
+void TestSplit::newFileMadeDuringTheSortIsKept()
+{
+    // Another program makes the new file while the sort runs (the sort's
+    // reload is the moment): the split stops and leaves that file alone.
+    open(Household());
+    const QString newFile = path(QStringLiteral("2026.lb"));
+    FDoc->OnFileLoaded = [&](const QString &) {
+        if (!QFileInfo::exists(newFile))
+            WriteBytes(newFile, "theirs\r\n");
+    };
+    FDoc->SplitRegister(QStringLiteral("2026"), EncodeDate(2025, 12, 31));
+    expectWarning(QStringLiteral("New file already exists: ") + newFile);
+    QCOMPARE(ReadBytes(newFile), QByteArray("theirs\r\n"));
+    QCOMPARE(FSettings->LastFile(), current());
+    QCOMPARE(FDoc->Table().RowCount(), 6);  // sorted, nothing moved
 }
 
 void TestSplit::refusedAfterTheSort_data()
@@ -327,7 +377,7 @@ void TestSplit::millionEntries()
     QCOMPARE(FDoc->Table().Cell(colDeposit, 1), AmountText(keep * kAmountUnit));
     QCOMPARE(FDoc->Table().Cell(colBalance, n - keep + 1), QStringLiteral("1,000,000.00"));
     QCOMPARE(ReadTextLines(current()).size(), keep);
-    QVERIFY2(ms < 30000, qPrintable(QString::number(ms)));
+    SPEED_GUARD(ms < 30000, qPrintable(QString::number(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestSplit)

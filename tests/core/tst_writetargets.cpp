@@ -106,7 +106,12 @@ void TestWriteTargets::refused()
     settings.SetBackupCount(0);
     TRegisterDoc doc(settings);
     doc.FDirty = true;
+    // The link leads to a register this document never read: the save asks
+    // first; told to go on, it still refuses the link.
+    const bool asks = setup.startsWith(QLatin1String("foreign"));
+    prompts.answer(TModalResult::mrOk);
     QVERIFY_THROWS_EXCEPTION(EFileError, doc.SaveRegister());
+    QCOMPARE(prompts.count(), asks ? 1 : 0);
     QVERIFY(doc.FDirty);
     // The silent writers refuse too: a backup copy onto it, a new empty register.
     QVERIFY(!CopyFileReplacing(victim, path));
@@ -126,7 +131,7 @@ void TestWriteTargets::refused()
     QCOMPARE(Kind(pipe), setup == QLatin1String("pipe") ? '-' : 'p');
     QCOMPARE(Kind(null), 'c');
     QCOMPARE(ReadBytes(victim), QByteArray("kept\r\n"));
-    QCOMPARE(prompts.count(), 0);
+    QCOMPARE(prompts.count(), asks ? 1 : 0);
 }
 
 void TestWriteTargets::ownLinksAreFollowed()

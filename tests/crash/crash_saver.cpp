@@ -5,9 +5,25 @@
 #include "CrashRegister.h"
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
+#include "support/MsgDlg.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// The register on disk is the one a killed saver left: the saver replaces it
+// without asking (the program would ask whether to overwrite it).
+class TOverwrite : public Prompts {
+public:
+    TModalResult ShowMsgDialog(const QString &, const QString &, TMsgDlgType, TMsgDlgButtons, QObject *, int,
+                               const QString &) override
+    {
+        return TModalResult::mrOk;
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -15,6 +31,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: lb_crash_saver REGISTER ENTRIES\n");
         return 2;
     }
+    TOverwrite overwrite;
+    Prompts::setInstance(&overwrite);
     TSettings settings;
     settings.AssignDefaults();
     settings.SetBackupCount(0);

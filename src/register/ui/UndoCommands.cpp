@@ -37,6 +37,8 @@ private:
                 FDoc.RedoRecord(*FRecord);
             else
                 FDoc.UndoRecord(*FRecord);
+        } catch (const ECancelled &) {
+            // the user said no at a question: nothing to report
         } catch (const AppError &e) {
             FError = e.message();
         } catch (const std::bad_alloc &) {

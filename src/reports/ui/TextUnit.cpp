@@ -19,8 +19,8 @@
 #include <algorithm>
 
 namespace {
-constexpr int kMinWidth = 60;
-constexpr int kMaxWidth = 9999;
+constexpr int kMinWidth = TSettings::kMinTextWidth;
+constexpr int kMaxWidth = TSettings::kMaxTextWidth;
 constexpr int kInitialWidth = 120;
 } // namespace
 

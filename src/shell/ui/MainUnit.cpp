@@ -44,6 +44,7 @@
 #include <QStatusTipEvent>
 #include <QTableView>
 #include <QWindow>
+#include <QTimer>
 
 namespace {
 
@@ -427,7 +428,17 @@ void TMainForm::closeEvent(QCloseEvent *event)
 bool TMainForm::FormCloseQuery()
 {
     if (FDoc.FDirty) {
-        if (!RunCommand([this] { FDoc.RecalcBalances(); })) {
+        bool cancelled = false;
+        const bool saved = RunCommand([&] {
+            try {
+                FDoc.RecalcBalances();
+            } catch (const ECancelled &) {
+                cancelled = true;  // the user chose to keep the window and the changes
+            }
+        });
+        if (cancelled)
+            return false;
+        if (!saved) {
             // The register could not be saved: the window stays open unless
             // the user chooses to leave without the changes.
             if (!ConfirmYesNo(QStringLiteral("The register could not be saved.") + QStringLiteral("\r\n")
@@ -460,9 +471,16 @@ void TMainForm::WMFirstRun() { RunFirstRun(this, FDoc); }
 
 bool TMainForm::RunCommand(const std::function<void()> &command)
 {
+    struct TDepth {
+        int &d;
+        explicit TDepth(int &x) : d(x) { ++d; }
+        ~TDepth() { --d; }
+    } depth(FCommandDepth);
     try {
         command();
         return true;
+    } catch (const ECancelled &) {
+        // Cancelled at a question: nothing to report.
     } catch (const AppError &e) {
         ReportError(e.message());
     } catch (const std::bad_alloc &) {
@@ -477,6 +495,14 @@ void TMainForm::ReportError(const QString &message) { ErrorMsg(message, FAppTitl
 
 bool TMainForm::event(QEvent *event)
 {
+    if (event->type() == QEvent::WindowActivate && FShown) {
+        // Another program may have changed the register meanwhile. Asked
+        // once the activation is over, never in the middle of a command.
+        QTimer::singleShot(0, this, [this] {
+            if (FCommandDepth == 0 && !QApplication::activeModalWidget())
+                RunCommand([this] { FDoc.CheckDiskChange(); });
+        });
+    }
     if (event->type() == QEvent::StatusTip) {
         AppHint(static_cast<QStatusTipEvent *>(event)->tip());
         return true;

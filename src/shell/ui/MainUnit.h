@@ -148,6 +148,7 @@ private:
     QString FStartFile;
     QString FStartProblem;
     TImportCommand *FImport = nullptr;  // File > Import...
+    int FCommandDepth = 0;  // commands running (a question of one may be open)
 
 public:
     // Controls, named as in the program's forms.

@@ -1,0 +1,56 @@
+#include "register/RegisterLock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <sys/stat.h>
+
+TFileIdentity TFileIdentity::Of(const QString &path)
+{
+    TFileIdentity id;
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.regular = S_ISREG(st.st_mode);
+    id.device = qint64(st.st_dev);
+    id.inode = qint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+
+TRegisterLock::TRegisterLock() = default;
+TRegisterLock::~TRegisterLock() = default;
+
+QString TRegisterLock::LockPathFor(const QString &registerPath)
+{
+    // Beside the file itself, so that a register reached through a link and
+    // by its own name has one lock.
+    const QFileInfo info(registerPath);
+    const QString real = info.canonicalFilePath();
+    const QFileInfo file(real.isEmpty() ? info.absoluteFilePath() : real);
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".lock");
+}
+
+bool TRegisterLock::Held() const { return FLock && FLock->isLocked(); }
+
+TRegisterLock::TResult TRegisterLock::Take(const QString &registerPath)
+{
+    FLock = std::make_unique<QLockFile>(LockPathFor(registerPath));
+    FLock->setStaleLockTime(0);
+    FHolderPid = 0;
+    FHolderHost.clear();
+    if (FLock->tryLock(0))
+        return TResult::Taken;
+    if (FLock->error() == QLockFile::LockFailedError) {
+        QString app;
+        FLock->getLockInfo(&FHolderPid, &FHolderHost, &app);
+        FLock.reset();
+        return TResult::InUse;
+    }
+    FLock.reset();
+    return TResult::NotPossible;
+}
