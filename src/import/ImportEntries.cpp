@@ -205,12 +205,11 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
                      [](const TImportEntry &a, const TImportEntry &b) { return a.date < b.date; });
 
     auto cellsOf = [](const TImportEntry &e) {
-        QString desc = e.description;
-        desc.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        desc.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // A line break in any cell would split the entry in the file.
         QStringList cells;
         cells.reserve(kRegisterCols);
-        cells << EntryDateText(e.date) << TrimBlanks(e.checkNo) << TrimBlanks(e.category) << TrimBlanks(desc)
+        cells << EntryDateText(e.date) << TrimBlanks(OneLineText(e.checkNo)) << TrimBlanks(OneLineText(e.category))
+              << TrimBlanks(OneLineText(e.description))
               << QString() << (e.amount < 0 ? AmountText(NegateAmount(e.amount)) : QString())
               << (e.amount < 0 ? QString() : AmountText(e.amount)) << QString();
         return cells;

@@ -171,7 +171,7 @@ bool TRegisterDoc::TakeLockFor(const QString &file, bool reopening, std::unique_
     if (taken == TRegisterLock::TResult::InUse && !reopening) {
         const QString question =
             file + QStringLiteral("\r\n")
-            + QStringLiteral("This register is already open in Ledgerbox (process %1 on %2). "
+            + QStringLiteral("This register is already open in Ledgerbox (process %1 on %2).\r\n"
                              "Changes saved in one place would overwrite those saved in the other.")
                   .arg(lock->HolderPid())
                   .arg(lock->HolderHost().isEmpty() ? QStringLiteral("an unknown host") : lock->HolderHost())

@@ -5,25 +5,9 @@
 #include "CrashRegister.h"
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
-#include "support/MsgDlg.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// The register on disk is the one a killed saver left: the saver replaces it
-// without asking (the program would ask whether to overwrite it).
-class TOverwrite : public Prompts {
-public:
-    TModalResult ShowMsgDialog(const QString &, const QString &, TMsgDlgType, TMsgDlgButtons, QObject *, int,
-                               const QString &) override
-    {
-        return TModalResult::mrOk;
-    }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -31,13 +15,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: lb_crash_saver REGISTER ENTRIES\n");
         return 2;
     }
-    TOverwrite overwrite;
-    Prompts::setInstance(&overwrite);
     TSettings settings;
     settings.AssignDefaults();
     settings.SetBackupCount(0);
     settings.SetLastFile(QString::fromLocal8Bit(argv[1]));
     TRegisterDoc doc(settings);
+    // Opened as the program opens it, so that the saves replace the version
+    // it read (and a lock left by a killed saver is taken over).
+    doc.LoadRegister();
     FillCrashRegister(doc.Table(), std::atoi(argv[2]));
     std::printf("ready\n");
     std::fflush(stdout);

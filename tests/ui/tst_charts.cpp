@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -33,6 +34,7 @@ private slots:
     void savesAndCopiesTheChartShown_data();
     void savesAndCopiesTheChartShown();
     void closesWithTheMainWindow();
+    void fitsTheScreen();
 
 private:
     TChartsWindow *Open();
@@ -239,6 +241,24 @@ void TestCharts::closesWithTheMainWindow()
     // The window goes before the register it follows.
     FForm.reset();
     QVERIFY(!w);
+}
+
+void TestCharts::fitsTheScreen()
+{
+    // The window's first size is larger than a small screen (or a screen at a
+    // large scale factor): it is shrunk and moved onto the available area.
+    TMainForm &f = StartWith(Path(QStringLiteral("Home.lb")), Entries());
+    TChartsWindow *w = Open();
+    QVERIFY(w);
+    const QRect area = w->screen()->availableGeometry();
+    QVERIFY2(area.width() < 960 || area.height() < 640, "the test screen is smaller than the window's first size");
+    QTRY_VERIFY2(area.contains(w->frameGeometry()),
+                 qPrintable(QStringLiteral("window %1,%2 %3x%4 outside %5x%6")
+                                .arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
+                                .arg(area.width()).arg(area.height())));
+    QVERIFY(area.contains(w->btnClose->mapToGlobal(w->btnClose->rect().bottomRight())));
+    (void)f;
 }
 
 QTEST_MAIN(TestCharts)

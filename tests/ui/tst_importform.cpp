@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QtTest>
 
@@ -246,6 +247,30 @@ private slots:
         QCOMPARE(f.Doc().Table().RowCount(), 3);
         f.EditMenu->mmEditRedo->trigger();
         QCOMPARE(ReadBytes(file), imported);
+    }
+
+    void fitsTheScreen()
+    {
+        // The preview's first size is wider than a small screen (or a screen
+        // at a large scale factor): it is shown wholly within the available area.
+        StartWith(Path(QStringLiteral("Home.lb")), kRegister);
+        FDialogs->answers << ImportFixture(QStringLiteral("european-bank.csv"));
+        QRect shown, area;
+        bool importReachable = false;
+        WhenModal([&](QWidget *dlg) {
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            shown = form->frameGeometry();
+            area = form->screen()->availableGeometry();
+            importReachable = area.contains(form->btnImport->mapToGlobal(form->btnImport->rect().bottomRight()));
+            form->reject();
+        });
+        FForm->findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QVERIFY2(area.width() < 900, "the test screen is narrower than the preview's first size");
+        QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("preview %1,%2 %3x%4 outside %5x%6")
+                                                      .arg(shown.x()).arg(shown.y()).arg(shown.width())
+                                                      .arg(shown.height()).arg(area.width()).arg(area.height())));
+        QVERIFY(importReachable);
     }
 };
 

@@ -180,6 +180,8 @@ void TestMainFormDesktop::aboutBox()
         QTest::keyClick(dlg, Qt::Key_Escape);
         closed = true;
     });
+    // The box is made without a complaint from Qt (a text with a missing argument).
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QString::arg")));
     f.findChild<QAction *>(QStringLiteral("mmHelpAbout"))->trigger();
     QVERIFY(closed);
     QCOMPARE(caption, QStringLiteral("About Ledgerbox"));

@@ -7,6 +7,7 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@ private slots:
     void cleanup();
 
     void proposalShownAndScreenshot();
+    void largeStyleSheetFontFits();
     void balanceCreatesRegister();
     void zeroBalanceAfterYes();
     void zeroBalanceNoKeepsDialogOpen();
@@ -109,6 +111,25 @@ void TestWelcome::proposalShownAndScreenshot()
     });
     RunFirstRun(FOwner.get(), *FDoc);
     QVERIFY(seen);
+}
+
+void TestWelcome::largeStyleSheetFontFits()
+{
+    // A style sheet sets the font only when the dialog is polished, after its
+    // widgets are made: the date box still shows the whole date.
+    qApp->setStyleSheet(QStringLiteral("* { font-size: 15pt; }"));
+    int width = 0, needed = 0, fontHeight = 0;
+    WhenModal([&](QWidget *dlg) {
+        QDateEdit *edit = Child<TDatePicker>(dlg, "DateEdit")->edit();
+        width = edit->width();
+        needed = edit->sizeHint().width();
+        fontHeight = edit->fontMetrics().height();
+        QTest::mouseClick(Child<QPushButton>(dlg, "btnCancel"), Qt::LeftButton);
+    });
+    RunFirstRun(FOwner.get(), *FDoc);
+    qApp->setStyleSheet(QString());
+    QVERIFY2(fontHeight > 20, "the style sheet's font is in use");
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("date box %1 wide, needs %2").arg(width).arg(needed)));
 }
 
 void TestWelcome::balanceCreatesRegister()

@@ -1,6 +1,7 @@
 #include "import/ui/ImportUnit.h"
 #include "import/ImportStore.h"
 #include "shell/Settings.h"
+#include "shell/ui/WindowPlacement.h"
 #include "support/AppError.h"
 #include "support/Files.h"
 #include "support/MsgDlg.h"
@@ -239,7 +240,7 @@ void TImportForm::CreateLayoutBox()
         auto *c = new QComboBox(gbLayout);
         c->setObjectName(QLatin1String(name));
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(16);
+        c->setMinimumContentsLength(8);
         return c;
     };
     auto place = [&](const QString &caption, QWidget *w, int row, int col) {
@@ -484,6 +485,14 @@ void TImportForm::btnImportClick()
         }
     }
     accept();
+}
+
+void TImportForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // However large the scale factor or small the screen, the whole preview,
+    // its buttons included, lies within the screen's available area.
+    ApplyWindowPlacement(this, TWindowPlacement());
 }
 
 bool TImportForm::eventFilter(QObject *watched, QEvent *event)

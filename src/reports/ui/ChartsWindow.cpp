@@ -1,6 +1,7 @@
 #include "reports/ui/ChartsWindow.h"
 
 #include "shell/Settings.h"
+#include "shell/ui/WindowPlacement.h"
 #include "support/AppError.h"
 #include "support/Clock.h"
 #include "support/Files.h"
@@ -214,11 +215,16 @@ void ShowChartsWindow(QWidget *owner, TRegisterTable &table, const TSettings &se
     for (TChartsWindow *c : owner->findChildren<TChartsWindow *>(QString(), Qt::FindDirectChildrenOnly))
         if (c->isVisible())
             w = c;
-    if (!w) {
+    const bool created = !w;
+    if (created) {
         w = new TChartsWindow(owner, table, settings, guard);
         w->setAttribute(Qt::WA_DeleteOnClose);
     }
     w->show();
+    // A new window lies wholly within the screen's available area, however
+    // large the scale factor or small the screen, so its buttons can be reached.
+    if (created)
+        ApplyWindowPlacement(w, TWindowPlacement());
     w->raise();
     w->activateWindow();
 }

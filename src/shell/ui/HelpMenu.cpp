@@ -89,9 +89,11 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     const QString site = WebsiteAddress();
     const QUrl url(site);
     // Without a website of its own the program points to its User Guide.
-    const QString linkText = url.isLocalFile() ? QStringLiteral("Documentation: <a href=\"%1\">User Guide</a>")
-                                           : QStringLiteral("Website: <a href=\"%1\">%2</a>");
-    WebsiteLabel = Named(new QLabel(linkText.arg(site.toHtmlEscaped(), site.toHtmlEscaped()), this), "WebsiteLabel");
+    const QString escaped = site.toHtmlEscaped();
+    const QString linkText = url.isLocalFile()
+                                 ? QStringLiteral("Documentation: <a href=\"%1\">User Guide</a>").arg(escaped)
+                                 : QStringLiteral("Website: <a href=\"%1\">%2</a>").arg(escaped, escaped);
+    WebsiteLabel = Named(new QLabel(linkText, this), "WebsiteLabel");
     WebsiteLabel->setToolTip(site);
     WebsiteLabel->setTextFormat(Qt::RichText);
     WebsiteLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

@@ -70,7 +70,10 @@ TWelcomeForm::TWelcomeForm(QWidget *parent) : QDialog(parent)
         row->addWidget(boxes[c], 1, c);
     }
     const double s = FontScale(this);
-    DateEdit->setFixedWidth(int(110 * s));
+    // At least as wide as the whole date in the font that a style sheet gives
+    // the picker once it is polished.
+    DateEdit->ensurePolished();
+    DateEdit->setFixedWidth(qMax(int(110 * s), DateEdit->sizeHint().width()));
     BalanceEdit->setFixedWidth(int(90 * s));
     row->setColumnStretch(2, 1);
     main->addLayout(row);
