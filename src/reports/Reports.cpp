@@ -142,7 +142,7 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
         if (IsPaymentText(payment)) {
             name = cat.isEmpty() ? QStringView(kUnknownCategory) : cat;
             amount = ReadAmountText(payment);
-        } else if (refunds && !cat.isEmpty()) {
+        } else if (IsRefundCategory(cat, refunds)) {
             name = cat;
             amount = NegateAmount(ReadAmountText(table.CellView(colDeposit, row)));
         } else {
