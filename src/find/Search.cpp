@@ -3,6 +3,10 @@
 #include "support/Clock.h"
 #include "support/MsgDlg.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 TFindState::TFindState() : FFindDate(Today()) {}
 
 TFindOptions TFindState::Options(const TSettings &settings) const
@@ -62,6 +66,70 @@ bool PassesFilters(const TRegisterTable &table, int row, const TFindOptions &o, 
     return true;
 }
 
+inline char16_t FoldAZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c; }
+
+// Where the folded needle stands in text (folding a to z as it goes), from
+// from on; -1 when nowhere. The first character is looked for eight at a
+// time.
+qsizetype FindFolded(QStringView text, QStringView needle, qsizetype from)
+{
+    const char16_t *s = text.utf16();
+    const char16_t *p = needle.utf16();
+    const qsizetype n = text.size(), m = needle.size();
+    const char16_t first = p[0];
+    const bool letter = first >= u'A' && first <= u'Z';
+    const char16_t lower = letter ? char16_t(first | 0x20) : first;
+    auto matchesAt = [&](qsizetype i) {
+        for (qsizetype k = 1; k < m; ++k)
+            if (FoldAZ(s[i + k]) != p[k])
+                return false;
+        return true;
+    };
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi16(short(lower));
+    const __m128i bit = _mm_set1_epi16(letter ? 0x20 : 0);
+    for (; i + 8 <= n - m + 1; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(v, bit), want)));
+        while (hits) {
+            const qsizetype k = i + __builtin_ctz(hits) / 2;
+            if (matchesAt(k))
+                return k;
+            hits &= hits - 1;
+            hits &= hits - 1;   // two mask bits a character
+        }
+    }
+#endif
+    for (; i + m <= n; ++i)
+        if (FoldAZ(s[i]) == first && matchesAt(i))
+            return i;
+    return -1;
+}
+
+// Whether the row's comma text holds the folded needle, for a needle with no
+// comma and no quote: the comma text adds only commas and quotes to the
+// cells, so such a needle is found there exactly when it is found within one
+// cell. The row's cells are searched as one text and a match across two
+// cells does not count.
+bool RowHolds(const TRegisterTable &table, int row, QStringView needle)
+{
+    const QStringView text = table.RowText(row);
+    for (qsizetype at = FindFolded(text, needle, 0); at >= 0; at = FindFolded(text, needle, at + 1)) {
+        qsizetype b = 0;
+        for (int c = 0; c < kRegisterCols; ++c) {
+            const qsizetype e = b + table.CellView(c, row).size();
+            if (at < e) {
+                if (at + needle.size() <= e)
+                    return true;
+                break;
+            }
+            b = e;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool FindEntry(TRegisterTable &table, const TFindOptions &options, QObject *owner)
@@ -76,6 +144,9 @@ bool FindEntry(TRegisterTable &table, const TFindOptions &options, QObject *owne
     const QString needle = FindUpper(options.text);
     const bool down = options.dir == fdDown;
 
+    // A needle with a comma or a quote may stand across cells in the comma
+    // text, which is then made for every row.
+    const bool byCells = !needle.contains(u',') && !needle.contains(u'"');
     QString line;  // one row's comma text at a time, its buffer reused
     int r = start;
     bool found = false;
@@ -95,7 +166,12 @@ bool FindEntry(TRegisterTable &table, const TFindOptions &options, QObject *owne
             else
                 break;
         }
-        if (PassesFilters(table, r, options, dateText)) {
+        if (byCells) {
+            if (PassesFilters(table, r, options, dateText) && RowHolds(table, r, needle)) {
+                found = true;
+                break;
+            }
+        } else if (PassesFilters(table, r, options, dateText)) {
             line.truncate(0);
             table.AppendRowCommaText(r, line);
             FindUpperInPlace(line);

@@ -14,9 +14,9 @@ bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1Str
 
 // Builds a table from the lines of a file. The first line alone decides
 // whether the file has the older seven-field layout; then the user is asked
-// whether to convert.
-bool FillTable(TTextLineReader &reader, const QString &path, QObject *owner, TRegisterTable &into,
-               bool &upgraded)
+// whether to convert. A Windows-1252 file is read straight from its bytes.
+template <typename Reader>
+bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTable &into, bool &upgraded)
 {
     upgraded = false;
     QStringView line;
@@ -35,26 +35,37 @@ bool FillTable(TTextLineReader &reader, const QString &path, QObject *owner, TRe
     }
 
     into.ResetEmpty();
-    into.Reserve(int(qBound(qsizetype(2), reader.EstimateLines() + 1, qsizetype(1) << 30)));
-    bool firstRow = true;
+    const qsizetype lines = qBound(qsizetype(2), reader.EstimateLines() + 1, qsizetype(1) << 30);
+    into.Reserve(int(lines));
+    // Every line's cells take at most its characters and one per cell.
+    into.ReserveText(reader.TextSize() + lines * (kRegisterCols + 1) + 64);
     QString rebuilt;
-    while (have) {
-        if (upgraded) {
-            QStringList fields = ReadDelimited(line, QLatin1Char(','));
-            // A line with fewer than two fields (an empty line) has no place
-            // for the category; it is kept as it stands.
-            if (fields.size() >= 2) {
-                fields.insert(2, QStringLiteral(" "));
-                rebuilt = CommaText(fields);
-                line = rebuilt;
-            }
+    // A line of the older layout gets an empty Category cell.
+    auto upgrade = [&](QStringView &l) {
+        QStringList fields = ReadDelimited(l, QLatin1Char(','));
+        // A line with fewer than two fields (an empty line) has no place
+        // for the category; it is kept as it stands.
+        if (fields.size() >= 2) {
+            fields.insert(2, QStringLiteral(" "));
+            rebuilt = CommaText(fields);
+            l = rebuilt;
         }
-        if (firstRow)
-            into.SetRowCommaText(1, line);
-        else
+    };
+    if (have) {
+        if (upgraded)
+            upgrade(line);
+        into.SetRowCommaText(1, line);
+    }
+    if (have && reader.Encoding() == TTextEncoding::Ansi && !upgraded) {
+        QByteArrayView bytes;
+        while (reader.NextBytes(bytes))
+            into.AppendAnsiLineRow(bytes);
+    } else {
+        while (reader.Next(line)) {
+            if (upgraded)
+                upgrade(line);
             into.AppendLineRow(line);
-        firstRow = false;
-        have = reader.Next(line);
+        }
     }
     into.SetCurrent(into.RowCount() - 1, colBalance);
     return true;
@@ -114,23 +125,8 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     // take a lock it could not take when the register was opened.
     const bool reopening = isCurrent && FKnownPath == file && FKnown.exists;
     std::unique_ptr<TRegisterLock> lock;
-    if (!(reopening && HoldsLock() && FLockPath == file)) {
-        lock = std::make_unique<TRegisterLock>();
-        const TRegisterLock::TResult taken = lock->Take(file);
-        if (taken == TRegisterLock::TResult::InUse && !reopening) {
-            const QString question =
-                file + QStringLiteral("\r\n")
-                + QStringLiteral("This register is already open in Ledgerbox (process %1 on %2).\r\n"
-                                 "Changes saved in one place would overwrite those saved in the other.")
-                      .arg(lock->HolderPid())
-                      .arg(lock->HolderHost().isEmpty() ? QStringLiteral("an unknown host") : lock->HolderHost())
-                + QStringLiteral("\r\n") + QStringLiteral("Open it anyway?");
-            if (!ConfirmYesNo(question, QStringLiteral("Register in Use"), Owner()))
-                return;  // as a declined load: nothing changes
-        }
-        if (taken != TRegisterLock::TResult::Taken)
-            lock.reset();
-    }
+    if (!TakeLockFor(file, reopening, lock))
+        return;  // as a declined load: nothing changes
 
     if (isCurrent)
         MonthlyBackup(file);
@@ -145,8 +141,8 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     // a change at the next save, never the other way round.
     const TFileIdentity identity = TFileIdentity::Of(file);
     try {
-        const QByteArray bytes = ReadFileBytes(file);
-        accepted = ReadRegisterBytes(file, bytes, fresh, upgraded);
+        TTextFileReader reader(file);
+        accepted = FillTable(reader, file, Owner(), fresh, upgraded);
     } catch (const AppError &) {
         // The shown table no longer matches the current file, so it must
         // never be saved over it.
@@ -163,6 +159,34 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     const int lastRow = fresh.RowCount() - 1;
     FTable.Assign(std::move(fresh));
     FTable.SetCurrent(lastRow, colBalance);
+    FinishLoad(file, isCurrent, upgraded, identity, std::move(lock));
+}
+
+bool TRegisterDoc::TakeLockFor(const QString &file, bool reopening, std::unique_ptr<TRegisterLock> &lock)
+{
+    if (reopening && HoldsLock() && FLockPath == file)
+        return true;
+    lock = std::make_unique<TRegisterLock>();
+    const TRegisterLock::TResult taken = lock->Take(file);
+    if (taken == TRegisterLock::TResult::InUse && !reopening) {
+        const QString question =
+            file + QStringLiteral("\r\n")
+            + QStringLiteral("This register is already open in Ledgerbox (process %1 on %2).\r\n"
+                             "Changes saved in one place would overwrite those saved in the other.")
+                  .arg(lock->HolderPid())
+                  .arg(lock->HolderHost().isEmpty() ? QStringLiteral("an unknown host") : lock->HolderHost())
+            + QStringLiteral("\r\n") + QStringLiteral("Open it anyway?");
+        if (!ConfirmYesNo(question, QStringLiteral("Register in Use"), Owner()))
+            return false;
+    }
+    if (taken != TRegisterLock::TResult::Taken)
+        lock.reset();
+    return true;
+}
+
+void TRegisterDoc::FinishLoad(const QString &file, bool isCurrent, bool upgraded, const TFileIdentity &identity,
+                              std::unique_ptr<TRegisterLock> lock)
+{
     if (!isCurrent)
         FBackupDone = false;
     FSettings.SetLastFile(file);
@@ -193,20 +217,74 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
         RollingBackup(false);
     }
 
-    const TRegisterTable &t = FTable;
+    WriteRegisterFile(target, FTable);
+    if (target == lastFile)
+        RememberDisk(target, TFileIdentity::Of(target));
+    FDirty = false;
+    ++FSaves;
+}
+
+bool RegisterNeedsUtf8(const TRegisterTable &t)
+{
+    TEncodingCheck check;
+    const int rows = t.RowCount();
+    for (int r = 1; r < rows; ++r) {
+        char16_t any = 0;
+        for (const QChar c : t.RowText(r))
+            any |= c.unicode();
+        if (any < 0x80)
+            continue;   // plain ASCII
+        for (int c = 0; c < kRegisterCols; ++c)
+            check.AddText(t.CellView(c, r));
+        if (check.NeedsUtf8())
+            return true;
+    }
+    check.SetFileStart(t.RowCommaText(1));
+    return check.NeedsUtf8();
+}
+
+void WriteRegisterFile(const QString &path, const TRegisterTable &t)
+{
+    // The encoding is decided first, so that a mark can stand at the start;
+    // then the rows are encoded a few megabytes at a time into one buffer
+    // and written as they come.
+    constexpr qsizetype kPart = qsizetype(4) << 20;
+    TLineEncoder encoder(kPart + 65536);
+    encoder.FixEncoding(RegisterNeedsUtf8(t));
+    const int rows = t.RowCount();
+    int r = 1;
+    bool first = true;
+    SaveFileSafely(path, [&]() {
+        if (!first)
+            encoder.ClearPending();   // the mark stays in the first part
+        first = false;
+        while (r < rows && encoder.PendingSize() < kPart)
+            t.AddRowLine(r++, encoder);
+        return encoder.Pending();
+    });
+}
+
+QByteArray EncodeRegister(const TRegisterTable &t, const std::vector<int> &order, bool *utf8)
+{
     const int rows = t.RowCount();
     // About what the file takes: the cells, seven commas, a few quotes, CR LF.
     qsizetype expected = 0;
     for (int r = 1; r < rows; ++r)
         expected += t.RowTextSize(r) + 20;
     TLineEncoder encoder(expected);
-    for (int r = 1; r < rows; ++r)
-        t.AddRowLine(r, encoder);
-    SaveFileSafely(target, encoder.Take());
-    if (target == lastFile)
-        RememberDisk(target, TFileIdentity::Of(target));
-    FDirty = false;
-    ++FSaves;
+    if (order.empty()) {
+        for (int r = 1; r < rows; ++r)
+            t.AddRowLine(r, encoder);
+    } else {
+        for (const int r : order)
+            t.AddRowLine(r, encoder);
+    }
+    QByteArray bytes = encoder.Take();
+    // Windows-1252 bytes never begin with a mark: the encoder writes those
+    // as UTF-8.
+    if (utf8)
+        *utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    return bytes;
 }
 
 void TRegisterDoc::RememberDisk(const QString &path, const TFileIdentity &identity)

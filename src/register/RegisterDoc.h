@@ -15,6 +15,19 @@
 
 class QObject;
 
+// The bytes of the register file for the table (the entry rows, in the
+// given order of table rows, or as they stand when order is empty).
+// utf8 tells whether the bytes are UTF-8 (with a mark) or Windows-1252.
+QByteArray EncodeRegister(const TRegisterTable &table, const std::vector<int> &order = {},
+                          bool *utf8 = nullptr);
+// Whether the register file of the table is written as UTF-8 (decided over
+// every cell before the first byte is written).
+bool RegisterNeedsUtf8(const TRegisterTable &table);
+// Writes the register file of the table safely (SaveFileSafely), encoding
+// the rows a few megabytes at a time through one buffer; the same bytes as
+// EncodeRegister.
+void WriteRegisterFile(const QString &path, const TRegisterTable &table);
+
 // What the document needs of the window that shows it. Every call has an
 // empty default, so the document also runs with no window at all.
 class TRegisterView {
@@ -162,6 +175,10 @@ private:
     void RecRemoveRow(int row);
     void RecAppendRow();
     void ApplyRecord(const TUndoRecord &record, bool forward);
+    // Sort by Date on the table itself, for a table whose file reads back
+    // as its rows: writes the sorted rows and stands the table in for the
+    // reload.
+    void SortRowsAndWrite(const QString &file);
     void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
                         int lineCount);
 
@@ -176,6 +193,14 @@ private:
     };
 
     QObject *Owner() const { return FView ? FView->Owner() : nullptr; }
+    // Takes the register's lock for a load of file, as LoadRegister does
+    // (reopening: the register the table already holds, which never asks).
+    // False when the user declined to open a register in use elsewhere.
+    bool TakeLockFor(const QString &file, bool reopening, std::unique_ptr<TRegisterLock> &lock);
+    // What follows a load that replaced the table: the current file, its
+    // lock and what was read, the status, the title, the recent-files list.
+    void FinishLoad(const QString &file, bool isCurrent, bool upgraded, const TFileIdentity &identity,
+                    std::unique_ptr<TRegisterLock> lock);
     // What this document last read or wrote at path.
     void RememberDisk(const QString &path, const TFileIdentity &identity);
     // Asks before a save would replace another program's version; throws

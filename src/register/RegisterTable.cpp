@@ -1,5 +1,11 @@
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
+#include "support/TextFile.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +66,121 @@ qsizetype TRegisterTable::ParseCells(QStringView line, TRow &row, char16_t *base
         row.end[size_t(col)] = quint32(d - base);
         ++col;
     });
+    for (; col < kRegisterCols; ++col)
+        row.end[size_t(col)] = quint32(d - base);
+    return d - base;
+}
+
+namespace {
+
+inline bool IsBlankByte(unsigned char c) { return c >= 1 && c <= 32; }
+
+// Copies the bytes of s from i on as characters to d until a byte stop()
+// accepts, and returns where it stopped. Sixteen bytes at a time while
+// they are plain ASCII with no stop among them: d must have room for 16
+// characters more than are kept.
+template <typename Stop>
+inline qsizetype CopyAnsiUntil(const unsigned char *s, qsizetype i, qsizetype n, char16_t *&d, Stop stop,
+                               unsigned (*mask16)(const unsigned char *))
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const unsigned hit = mask16(s + i);
+        if (_mm_movemask_epi8(v))  // a byte above 127: one at a time
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+        if (hit) {
+            const int k = __builtin_ctz(hit);
+            d += k;
+            return i + k;
+        }
+        d += 16;
+        i += 16;
+    }
+#else
+    Q_UNUSED(mask16)
+#endif
+    for (; i < n && !stop(s[i]); ++i)
+        *d++ = AnsiToChar(s[i]);
+    return i;
+}
+
+#if defined(__SSE2__)
+// Bits of the bytes that end an unquoted field: a comma or a blank (or NUL).
+unsigned PlainStops(const unsigned char *s)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')))));
+}
+unsigned QuoteStops(const unsigned char *s)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+}
+#else
+unsigned PlainStops(const unsigned char *) { return 0; }
+unsigned QuoteStops(const unsigned char *) { return 0; }
+#endif
+
+} // namespace
+
+qsizetype TRegisterTable::ParseAnsiCells(const unsigned char *s, qsizetype n, TRow &row, char16_t *base)
+{
+    // The rules of ForEachDelimitedField and ParseCells, on the bytes: every
+    // byte that matters (blanks, quote, comma) is ASCII, and so the same
+    // character in Windows-1252.
+    char16_t *d = base;
+    int col = 0;
+    qsizetype i = 0;
+    auto endCell = [&](char16_t *start) {
+        if (d == start)
+            *d++ = u' ';
+        row.end[size_t(col++)] = quint32(d - base);
+    };
+    while (i < n && IsBlankByte(s[i]))
+        ++i;
+    while (i < n && col < kRegisterCols) {
+        char16_t *const start = d;
+        if (s[i] == '"') {
+            ++i;
+            for (;;) {
+                i = CopyAnsiUntil(s, i, n, d, [](unsigned char c) { return c == '"'; }, QuoteStops);
+                if (i + 1 < n && s[i + 1] == '"') {
+                    *d++ = u'"';
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            if (i < n)
+                ++i;  // the closing quote
+        } else {
+            // A NUL byte is no blank; the fast scan stops at it all the same.
+            for (;;) {
+                i = CopyAnsiUntil(s, i, n, d, [](unsigned char c) { return c == ',' || c <= 32; }, PlainStops);
+                if (i < n && s[i] == 0) {
+                    *d++ = 0;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        }
+        endCell(start);
+        while (i < n && IsBlankByte(s[i]))
+            ++i;
+        if (i < n && s[i] == ',') {
+            ++i;
+            if (i == n && col < kRegisterCols)
+                endCell(d);
+            while (i < n && IsBlankByte(s[i]))
+                ++i;
+        }
+    }
     for (; col < kRegisterCols; ++col)
         row.end[size_t(col)] = quint32(d - base);
     return d - base;
@@ -139,6 +260,13 @@ qsizetype TRegisterTable::RowTextSize(int row) const
     return FRows[size_t(row)].text.size();
 }
 
+QStringView TRegisterTable::RowText(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return QStringView();
+    return FRows[size_t(row)].text;
+}
+
 void TRegisterTable::SetCellText(int col, int row, QStringView text)
 {
     if (row < 0 || row >= RowCount() || col < 0 || col >= kRegisterCols)
@@ -182,12 +310,118 @@ void TRegisterTable::AppendRowCommaText(int row, QString &out) const
     out.truncate(base + (d - start));
 }
 
+namespace {
+
+// Bits of the characters of a short row that make a cell quoted (blanks,
+// '"', ','), and whether the row is plain ASCII without NUL.
+constexpr qsizetype kMaskedRow = 128;
+using TRowBits = unsigned __int128;
+struct TRowMasks {
+    TRowBits special = 0;
+    TRowBits quotes = 0;   // the '"' alone
+    bool ascii = true;
+
+    static bool Any(TRowBits mask, quint32 b, quint32 e)
+    {
+        const quint32 n = e - b;
+        if (n == 0)
+            return false;
+        const TRowBits bits = n >= 128 ? ~TRowBits(0) : (TRowBits(1) << n) - 1;
+        return (mask >> b) & bits;
+    }
+};
+
+void MaskRow(const char16_t *s, qsizetype n, TRowMasks &m)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i high = zero;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i blank = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(32)), zero);
+        const __m128i quote = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'));
+        const __m128i mark = _mm_or_si128(quote, _mm_cmpeq_epi16(v, _mm_set1_epi16(u',')));
+        const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_or_si128(blank, mark), quote)));
+        m.special |= TRowBits(bits & 0xFF) << i;
+        m.quotes |= TRowBits(bits >> 8) << i;
+        high = _mm_or_si128(high, _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
+                                               _mm_cmpeq_epi16(v, zero)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF)
+        m.ascii = false;
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 0x80 || c == 0)
+            m.ascii = false;
+        if (c <= 32 || c == u'"' || c == u',')
+            m.special |= TRowBits(1) << i;
+        if (c == u'"')
+            m.quotes |= TRowBits(1) << i;
+    }
+}
+
+// Writes the ASCII characters s[0, n) as bytes at d; returns the end.
+inline char *NarrowAscii(char *d, const char16_t *s, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = char(s[i]);
+    return d + n;
+}
+
+} // namespace
+
 void TRegisterTable::AddRowLine(int row, TLineEncoder &out) const
 {
     const TRow &r = FRows[size_t(row)];
+    const char16_t *s = QStringView(r.text).utf16();
+    const qsizetype n = r.text.size();
+    if (n <= kMaskedRow) {
+        // A short row: which cells need quotes and whether it is all ASCII
+        // is known from one scan of the row before anything is written.
+        TRowMasks m;
+        MaskRow(s, n, m);
+        if (m.ascii) {
+            char *const start = out.RawSpace(2 * n + 3 * kRegisterCols + 2);
+            char *d = start;
+            quint32 b = 0;
+            for (int c = 0; c < kRegisterCols; ++c) {
+                if (c > 0)
+                    *d++ = ',';
+                const quint32 e = r.end[size_t(c)];
+                if (!TRowMasks::Any(m.special, b, e)) {
+                    d = NarrowAscii(d, s + b, e - b);
+                } else if (!TRowMasks::Any(m.quotes, b, e)) {
+                    *d++ = '"';
+                    d = NarrowAscii(d, s + b, e - b);
+                    *d++ = '"';
+                } else {
+                    *d++ = '"';
+                    for (quint32 i = b; i < e; ++i) {
+                        if (s[i] == u'"')
+                            *d++ = '"';
+                        *d++ = char(s[i]);
+                    }
+                    *d++ = '"';
+                }
+                b = e;
+            }
+            *d++ = '\r';
+            *d++ = '\n';
+            out.Commit(d - start);
+            return;
+        }
+    }
     // Most rows are plain ASCII: write them in one pass, opening a cell's
     // quote only once a character that needs it turns up.
-    const char16_t *s = QStringView(r.text).utf16();
     char *const d = out.RawSpace(2 * r.text.size() + 3 * kRegisterCols + 2);
     qsizetype k = 0;
     quint32 i = 0;
@@ -298,6 +532,35 @@ void TRegisterTable::PermuteRows(const std::vector<int> &order)
     Changed(1, RowCount() - 1, 0, kRegisterCols - 1);
 }
 
+void TRegisterTable::GatherText()
+{
+    qsizetype total = 0;
+    for (size_t r = 1; r < FRows.size(); ++r)
+        total += FRows[r].text.size();
+    TRegisterTable gathered;   // only its blocks are used
+    gathered.ReserveText(total);
+    const size_t count = FRows.size();
+    for (size_t r = 1; r < count; ++r) {
+        // The text lies anywhere: ask for it a little ahead.
+        if (r + 8 < count)
+            __builtin_prefetch(FRows[r + 8].text.constData());
+        QString &text = FRows[r].text;
+        const qsizetype n = text.size();
+        if (n == 0)
+            continue;
+        char16_t *p = gathered.BlockSpace(n);
+        std::memcpy(p, text.constData(), size_t(n) * sizeof(char16_t));
+        gathered.FBlockPos += n;
+        gathered.FBlockLeft -= n;
+        text = QString::fromRawData(reinterpret_cast<const QChar *>(p), n);
+    }
+    // The old blocks go; the rows now point into the gathered ones only.
+    FBlocks = std::move(gathered.FBlocks);
+    FBlockPos = std::exchange(gathered.FBlockPos, nullptr);
+    FBlockLeft = std::exchange(gathered.FBlockLeft, 0);
+    gathered.FBlocks.clear();
+}
+
 void TRegisterTable::RemoveRow(int row)
 {
     if (row < 1 || row >= RowCount())
@@ -341,6 +604,12 @@ void TRegisterTable::ResetEmpty()
     Notify([&](TTableObserver *o) { o->EndResetTable(); });
 }
 
+void TRegisterTable::NotifyReset()
+{
+    Notify([&](TTableObserver *o) { o->BeginResetTable(); });
+    Notify([&](TTableObserver *o) { o->EndResetTable(); });
+}
+
 void TRegisterTable::Assign(TRegisterTable &&other)
 {
     Notify([&](TTableObserver *o) { o->BeginResetTable(); });
@@ -367,17 +636,60 @@ bool TRegisterTable::BlocksOwnedAlone() const
     return !FBlocks.empty() && FBlocks.front().use_count() == 1;
 }
 
+namespace {
+
+// A block of text storage. Large ones are mapped directly and asked for
+// large pages, so that filling them takes few page faults; pages never
+// written take no memory.
+std::shared_ptr<char16_t[]> NewBlock(qsizetype chars)
+{
+    const size_t bytes = size_t(chars) * sizeof(char16_t);
+    if (bytes >= (size_t(8) << 20)) {
+        void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+            return std::shared_ptr<char16_t[]>(static_cast<char16_t *>(p),
+                                               [bytes](char16_t *q) { ::munmap(q, bytes); });
+        }
+    }
+    return std::shared_ptr<char16_t[]>(new char16_t[size_t(chars)]);
+}
+
+} // namespace
+
 char16_t *TRegisterTable::BlockSpace(qsizetype size)
 {
     constexpr qsizetype kBlockChars = qsizetype(1) << 20;
     if (size > FBlockLeft) {
         const qsizetype chars = qMax(kBlockChars, size);
-        std::shared_ptr<char16_t[]> block(new char16_t[size_t(chars)]);
+        std::shared_ptr<char16_t[]> block = NewBlock(chars);
         FBlockPos = block.get();
         FBlockLeft = chars;
         FBlocks.push_back(std::move(block));
     }
     return FBlockPos;
+}
+
+void TRegisterTable::ReserveText(qsizetype size)
+{
+    if (size > FBlockLeft)
+        BlockSpace(size);
+}
+
+void TRegisterTable::AppendAnsiLineRow(QByteArrayView line)
+{
+    FRows.emplace_back();
+    TRow &row = FRows.back();
+    char16_t *p = BlockSpace(AnsiParseRoom(line.size()));
+    const qsizetype size =
+        ParseAnsiCells(reinterpret_cast<const unsigned char *>(line.data()), line.size(), row, p);
+    if (size == 0)
+        return;
+    FBlockPos += size;
+    FBlockLeft -= size;
+    row.text = QString::fromRawData(reinterpret_cast<const QChar *>(p), size);
 }
 
 void TRegisterTable::AppendLineRow(QStringView line)

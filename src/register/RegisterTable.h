@@ -5,6 +5,7 @@
 // their own. The rows of a loaded file keep their text in large shared
 // blocks (no allocation per row); a row that is changed later gets a string
 // of its own.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -51,6 +52,8 @@ public:
     void SetCellText(int col, int row, QStringView text);
     // Characters held by the cells of a row (for estimating file sizes).
     qsizetype RowTextSize(int row) const;
+    // The eight cells of a row one after the other, with nothing between.
+    QStringView RowText(int row) const;
 
     // The row's cells as comma text, and a line read into a row.
     QString RowCommaText(int row) const;
@@ -67,6 +70,10 @@ public:
     // order[i] (a permutation of 1..RowCount()-1). Every entry row is
     // reported changed; the current cell stays where it is.
     void PermuteRows(const std::vector<int> &order);
+    // Copies the text of every row into new blocks in row order (after a
+    // sort, so that walking the rows walks memory from start to end); the
+    // cells stay as they are and nothing is reported.
+    void GatherText();
     // Removes one entry row; the rows below move up. The header row is never
     // removed, and removing the only entry leaves the empty register.
     void RemoveRow(int row);
@@ -82,12 +89,19 @@ public:
 
     // Resets to the header row and one empty entry row.
     void ResetEmpty();
+    // Tells every observer that the whole table may have changed (one reset).
+    void NotifyReset();
     // Takes over the rows of another table (a completed load); one reset.
     void Assign(TRegisterTable &&other);
     // Prepares for appending many rows read from a file.
     void Reserve(int rows) { FRows.reserve(size_t(rows)); }
+    // Room for the text of size more characters in one block (a load sized
+    // from the file), so that the rows share few large blocks.
+    void ReserveText(qsizetype size);
     // Appends a row read from a line (no notification; for building a fresh table).
     void AppendLineRow(QStringView line);
+    // The same for a line of Windows-1252 bytes, read without decoding it first.
+    void AppendAnsiLineRow(QByteArrayView line);
 
     // Groups many cell changes into one notification (recalculation).
     void BeginUpdate();
@@ -114,8 +128,12 @@ private:
     // Reads the cells of a line into base (room for ParseRoom(line)
     // characters) and sets the row's cell ends; returns the characters used.
     static qsizetype ParseCells(QStringView line, TRow &row, char16_t *base);
+    // The same for a line of Windows-1252 bytes (room for AnsiParseRoom).
+    static qsizetype ParseAnsiCells(const unsigned char *s, qsizetype n, TRow &row, char16_t *base);
     // The cells never take more than the line plus one space per cell.
     static qsizetype ParseRoom(QStringView line) { return line.size() + kRegisterCols; }
+    // The byte reader may write up to 16 characters past what it keeps.
+    static qsizetype AnsiParseRoom(qsizetype bytes) { return bytes + kRegisterCols + 16; }
     void Changed(int first, int last, int firstCol, int lastCol);
 
     // Gives room for size characters in the text blocks.

@@ -1,5 +1,8 @@
-// Sort by Date: the register is saved, the lines of its file are put in date
-// order, and the file is loaded again and recalculated.
+// Sort by Date: the register is saved, its entries are put in date order and
+// written, the file is loaded again and the balances are recalculated. When
+// the file written holds exactly the rows it was written from (every empty
+// cell read back as a space), the sorted table stands for the reloaded file
+// and no second reading is needed; otherwise the file's lines are sorted.
 #include "register/SortByDate.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
@@ -7,6 +10,9 @@
 
 #include <algorithm>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -71,6 +77,52 @@ std::vector<quint32> SortLinesByDate(QStringList &lines)
     }
     lines = std::move(sorted);
     return order;
+}
+
+// True when a cell holds nothing that the file cannot give back as it is: a
+// line break (it would split the entry), a NUL (left out when written) or
+// half of a surrogate pair (written as a replacement character).
+bool CellRoundTrips(QStringView cell, bool pairs = true)
+{
+    const char16_t *s = cell.utf16();
+    const qsizetype n = cell.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(13)), zero);
+        const __m128i sur = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xF800))),
+                                            _mm_set1_epi16(short(0xD800)));
+        if (_mm_movemask_epi8(_mm_or_si128(low, sur)))
+            break;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c == 0 || c == u'\r' || c == u'\n')
+            return false;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (!pairs || c >= 0xDC00 || i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool TableRoundTrips(const TRegisterTable &table)
+{
+    // Whole rows first, which is quicker; a row with a surrogate is checked
+    // cell by cell (a pair cut between two cells is no pair).
+    for (int r = 1; r < table.RowCount(); ++r) {
+        if (CellRoundTrips(table.RowText(r), false))
+            continue;
+        for (int c = 0; c < kRegisterCols; ++c)
+            if (!CellRoundTrips(table.CellView(c, r)))
+                return false;
+    }
+    return true;
 }
 
 // Cells that hold the empty text: the file writes them as empty fields,
@@ -139,11 +191,6 @@ std::vector<int> DateOrder(const TRegisterTable &table)
 std::vector<int> SortTableByDate(TRegisterTable &table)
 {
     std::vector<int> order = DateOrder(table);
-    bool inOrder = true;
-    for (size_t i = 0; i < order.size() && inOrder; ++i)
-        inOrder = order[i] == int(i) + 1;
-    if (inOrder)
-        return {};
     table.PermuteRows(order);
     return order;
 }
@@ -160,6 +207,11 @@ void TRegisterDoc::SortByDate(bool forceBackup)
         RollingBackup(true);
 
     const QString file = FSettings.LastFile();
+    if (TableRoundTrips(FTable)) {
+        SortRowsAndWrite(file);
+        return;
+    }
+
     QStringList lines = ReadTextLines(file);
     const int lineCount = int(lines.size());
     std::vector<quint32> order = SortLinesByDate(lines);
@@ -177,6 +229,62 @@ void TRegisterDoc::SortByDate(bool forceBackup)
     RecalcBalances();
     if (FRecord)
         FRecord->OldBalancesKept = false;
+}
+
+void TRegisterDoc::SortRowsAndWrite(const QString &file)
+{
+    const std::vector<int> rows = DateOrder(FTable);
+    // The rows are put in order first (their text gathered in the new order,
+    // so that what follows reads memory in order) and put back when the file
+    // cannot be written.
+    std::vector<quint32> order;   // entry k of the new order was entry order[k]
+    bool moved = false;
+    for (size_t i = 0; i < rows.size() && !moved; ++i)
+        moved = rows[i] != int(i) + 1;
+    if (moved) {
+        order.reserve(rows.size());
+        for (const int r : rows)
+            order.push_back(quint32(r - 1));
+    }
+    std::vector<int> back(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        back[size_t(rows[i] - 1)] = int(i) + 1;
+    const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
+
+    FTable.BeginUpdate();
+    if (moved) {
+        FTable.PermuteRows(rows);
+        FTable.GatherText();
+    }
+    // The file is written by the rules that make it read back as written.
+    try {
+        WriteRegisterFile(file, FTable);
+    } catch (...) {
+        if (moved)
+            FTable.PermuteRows(back);
+        FTable.EndUpdate();
+        throw;
+    }
+    // What loading the file just written gives: every empty cell a space.
+    for (int r = 1; r < FTable.RowCount(); ++r)
+        for (int c = 0; c < kRegisterCols; ++c)
+            if (FTable.CellView(c, r).isEmpty())
+                FTable.SetCellText(c, r, u" ");
+    FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
+    FTable.EndUpdate();
+
+    // The rest of a load of the file, on the table that stands for it. The
+    // save above made the file the one this document knows, so taking the
+    // lock again never asks.
+    FView->ApplyColWidths();
+    std::unique_ptr<TRegisterLock> lock;
+    TakeLockFor(file, FKnownPath == file && FKnown.exists, lock);
+    MonthlyBackup(file);
+    const TFileIdentity identity = TFileIdentity::Of(file);
+    FTable.NotifyReset();
+    FinishLoad(file, true, false, identity, std::move(lock));
+    NoteSortReload(order, emptyCells, int(rows.size()));
+    RecalcBalances();
 }
 
 void TRegisterDoc::NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,

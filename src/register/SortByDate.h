@@ -12,5 +12,5 @@
 // changes nothing.
 std::vector<int> DateOrder(const TRegisterTable &table);
 // Puts the entry rows in date order and returns the order applied (as
-// DateOrder gives it; empty when the rows already were in order).
+// DateOrder gives it).
 std::vector<int> SortTableByDate(TRegisterTable &table);

@@ -94,6 +94,11 @@ inline char16_t Fold(char16_t c)
 
 } // namespace
 
+bool IsRefundCategory(QStringView cat, bool categoryRefunds)
+{
+    return categoryRefunds && !cat.isEmpty() && cat != kIncomeCategory;
+}
+
 TEntryClass ClassifyEntry(const TRegisterTable &table, int row, bool categoryRefunds)
 {
     TEntryClass e;
@@ -107,7 +112,7 @@ TEntryClass ClassifyEntry(const TRegisterTable &table, int row, bool categoryRef
         return e;
     }
     const QStringView deposit = table.CellView(colDeposit, row);
-    if (categoryRefunds && !e.category.isEmpty()) {
+    if (IsRefundCategory(e.category, categoryRefunds)) {
         e.amount = NegateAmount(ReadAmountText(deposit));
         e.display = QLatin1Char('-') + deposit.toString();
         return e;

@@ -27,8 +27,12 @@ struct TEntryClass {
 
 // A payment (Payment cell of at least 4 characters) keeps its category, "UNK"
 // when it has none. With refunds on, a deposit with a category is a refund:
-// minus the deposit, shown with a leading "-". Every other deposit is income.
+// minus the deposit, shown with a leading "-". Every other deposit is income,
+// also one whose category is "+++" itself (booking it as a refund to "+++"
+// would count the income negative).
 TEntryClass ClassifyEntry(const TRegisterTable &table, int row, bool categoryRefunds);
+// Whether a deposit with the (trimmed) category cell cat is a refund.
+bool IsRefundCategory(QStringView cat, bool categoryRefunds);
 
 // The items of a category text: delimited text with ";" as the delimiter
 // (a blank also ends an unquoted item; a trailing ";" adds an empty item).

@@ -34,16 +34,18 @@ const QString kNetName = QStringLiteral("===");
 // a group keeps the key it was created with.
 class TGroups {
 public:
-    TCategoryTable &Get(QStringView key)
+    TCategoryTable &Get(QStringView key) { return FTables[size_t(IndexOf(key))]; }
+    // The index of the group of that key, made when there is none.
+    int IndexOf(QStringView key)
     {
         // Entries of one month usually follow each other.
         if (FLast >= 0 && key == FKeys[size_t(FLast)])
-            return FTables[size_t(FLast)];
+            return FLast;
         QString folded = CategoryKey(key);
         const auto it = FIndex.constFind(folded);
         if (it != FIndex.constEnd()) {
             FLast = *it;
-            return FTables[size_t(FLast)];
+            return FLast;
         }
         FLast = int(FTables.size());
         FIndex.insert(folded, FLast);
@@ -51,7 +53,7 @@ public:
         FFolded.push_back(std::move(folded));
         FTables.emplace_back();
         FTables.back().Add(kIncomeCategory, 0);   // every group starts with income 0.00
-        return FTables.back();
+        return FLast;
     }
 
     int Count() const { return int(FTables.size()); }
@@ -112,13 +114,73 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
     TGroups months;
     std::vector<TAllocation> allocations;
     int nameWidth = 3;
+    // Most entries book their whole amount under one plain name (no ";",
+    // "=", quote or blank): those are added without a text made for the
+    // entry. Each spelling of a name gets a number once, and each month
+    // remembers the row of each number.
+    QHash<QStringView, int> nameIds;
+    std::vector<QString> names;
+    std::vector<std::vector<int>> rowOf;   // month, name number -> row of the month's table
+    auto plainName = [](QStringView name) {
+        if (name.isEmpty())
+            return false;
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            if (u <= 32 || u == u';' || u == u'"' || u == u'=')
+                return false;
+        }
+        return true;
+    };
     for (int row = 1; row < table.RowCount(); ++row) {
-        TCategoryTable &month = months.Get(table.CellView(colDate, row).left(7));   // the month key
-        AllocateEntry(table, row, TAllocMode::Summary, refunds, allocations);
-        for (const TAllocation &a : allocations) {
-            CheckCategoryName(a.name, table, row);
-            nameWidth = qMax(nameWidth, int(a.name.size()));
-            month.Add(a.name, a.amount);
+        const int m = months.IndexOf(table.CellView(colDate, row).left(7));   // the month key
+        TCategoryTable &month = months.Table(m);
+        // The entry as ClassifyEntry sees it.
+        const QStringView cat = TrimBlanks(table.CellView(colCat, row));
+        const QStringView payment = table.CellView(colPayment, row);
+        QStringView name;
+        TAmount amount = 0;
+        if (IsPaymentText(payment)) {
+            name = cat.isEmpty() ? QStringView(kUnknownCategory) : cat;
+            amount = ReadAmountText(payment);
+        } else if (IsRefundCategory(cat, refunds)) {
+            name = cat;
+            amount = NegateAmount(ReadAmountText(table.CellView(colDeposit, row)));
+        } else {
+            name = kIncomeCategory;
+            amount = ReadAmountText(table.CellView(colDeposit, row));
+        }
+        if (!plainName(name)) {
+            AllocateEntry(table, row, TAllocMode::Summary, refunds, allocations);
+            for (const TAllocation &a : allocations) {
+                CheckCategoryName(a.name, table, row);
+                nameWidth = qMax(nameWidth, int(a.name.size()));
+                month.Add(a.name, a.amount);
+            }
+            continue;
+        }
+        auto it = nameIds.constFind(name);
+        if (it == nameIds.constEnd()) {
+            it = nameIds.insert(name, int(names.size()));
+            names.push_back(name.toString());
+        }
+        const int id = *it;
+        const QString &text = names[size_t(id)];
+        nameWidth = qMax(nameWidth, int(text.size()));
+        if (size_t(m) >= rowOf.size())
+            rowOf.resize(size_t(m) + 1);
+        std::vector<int> &rows = rowOf[size_t(m)];
+        if (size_t(id) >= rows.size())
+            rows.resize(size_t(id) + 1, -1);
+        int &slot = rows[size_t(id)];
+        if (slot < 0) {
+            slot = month.Add(text, amount);
+        } else {
+            // What Add does for a name it holds: the total, and the spelling
+            // of the name added last.
+            TCategoryTable::TRow &r = month.At(slot);
+            r.total = AddAmounts(r.total, amount);
+            if (r.name.constData() != text.constData() && r.name != text)
+                r.name = text;
         }
     }
     nameWidth += 1;

@@ -14,21 +14,24 @@
 #endif
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
 // Windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves
 // undefined map to the C1 control of the same number, as Windows does, so
 // that every byte reads and writes back unchanged.
-const char16_t kCp1252High[32] = {
+const char16_t kAnsiHighChars[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+namespace {
+
+const char16_t *const kCp1252High = kAnsiHighChars;
 
 // Word-at-a-time helpers for the common all-ASCII runs.
 // They read several characters as one integer, so they are used only where
@@ -83,13 +86,19 @@ inline int AnsiByte(char16_t c)
     return -1;
 }
 
-// Valid UTF-8 with at least one multi-byte sequence.
-bool LooksLikeUtf8(const unsigned char *p, qsizetype n)
+// Checks bytes as UTF-8 and notes in multi whether a multi-byte sequence
+// was seen. Returns how many bytes were checked: a sequence cut off by the
+// end is left unchecked for the next part; -1 when the bytes are not UTF-8.
+qsizetype CheckUtf8(const unsigned char *p, qsizetype n, bool &multi)
 {
-    bool multi = false;
     qsizetype i = 0;
     while (i < n) {
-        // Runs of ASCII, eight bytes at a time.
+        // Runs of ASCII, sixteen or eight bytes at a time.
+#if defined(__SSE2__)
+        while (i + 16 <= n
+               && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+            i += 16;
+#endif
         while (i + 8 <= n) {
             quint64 w;
             std::memcpy(&w, p + i, 8);
@@ -116,23 +125,52 @@ bool LooksLikeUtf8(const unsigned char *p, qsizetype n)
             len = 4;
             cp = c & 0x07;
         } else {
-            return false;
+            return -1;
         }
-        if (i + len > n)
-            return false;
-        for (int k = 1; k < len; ++k) {
+        const qsizetype have = std::min<qsizetype>(len, n - i);
+        for (int k = 1; k < have; ++k) {
             const unsigned char cc = p[i + k];
             if ((cc & 0xC0) != 0x80)
-                return false;
+                return -1;
             cp = (cp << 6) | (cc & 0x3F);
         }
+        if (have < len)
+            return i;  // the rest of the sequence comes with the next part
         if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
             (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
+            return -1;
         multi = true;
         i += len;
     }
-    return multi;
+    return i;
+}
+
+// Valid UTF-8 with at least one multi-byte sequence.
+bool LooksLikeUtf8(const unsigned char *p, qsizetype n)
+{
+    bool multi = false;
+    return CheckUtf8(p, n, multi) == n && multi;
+}
+
+// How many bytes of p[0, n) equal c.
+qsizetype CountByte(const unsigned char *p, qsizetype n, unsigned char c)
+{
+    qsizetype k = 0, i = 0;
+#if defined(__SSE2__)
+    // Each match subtracts one from its byte lane; the lanes are added up
+    // before any of them can overflow.
+    const __m128i v = _mm_set1_epi8(char(c));
+    while (i + 16 <= n) {
+        __m128i acc = _mm_setzero_si128();
+        for (int r = 0; r < 255 && i + 16 <= n; ++r, i += 16)
+            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), v));
+        const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+        k += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; i < n; ++i)
+        k += p[i] == c;
+    return k;
 }
 
 // Where the text of a file's bytes lies and how it is coded. For the
@@ -249,6 +287,8 @@ QByteArray EncodeAnsi(QStringView s)
     return out;
 }
 
+TTextEncoding EncodingOf(const QByteArray &bytes) { return LayoutOf(bytes).encoding; }
+
 QString DecodeText(const QByteArray &bytes, TTextEncoding *encoding)
 {
     const TTextLayout l = LayoutOf(bytes);
@@ -313,67 +353,299 @@ qsizetype TTextLineReader::EstimateLines() const
     return (lf ? lf : count('\r')) + 1;
 }
 
-bool TTextLineReader::Next(QStringView &line)
+namespace {
+
+void DecodeByteLine(TTextEncoding encoding, const unsigned char *s, qsizetype len, QString &out)
 {
-    if (FPos >= FEnd)
-        return false;
-    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE) {
-        const char16_t *d = QStringView(FWide).utf16();
-        qsizetype i = FPos;
-        while (i < FEnd && d[i] != u'\r' && d[i] != u'\n')
-            ++i;
-        line = QStringView(d + FPos, i - FPos);
-        if (i < FEnd && d[i] == u'\r' && i + 1 < FEnd && d[i + 1] == u'\n')
-            ++i;
-        FPos = i + 1;
-        return true;
+    if (encoding != TTextEncoding::Ansi) {
+        out.resize(len);
+        QStringDecoder dec = Utf8Decoder();
+        const QChar *end = dec.appendToBuffer(out.data(), QByteArrayView(s, len));
+        out.resize(end - out.constData());
+        return;
     }
+    out.resize(len);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= len; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
+        if (_mm_movemask_epi8(v)) {  // a byte above 127
+            for (int j = 0; j < 16; ++j)
+                d[k + j] = AnsiChar(s[k + j]);
+            continue;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; kLittleEndian && k + 8 <= len; k += 8) {
+        quint64 w;
+        std::memcpy(&w, s + k, 8);
+        if (w & kBytes80) {
+            for (int j = 0; j < 8; ++j)
+                d[k + j] = AnsiChar(s[k + j]);
+        } else {
+            for (int j = 0; j < 8; ++j)
+                d[k + j] = char16_t((w >> (8 * j)) & 0xFF);
+        }
+    }
+    for (; k < len; ++k)
+        d[k] = AnsiChar(s[k]);
+}
+
+// The next line of UTF-16 text from pos; false at the end.
+bool NextWideLine(const QString &text, qsizetype &pos, qsizetype end, QStringView &line)
+{
+    if (pos >= end)
+        return false;
+    const char16_t *d = QStringView(text).utf16();
+    qsizetype i = pos;
+    while (i < end && d[i] != u'\r' && d[i] != u'\n')
+        ++i;
+    line = QStringView(d + pos, i - pos);
+    if (i < end && d[i] == u'\r' && i + 1 < end && d[i + 1] == u'\n')
+        ++i;
+    pos = i + 1;
+    return true;
+}
+
+} // namespace
+
+bool TTextLineReader::NextBytes(QByteArrayView &line)
+{
+    if (FPos >= FEnd || FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
+        return false;
     const auto *p = reinterpret_cast<const unsigned char *>(FBytes.constData());
     qsizetype i = FindLineBreak(p, FPos, FEnd);
-    const qsizetype len = i - FPos;
-    if (FEncoding == TTextEncoding::Ansi) {
-        FLine.resize(len);
-        char16_t *d = reinterpret_cast<char16_t *>(FLine.data());
-        const unsigned char *s = p + FPos;
-        qsizetype k = 0;
-#if defined(__SSE2__)
-        for (; k + 16 <= len; k += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
-            if (_mm_movemask_epi8(v)) {  // a byte above 127
-                for (int j = 0; j < 16; ++j)
-                    d[k + j] = AnsiChar(s[k + j]);
-                continue;
-            }
-            const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k + 8), _mm_unpackhi_epi8(v, zero));
-        }
-#endif
-        for (; kLittleEndian && k + 8 <= len; k += 8) {
-            quint64 w;
-            std::memcpy(&w, s + k, 8);
-            if (w & kBytes80) {
-                for (int j = 0; j < 8; ++j)
-                    d[k + j] = AnsiChar(s[k + j]);
-            } else {
-                for (int j = 0; j < 8; ++j)
-                    d[k + j] = char16_t((w >> (8 * j)) & 0xFF);
-            }
-        }
-        for (; k < len; ++k)
-            d[k] = AnsiChar(s[k]);
-        line = FLine;
-    } else {
-        FLine.resize(len);
-        QStringDecoder dec = Utf8Decoder();
-        const QChar *end = dec.appendToBuffer(FLine.data(),
-                                              QByteArrayView(FBytes.constData() + FPos, len));
-        FLine.resize(end - FLine.constData());
-        line = FLine;
-    }
+    line = QByteArrayView(p + FPos, i - FPos);
     if (i < FEnd && p[i] == '\r' && i + 1 < FEnd && p[i + 1] == '\n')
         ++i;
     FPos = i + 1;
+    return true;
+}
+
+bool TTextLineReader::Next(QStringView &line)
+{
+    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
+        return NextWideLine(FWide, FPos, FEnd, line);
+    QByteArrayView bytes;
+    if (!NextBytes(bytes))
+        return false;
+    DecodeByteLine(FEncoding, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), FLine);
+    line = FLine;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+struct TTextFileReader::TFile {
+    QFile f;
+};
+
+namespace {
+constexpr qsizetype kReadBlock = qsizetype(4) << 20;
+}
+
+void TTextFileReader::Fail(int err)
+{
+    const QString reason = FFile && FFile->f.isOpen() ? FailureReason(FFile->f, err)
+                                                       : (err ? SystemReason(err) : QStringLiteral("Unknown error"));
+    throw EFileError(QStringLiteral("Cannot read %1: %2").arg(FShown, reason));
+}
+
+qsizetype TTextFileReader::ReadSome(char *to, qsizetype max)
+{
+    qsizetype got = 0;
+    while (got < max) {
+        errno = 0;
+        const qint64 r = FFile->f.read(to + got, max - got);
+        if (r < 0 || FFile->f.error() != QFileDevice::NoError)
+            Fail(errno);
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+TTextFileReader::TTextFileReader(const QString &path)
+    : FFile(new TFile), FShown(QDir::toNativeSeparators(path))
+{
+    std::unique_ptr<TFile> guard(FFile);   // until the constructor has finished
+    if (QFileInfo(path).isDir()) {
+        const QString reason = SystemReason(EISDIR);
+        throw EFileError(QStringLiteral("Cannot read %1: %2").arg(FShown, reason));
+    }
+    CheckReadableFile(path);   // as ReadFileBytes: only a regular file is read
+    FFile->f.setFileName(path);
+    errno = 0;
+    if (!FFile->f.open(QIODevice::ReadOnly))
+        Fail(errno);
+    const bool sequential = FFile->f.isSequential();
+
+    // First pass, block by block: the mark, the end (the first NUL), the
+    // line breaks and whether the bytes are UTF-8. Only a file that fits in
+    // one block (or cannot seek) is kept.
+    FBuf.resize(kReadBlock);
+    qsizetype got = ReadSome(FBuf.data(), FBuf.size());
+    bool atEnd = got < FBuf.size();
+    if (sequential && !atEnd) {
+        QByteArray rest = FFile->f.readAll();
+        if (FFile->f.error() != QFileDevice::NoError)
+            Fail(errno);
+        FBuf.truncate(got);
+        FBuf += rest;
+        got = FBuf.size();
+        atEnd = true;
+    }
+    auto *p = reinterpret_cast<const unsigned char *>(FBuf.constData());
+    qsizetype begin = 0;
+    bool marked = false;
+    if (got >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        FEncoding = TTextEncoding::Utf8;
+        begin = 3;
+        marked = true;
+    } else if (got >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) {
+        // UTF-16: decoded whole.
+        FEncoding = p[0] == 0xFF ? TTextEncoding::Utf16LE : TTextEncoding::Utf16BE;
+        FBuf.truncate(got);
+        if (!atEnd) {
+            FBuf += FFile->f.readAll();
+            if (FFile->f.error() != QFileDevice::NoError)
+                Fail(errno);
+        }
+        FWide = DecodeUtf16(reinterpret_cast<const unsigned char *>(FBuf.constData()) + 2, FBuf.size() - 2,
+                            FEncoding == TTextEncoding::Utf16BE);
+        FBuf = QByteArray();
+        FWhole = true;
+        FTextSize = FWide.size();
+        const qsizetype lf = FWide.count(u'\n');
+        FLineEstimate = (lf ? lf : FWide.count(u'\r')) + 1;
+        guard.release();
+        return;
+    }
+
+    bool utf8 = !marked, multi = false;
+    unsigned char carry[8];
+    int carried = 0;
+    qsizetype lf = 0, cr = 0, text = 0;
+    bool ended = false;   // a NUL ends the text
+    qsizetype from = begin;
+    QByteArray block;   // later blocks of the first pass
+    for (;;) {
+        qsizetype limit = got;
+        if (const void *nul = std::memchr(p + from, 0, size_t(got - from))) {
+            limit = static_cast<const unsigned char *>(nul) - p;
+            ended = true;
+        }
+        lf += CountByte(p + from, limit - from, '\n');
+        cr += CountByte(p + from, limit - from, '\r');
+        text += limit - from;
+        qsizetype at = from;
+        if (utf8 && carried) {
+            // A sequence begun at the end of the last block.
+            while (carried < 4 && at < limit)
+                carry[carried++] = p[at++];
+            const qsizetype done = CheckUtf8(carry, carried, multi);
+            if (done < 0 || (done == 0 && at < limit) || (done == 0 && carried == 4))
+                utf8 = false;
+            else if (done > 0) {
+                at -= carried - done;   // bytes taken beyond the sequence go back
+                carried = 0;
+            }
+        }
+        if (utf8 && !carried) {
+            const qsizetype done = CheckUtf8(p + at, limit - at, multi);
+            if (done < 0) {
+                utf8 = false;
+            } else {
+                carried = int(limit - at - done);
+                std::memcpy(carry, p + at + done, size_t(carried));
+            }
+        }
+        if (ended || atEnd)
+            break;
+        if (block.isEmpty())
+            block.resize(kReadBlock);
+        got = ReadSome(block.data(), block.size());
+        atEnd = got < block.size();
+        p = reinterpret_cast<const unsigned char *>(block.constData());
+        from = 0;
+    }
+    if (carried)
+        utf8 = false;
+    if (!marked)
+        FEncoding = utf8 && multi ? TTextEncoding::Utf8 : TTextEncoding::Ansi;
+    FTextSize = text;
+    FLineEstimate = std::max(lf, cr) + 1;
+
+    if (block.isEmpty()) {
+        // Everything was in the first block.
+        FWhole = true;
+        FPos = begin;
+        FLen = begin + text;
+    } else {
+        errno = 0;
+        if (!FFile->f.seek(begin))
+            Fail(errno);
+        FPos = FLen = 0;
+        FLeft = text;
+    }
+    guard.release();
+}
+
+TTextFileReader::~TTextFileReader() { delete FFile; }
+
+bool TTextFileReader::Refill()
+{
+    if (FLeft <= 0)
+        return false;
+    const qsizetype rest = FLen - FPos;
+    if (FPos > 0 && rest > 0)
+        std::memmove(FBuf.data(), FBuf.constData() + FPos, size_t(rest));
+    FPos = 0;
+    FLen = rest;
+    if (FLen == FBuf.size())
+        FBuf.resize(FBuf.size() * 2);   // a line longer than a block
+    const qsizetype got = ReadSome(FBuf.data() + FLen, std::min(FLeft, FBuf.size() - FLen));
+    FLen += got;
+    FLeft = got > 0 ? FLeft - got : 0;   // a file that got shorter ends here
+    return got > 0;
+}
+
+bool TTextFileReader::NextBytes(QByteArrayView &line)
+{
+    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
+        return false;
+    for (;;) {
+        if (FPos >= FLen && FLeft <= 0)
+            return false;
+        const auto *p = reinterpret_cast<const unsigned char *>(FBuf.constData());
+        qsizetype i = FindLineBreak(p, FPos, FLen);
+        // A line, or a CR whose LF may follow, at the end of the block: read on.
+        if ((i == FLen || (i + 1 == FLen && p[i] == '\r')) && FLeft > 0) {
+            Refill();
+            continue;
+        }
+        line = QByteArrayView(p + FPos, i - FPos);
+        if (i < FLen && p[i] == '\r' && i + 1 < FLen && p[i + 1] == '\n')
+            ++i;
+        FPos = std::min(i + 1, FLen);
+        return true;
+    }
+}
+
+bool TTextFileReader::Next(QStringView &line)
+{
+    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
+        return NextWideLine(FWide, FWidePos, FWide.size(), line);
+    QByteArrayView bytes;
+    if (!NextBytes(bytes))
+        return false;
+    DecodeByteLine(FEncoding, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), FLine);
+    line = FLine;
     return true;
 }
 
@@ -575,9 +847,67 @@ bool TLineEncoder::AnsiWouldMisread() const
     return LooksLikeUtf8(p + FFirstHigh, FLen - FFirstHigh);
 }
 
+void TLineEncoder::FixEncoding(bool utf8)
+{
+    FFixed = true;
+    if (utf8 && !FUtf8)
+        SwitchToUtf8();   // nothing added yet: only the mark
+}
+
+void TEncodingCheck::AddText(QStringView text)
+{
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && s[i] < 0x80)
+        ++i;
+    if (i == n || !FFits)
+        return;   // ASCII: the same bytes in both encodings
+    // The bytes as Windows-1252 writes them (NUL left out), whose runs of
+    // bytes above 127 must each be valid UTF-8 for the file to read as UTF-8.
+    FScratch.resize(n);
+    char *d = FScratch.data();
+    qsizetype k = 0;
+    for (i = 0; i < n; ++i) {
+        if (s[i] == 0)
+            continue;
+        const int b = AnsiByte(s[i]);
+        if (b < 0) {
+            FFits = false;
+            return;
+        }
+        d[k++] = char(b);
+        if (b >= 0x80)
+            FHigh = true;
+    }
+    if (FValidUtf8) {
+        bool multi = false;
+        FValidUtf8 = CheckUtf8(reinterpret_cast<const unsigned char *>(d), k, multi) == k;
+    }
+}
+
+void TEncodingCheck::SetFileStart(QStringView start)
+{
+    // The encoder's rule: the file's first byte is above 127 and its first
+    // bytes are a byte-order mark.
+    unsigned char b[3] = {};
+    int k = 0;
+    for (qsizetype i = 0; i < start.size() && k < 3; ++i) {
+        if (start[i].unicode() == 0)
+            continue;
+        const int c = AnsiByte(start[i].unicode());
+        if (c < 0)
+            return;   // UTF-8 in any case
+        b[k++] = static_cast<unsigned char>(c);
+    }
+    FMarkLike = k >= 2 && b[0] >= 0x80
+                && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)
+                    || (k >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF));
+}
+
 QByteArray TLineEncoder::Take()
 {
-    if (!FUtf8 && AnsiWouldMisread())
+    if (!FUtf8 && !FFixed && AnsiWouldMisread())
         SwitchToUtf8();
     FOut.resize(FLen);
     QByteArray out = std::move(FOut);
@@ -587,6 +917,7 @@ QByteArray TLineEncoder::Take()
     FLen = 0;
     FUtf8 = false;
     FFirstHigh = -1;
+    FFixed = false;
     return out;
 }
 
@@ -609,7 +940,7 @@ QByteArray EncodeLines(const QStringList &lines)
     return enc.Take();
 }
 
-void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like)
+void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &next, const QString &like)
 {
     const QString shown = QDir::toNativeSeparators(path);
     auto fail = [&](const QString &reason) -> void {
@@ -631,16 +962,27 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString 
     // A write on a nearly full disk may store only part of what it is given
     // and still report no error; keep writing until everything is stored or
     // a write fails.
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        errno = 0;
-        const qint64 w = ops.Write(file, bytes.constData() + written, bytes.size() - written);
-        if (w <= 0) {
-            const QString reason = FailureReason(file, errno ? errno : EIO);
+    for (;;) {
+        QByteArrayView part;
+        try {
+            part = next();
+        } catch (...) {
             file.Cancel();
-            fail(reason);
+            throw;
         }
-        written += w;
+        if (part.isEmpty())
+            break;
+        qsizetype written = 0;
+        while (written < part.size()) {
+            errno = 0;
+            const qint64 w = ops.Write(file, part.data() + written, part.size() - written);
+            if (w <= 0) {
+                const QString reason = FailureReason(file, errno ? errno : EIO);
+                file.Cancel();
+                fail(reason);
+            }
+            written += w;
+        }
     }
     // Flush, check and sync before the rename, so that the rename happens
     // only after the data is on disk.
@@ -659,6 +1001,20 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString 
     if (!file.Commit())
         fail(FailureReason(file, errno));
     SyncFolderOf(target.path);
+}
+
+void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like)
+{
+    bool given = false;
+    SaveFileSafely(
+        path,
+        [&]() {
+            if (given)
+                return QByteArrayView();
+            given = true;
+            return QByteArrayView(bytes);
+        },
+        like);
 }
 
 void WriteTextLines(const QString &path, const QStringList &lines, const QString &like)

@@ -31,6 +31,8 @@
 
 enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
+// The encoding the reading rules find in file bytes.
+TTextEncoding EncodingOf(const QByteArray &bytes);
 // Decodes file bytes by the reading rules (mark, UTF-8 detection, NUL).
 QString DecodeText(const QByteArray &bytes, TTextEncoding *encoding = nullptr);
 
@@ -55,6 +57,13 @@ void ForEachLine(QStringView text, Fn &&fn)
 }
 QStringList SplitLines(QStringView text);
 
+// Windows-1252: the characters of the bytes 0x80 to 0x9F, and of any byte.
+extern const char16_t kAnsiHighChars[32];
+inline char16_t AnsiToChar(unsigned char c)
+{
+    return (c >= 0x80 && c < 0xA0) ? kAnsiHighChars[c - 0x80] : char16_t(c);
+}
+
 // The lines of a file's bytes, decoded one at a time, so that a large file
 // is never held as one decoded text beside its bytes. Same rules as
 // DecodeText followed by SplitLines.
@@ -64,8 +73,12 @@ public:
     TTextEncoding Encoding() const { return FEncoding; }
     // The next line; false at the end. The view stays valid until the next call.
     bool Next(QStringView &line);
+    // The next line's bytes, undecoded (Windows-1252 and UTF-8 only).
+    bool NextBytes(QByteArrayView &line);
     // A quick upper estimate of the number of lines (for reserving space).
     qsizetype EstimateLines() const;
+    // The bytes of text (no mark, nothing after a NUL); UTF-16: characters.
+    qsizetype TextSize() const { return FEnd - FPos; }
 
 private:
     QByteArray FBytes;
@@ -74,6 +87,49 @@ private:
     TTextEncoding FEncoding = TTextEncoding::Ansi;
     QString FWide;       // UTF-16 files: the whole decoded text
     QString FLine;       // the current line of a byte-coded file
+};
+
+// The lines of a text file read in blocks of a few megabytes, so that a
+// large file is never held whole beside what is made of it (a UTF-16 file is
+// decoded whole). The same rules as TTextLineReader on the file's bytes.
+// Throws EFileError ("Cannot read <path>: <reason>") when the file cannot be
+// opened or read, also from Next.
+class TTextFileReader {
+public:
+    explicit TTextFileReader(const QString &path);
+    ~TTextFileReader();
+    TTextFileReader(const TTextFileReader &) = delete;
+    TTextFileReader &operator=(const TTextFileReader &) = delete;
+
+    TTextEncoding Encoding() const { return FEncoding; }
+    // About the number of lines (for reserving space): exact for a file
+    // with one kind of line break.
+    qsizetype EstimateLines() const { return FLineEstimate; }
+    // The bytes of text (no mark, nothing after a NUL); UTF-16: characters.
+    qsizetype TextSize() const { return FTextSize; }
+    // The next line; false at the end. The view stays valid until the next call.
+    bool Next(QStringView &line);
+    // The next line's bytes, undecoded (Windows-1252 and UTF-8 only).
+    bool NextBytes(QByteArrayView &line);
+
+private:
+    void Fail(int err);
+    qsizetype ReadSome(char *to, qsizetype max);
+    bool Refill();
+
+    struct TFile;
+    TFile *FFile = nullptr;
+    QString FShown;
+    TTextEncoding FEncoding = TTextEncoding::Ansi;
+    qsizetype FLineEstimate = 1;
+    qsizetype FTextSize = 0;
+    qsizetype FLeft = 0;         // bytes of text not yet read into the buffer
+    QByteArray FBuf;             // the block being read
+    qsizetype FPos = 0, FLen = 0;
+    bool FWhole = false;         // everything is in FBuf (or FWide)
+    QString FWide;               // UTF-16 files: the whole decoded text
+    qsizetype FWidePos = 0;
+    QString FLine;
 };
 
 // Reads a whole file; throws EFileError when it cannot be opened or read.
@@ -129,6 +185,16 @@ public:
     // The finished bytes; the encoder is empty afterwards.
     QByteArray Take();
 
+    // For writing a file in parts: the encoding decided beforehand (by a
+    // TEncodingCheck over everything the file will hold), given before
+    // anything is added; UTF-8 starts with the mark. The encoder then never
+    // changes it, and the bytes are taken part by part: Pending() is what was
+    // added since the last ClearPending(), which keeps the buffer.
+    void FixEncoding(bool utf8);
+    qsizetype PendingSize() const { return FLen; }
+    QByteArrayView Pending() const { return QByteArrayView(FData, FLen); }
+    void ClearPending() { FLen = 0; }
+
 private:
     void Grow(qsizetype more);
     void Ensure(qsizetype more)
@@ -147,6 +213,28 @@ private:
     qsizetype FLen = 0;
     bool FUtf8 = false;
     qsizetype FFirstHigh = -1;  // Windows-1252: where the first byte above 127 is
+    bool FFixed = false;        // the encoding was given (FixEncoding)
+};
+
+// Decides the writing rules' encoding before a file is written, from the
+// texts the file will hold: each text given whole (in any order) and
+// everything written between them ASCII (commas, quotes, line breaks), and
+// the file's first characters. UTF-8 when a character does not fit
+// Windows-1252, or when the Windows-1252 bytes would read back as something
+// else (they begin like a byte-order mark, or they are valid UTF-8): the
+// same choice TLineEncoder makes over the whole file.
+class TEncodingCheck {
+public:
+    void AddText(QStringView text);
+    void SetFileStart(QStringView start);
+    bool NeedsUtf8() const { return !FFits || (FHigh && (FMarkLike || FValidUtf8)); }
+
+private:
+    bool FFits = true;        // every character fits Windows-1252
+    bool FHigh = false;       // a byte above 127 is written
+    bool FValidUtf8 = true;   // every run of such bytes is valid UTF-8
+    bool FMarkLike = false;   // the file begins like a byte-order mark
+    QByteArray FScratch;
 };
 
 // Encodes lines (CR LF after each) by the writing rules.
@@ -162,5 +250,10 @@ QByteArray EncodeLines(qsizetype count, const std::function<QString(qsizetype)> 
 // the new file gets the permission bits and group of `like` (the register a
 // report or split is made from) or else of the file it replaces.
 void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like = QString());
+// The same, the bytes given in parts: next() returns the next part (valid
+// until the following call), an empty one at the end. A large file is so
+// written through one buffer instead of being held whole.
+void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &next,
+                    const QString &like = QString());
 // Encodes and writes lines safely.
 void WriteTextLines(const QString &path, const QStringList &lines, const QString &like = QString());

@@ -39,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -246,6 +247,16 @@ double Median(std::vector<double> v)
 }
 
 // Median milliseconds of runs calls of step, each after its own prepare.
+// LB_BENCH_ONLY (a list of step names) leaves the other steps out: a
+// quick look at one step while working on it.
+bool Wanted(const char *name)
+{
+    const char *only = std::getenv("LB_BENCH_ONLY");
+    if (!only || !*only)
+        return true;
+    return QString::fromLatin1(only).split(QLatin1Char(',')).contains(QLatin1String(name));
+}
+
 double Time(int runs, const std::function<void()> &prepare, const std::function<void()> &step)
 {
     std::vector<double> ms;
@@ -299,12 +310,22 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     TSettings settings;
     PrepareSettings(settings, work);
     TRegisterDoc doc(settings);
-    auto print = [](const char *name, double ms) {
+    // Each step runs when it is wanted (a measurement given as a function),
+    // or is printed as measured (given as milliseconds).
+    auto print = [](const char *name, const auto &measure) {
+        if (!Wanted(name))
+            return;
+        double ms = 0;
+        if constexpr (std::is_invocable_v<decltype(measure)>)
+            ms = measure();
+        else
+            ms = measure;
         std::printf("%s %.3f\n", name, ms);
         std::fflush(stdout);
     };
 
-    print("load", Time(runs, {}, [&] { doc.LoadRegister(work); }));
+    doc.LoadRegister(work);
+    print("load", [&] { return Time(runs, {}, [&] { doc.LoadRegister(work); }); });
     // The entry panel's completion data: built once per load, then one
     // look-up per key typed into the description box.
     print("quickfill_build", Time(runs, {}, [&] { TQuickFill fill(doc.Table()); }));
@@ -317,9 +338,9 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
               }));
     }
     doc.SaveRegister();   // the run's rolling backup
-    print("save", Time(runs, {}, [&] { doc.SaveRegister(); }));
-    print("recalc", Time(runs, {}, [&] { doc.RecalcBalances(); }));
-    print("summary", Time(runs, {}, [&] { CategorySummaryReport(doc.Table(), settings, nullptr); }));
+    print("save", [&] { return Time(runs, {}, [&] { doc.SaveRegister(); }); });
+    print("recalc", [&] { return Time(runs, {}, [&] { doc.RecalcBalances(); }); });
+    print("summary", [&] { return Time(runs, {}, [&] { CategorySummaryReport(doc.Table(), settings, nullptr); }); });
     // The Charts window's figures: as it opens (the last twelve months), and every month.
     auto charts = [&](bool all) {
         TChartData c(doc.Table(), settings.CategoryRefunds());
@@ -329,25 +350,25 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
         c.Categories(r);
         c.Balance(r, BalanceStepFor(r));
     };
-    print("charts_open", Time(runs, {}, [&] { charts(false); }));
-    print("charts_all", Time(runs, {}, [&] { charts(true); }));
-    print("detail_month", Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, true, false, nullptr); }));
-    print("detail_name", Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }));
+    print("charts_open", [&] { return Time(runs, {}, [&] { charts(false); }); });
+    print("charts_all", [&] { return Time(runs, {}, [&] { charts(true); }); });
+    print("detail_month", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, true, false, nullptr); }); });
+    print("detail_name", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }); });
     const QVector<int> widths = {80, 50, 90, 220, 20, 80, 80, 90};
-    print("text", Time(runs, {}, [&] { TextReport(doc.Table(), settings, widths, 710, nullptr); }));
+    print("text", [&] { return Time(runs, {}, [&] { TextReport(doc.Table(), settings, widths, 710, nullptr); }); });
 
     TFindOptions find;
     find.dir = fdDown;
     find.wrap = false;
     find.text = QStringLiteral("lights marina");
-    print("find_hit", Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
+    print("find_hit", [&] { return Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
                            [&] {
                                if (!FindEntry(doc.Table(), find, nullptr))
                                    std::fprintf(stderr, "find_hit found nothing\n");
-                           }));
+                           }); });
     find.text = QStringLiteral("qqxqz");
-    print("find_miss", Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
-                            [&] { FindEntry(doc.Table(), find, nullptr); }));
+    print("find_miss", [&] { return Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
+                            [&] { FindEntry(doc.Table(), find, nullptr); }); });
 
     // A bank statement of 10,000 transactions over the register's last year
     // (a European CSV), read, matched against the register and entered.
@@ -392,18 +413,18 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
         TRegisterTable shuffled;
         bool upgraded = false;
         const QByteArray bytes = ReadFileBytes(shuffledPath);
-        print("sort_step", Time(runs, [&] { doc.ReadRegisterBytes(shuffledPath, bytes, shuffled, upgraded); },
-                                [&] { SortTableByDate(shuffled); }));
+        print("sort_step", [&] { return Time(runs, [&] { doc.ReadRegisterBytes(shuffledPath, bytes, shuffled, upgraded); },
+                                [&] { SortTableByDate(shuffled); }); });
     }
     const QString sortWork = dir + QStringLiteral("/sortwork.lb");
     settings.SetLastFile(sortWork);
-    print("sort_command", Time(runs,
+    print("sort_command", [&] { return Time(runs,
                                [&] {
                                    Copy(shuffledPath, sortWork);
                                    doc.LoadRegister(sortWork);
                                    doc.FBackupDone = false;   // the command's backup is part of it
                                },
-                               [&] { doc.SortByDate(false); }));
+                               [&] { doc.SortByDate(false); }); });
 
     // Editing on a smaller register: each command with its save.
     const QString smallWork = dir + QStringLiteral("/smallwork.lb");
@@ -417,9 +438,9 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     entry.amountText = QStringLiteral("12.34");
     entry.category = QStringLiteral("Food");
     entry.date = EncodeDate(2025, 12, 31);
-    print("enter", Time(runs, {}, [&] { doc.EnterEntry(entry); }));
-    print("delete", Time(runs, [&] { doc.Table().SetCurrent(middle, 3); }, [&] { doc.DeleteEntry(); }));
-    print("toggle", Time(runs, [&] { doc.Table().SetCurrent(middle, 4); }, [&] { doc.ToggleRecon(); }));
+    print("enter", [&] { return Time(runs, {}, [&] { doc.EnterEntry(entry); }); });
+    print("delete", [&] { return Time(runs, [&] { doc.Table().SetCurrent(middle, 3); }, [&] { doc.DeleteEntry(); }); });
+    print("toggle", [&] { return Time(runs, [&] { doc.Table().SetCurrent(middle, 4); }, [&] { doc.ToggleRecon(); }); });
     return 0;
 }
 

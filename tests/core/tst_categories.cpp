@@ -65,6 +65,8 @@ void TestCategories::classifyEntry_data()
     QTest::newRow("refund") << Deposit("2024-01-09", "Food", "30.00") << true << "Food" << "-30.00" << "-30.00";
     QTest::newRow("refunds off: income") << Deposit("2024-01-09", "Food", "30.00") << false << "+++" << "30.00"
                                          << "30.00";
+    QTest::newRow("deposit booked as +++ is income") << Deposit("2024-01-09", " +++ ", "900.00") << true << "+++"
+                                                     << "900.00" << "900.00";
     // The payment test is on the raw text: three characters are no payment.
     QTest::newRow("short payment text, no deposit") << Entry("2024-01-09", "", "", "d", "", "5.0", " ") << true
                                                     << "+++" << "-1.00" << " ";

@@ -99,6 +99,12 @@ private slots:
     void delimited();
     void lineIntoRow_data();
     void lineIntoRow();
+    void ansiBytesAtEveryOffset_data();
+    void ansiBytesAtEveryOffset();
+    void rowLinesAtEveryOffset_data();
+    void rowLinesAtEveryOffset();
+    void writtenInParts_data();
+    void writtenInParts();
 
     void loadEncodingsAndBreaks_data();
     void loadEncodingsAndBreaks();
@@ -245,6 +251,136 @@ void TestRegisterFile::lineIntoRow()
     QCOMPARE(t.RowCells(2), cells);
     t.AppendLineRow(line);
     QCOMPARE(t.RowCells(3), cells);
+    t.AppendAnsiLineRow(EncodeAnsi(line));
+    QCOMPARE(t.RowCells(4), cells);
+}
+
+void TestRegisterFile::ansiBytesAtEveryOffset_data()
+{
+    QTest::addColumn<QByteArray>("special");
+    QTest::newRow("quote") << QByteArray("\"");
+    QTest::newRow("doubled quote") << QByteArray("\"\"");
+    QTest::newRow("comma") << QByteArray(",");
+    QTest::newRow("tab") << QByteArray("\t");
+    QTest::newRow("space") << QByteArray(" ");
+    QTest::newRow("control byte 1") << QByteArray("\x01");
+    QTest::newRow("byte 32 and 33") << QByteArray(" !");
+    QTest::newRow("euro (0x80)") << QByteArray("\x80");
+    QTest::newRow("e acute (0xE9)") << QByteArray("\xe9");
+    QTest::newRow("undefined 0x81") << QByteArray("\x81");
+}
+
+void TestRegisterFile::ansiBytesAtEveryOffset()
+{
+    // The byte reader scans 16 bytes at a time: a byte that ends or changes
+    // a field gives the same cells as the decoded line, wherever it falls in
+    // a block, in a quoted or a plain field, in short lines and long ones.
+    QFETCH(QByteArray, special);
+    const QList<QByteArray> shapes = {
+        "@,2,Food,\"x\",*,1.00,\" \",-1.00",
+        "\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\",\"@\"",
+        "  @  ,  \"@\"  ,",
+        "2024-01-02,\"@",
+        "@",
+    };
+    TRegisterTable t;
+    for (const QByteArray &shape : shapes) {
+        for (int at = 0; at < 40; ++at) {
+            for (const int tail : {0, 3, 17, 40}) {
+                QByteArray field = QByteArray(at, 'a') + special + QByteArray(tail, 'b');
+                QByteArray line = shape;
+                line.replace("@", field);
+                const QString decoded = DecodeAnsi(line);
+                t.ResetEmpty();
+                t.AppendLineRow(decoded);
+                t.AppendAnsiLineRow(line);
+                QVERIFY2(t.RowCells(2) == t.RowCells(3), line.constData());
+            }
+        }
+    }
+}
+
+void TestRegisterFile::rowLinesAtEveryOffset_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::newRow("quote") << QStringLiteral("\"");
+    QTest::newRow("comma") << QStringLiteral(",");
+    QTest::newRow("space") << QStringLiteral(" ");
+    QTest::newRow("tab") << QStringLiteral("\t");
+    QTest::newRow("byte 33") << QStringLiteral("!");
+    QTest::newRow("NUL") << QString(QChar(0));
+    QTest::newRow("e acute") << QStringLiteral("é");
+    QTest::newRow("euro") << QStringLiteral("€");
+    QTest::newRow("beyond 1252") << QStringLiteral("日");
+}
+
+void TestRegisterFile::rowLinesAtEveryOffset()
+{
+    // A row's line is written from one scan of the row (up to 128
+    // characters, eight at a time): a character that quotes its cell
+    // or takes the row out of ASCII gives the same line at every offset, in
+    // every cell, in rows on either side of that length.
+    QFETCH(QString, special);
+    TRegisterTable t;
+    for (const int width : {1, 7, 31, 40}) {
+        for (int col = 0; col < kRegisterCols; ++col) {
+            for (int at = 0; at < 80; at += (at < 20 ? 1 : 7)) {
+                QStringList cells;
+                for (int c = 0; c < kRegisterCols; ++c)
+                    cells << QString(width, QLatin1Char('a' + c));
+                cells[col] = QString(at, QLatin1Char('x')) + special + QString(width, QLatin1Char('y'));
+                t.SetRowCells(1, cells);
+                TLineEncoder enc;
+                t.AddRowLine(1, enc);
+                const QByteArray got = enc.Take();
+                QCOMPARE(got, EncodeLines({CommaText(cells).remove(QChar(0))}));
+            }
+        }
+    }
+}
+
+void TestRegisterFile::writtenInParts_data()
+{
+    // The file written in parts decides its encoding before the first part:
+    // the same bytes as the file encoded whole, whatever the cells hold and
+    // wherever it stands (the first cell, the last row of a file of several
+    // parts, a cell of its own or next to another).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("where");   // 0: the first cell, 1: a middle row, 2: the last row
+    const QStringList texts = {
+        QStringLiteral("plain"), QStringLiteral("Caf\u00e9"), QStringLiteral("\u20ac 5"),
+        QStringLiteral("\u65e5\u672c"), QStringLiteral("\u00c3\u00a9"),           // reads as UTF-8 "é"
+        QStringLiteral("\u00c3\u0000\u00a9"),                                        // the same once NUL goes
+        QStringLiteral("\u00c3,\u00a9"), QStringLiteral("\u00c3\u00a9\u00e9"),     // not UTF-8
+        QStringLiteral("\u00ef\u00bb\u00bfx"), QStringLiteral("\u00ff\u00fex"),   // begin like a mark
+        QStringLiteral("\u00fe\u00ffx"), QString(QChar(0)) + QStringLiteral("\u00ff\u00fe"),
+        QStringLiteral("x\u00ff\u00fe"), QString(QChar(0xD800)),                       // a lone surrogate
+    };
+    for (int i = 0; i < texts.size(); ++i)
+        for (int where = 0; where < 3; ++where)
+            QTest::addRow("text %d at %d", i, where) << texts[i] << where;
+}
+
+void TestRegisterFile::writtenInParts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, where);
+    TRegisterTable t;
+    const int rows = 140000;   // more than two parts
+    t.Reserve(rows + 1);
+    t.SetRowCommaText(1, u"2024-01-02,101,Food,\"Corner Store\",*,12.00,\" \",-12.00");
+    for (int r = 2; r <= rows; ++r)
+        t.AppendLineRow(u"2024-01-02,101,Food,\"Corner Store Number Nine\",*,12.00,\" \",-12.00");
+    const int row = where == 0 ? 1 : where == 1 ? rows / 2 : rows;
+    t.SetCell(where == 0 ? colDate : colDesc, row, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("parts.lb"));
+    WriteRegisterFile(path, t);
+    const QByteArray whole = EncodeRegister(t);
+    QVERIFY(whole.size() > (qsizetype(8) << 20));
+    const QByteArray written = ReadBytes(path);
+    QCOMPARE(written.size(), whole.size());
+    QVERIFY(written == whole);
 }
 
 void TestRegisterFile::loadEncodingsAndBreaks_data()

@@ -20,6 +20,7 @@ private slots:
 
     // Category summary
     void summaryWorkedExample();
+    void summaryIncomeBookedAsIncome();
     void reportNobodyCanShow();
     void summaryIncomeOnlyFirstMonth();
     void summaryOnlyIncomeInSingleMonth();
@@ -149,6 +150,21 @@ void TestReports::summaryWorkedExample()
 
 // A report the desktop cannot show is still written, and the message says
 // where it is.
+// A deposit whose category is "+++" is income, as one without a category:
+// both registers give the same summary.
+void TestReports::summaryIncomeBookedAsIncome()
+{
+    const TSettings settings = ReportSettings(registerPath());
+    const QList<QStringList> plain = SummaryEntries();
+    QList<QStringList> booked = plain;
+    booked[0] = Deposit("2024-01-01", "+++", "1,000.00");
+    booked[4] = Deposit("2024-02-15", " +++", "500.00");
+    CategorySummaryReport(MakeRegister(plain), settings, this);
+    const QByteArray expected = ReadBytes(path("Home Category Summary.txt"));
+    CategorySummaryReport(MakeRegister(booked), settings, this);
+    QCOMPARE(ReadBytes(path("Home Category Summary.txt")), expected);
+}
+
 void TestReports::reportNobodyCanShow()
 {
     const TRegisterTable table = MakeRegister(SummaryEntries());

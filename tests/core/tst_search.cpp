@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -47,6 +48,7 @@ private slots:
     void stateStartsTodayAndTakesDirectionFromSettings();
     void startOutsideTheEntriesStillEnds();
     void largeRegisterIsSearchedInOnePass();
+    void sameRowsAsTheCommaText();
 };
 
 void TestSearch::findEntry_data()
@@ -123,6 +125,12 @@ void TestSearch::findEntry_data()
     // quoted cell, selects the row and leaves the column.
     QTest::newRow("match across two cells") << kLast << 4 << "salary,\"pay" << d0 << fdAny << frAny
                                             << fdUp << true << 3 << 4 << QString();
+    // Without a comma or a quote the text is looked for within each cell:
+    // two cells that meet in the row hold no match.
+    QTest::newRow("cells meeting without their comma") << 1 << 0 << "odecl" << d0 << fdAny << frAny
+                                                       << fdDown << true << 1 << 0 << none;
+    QTest::newRow("long text at the end of a cell") << 3 << 0 << "ROCERY STORE" << d0 << fdAny << frAny
+                                                    << fdUp << true << 1 << 3 << QString();
 
     // Dates: strictly before / after, blank dates below every date.
     QTest::newRow("less than skips the same date") << 4 << 0 << "salary" << d0 << fdLess << frAny
@@ -284,6 +292,47 @@ void TestSearch::largeRegisterIsSearchedInOnePass()
     QVERIFY(!FindEntry(t, o, nullptr));
     // Two full passes over 300,000 rows; a walk that is not linear takes far longer.
     SPEED_GUARD(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestSearch::sameRowsAsTheCommaText()
+{
+    // Random short cells and texts: the entry found is always the first
+    // whose comma text holds the text, letters a to z in either case.
+    FakePrompts prompts;
+    QRandomGenerator rng(14);
+    const QString alphabet = QStringLiteral("abAB 1.\u00e9\u00c9x\"");
+    auto word = [&](int most) {
+        QString w;
+        for (int k = int(rng.bounded(most + 1)); k > 0; --k)
+            w += alphabet.at(int(rng.bounded(int(alphabet.size()))));
+        return w;
+    };
+    TRegisterTable t;
+    const int rows = 150;
+    t.SetRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < kRegisterCols; ++c)
+            cells << word(c == colDesc ? 24 : 4);
+        t.SetRowCells(r, cells);
+    }
+    for (int i = 0; i < 400; ++i) {
+        TFindOptions o;
+        o.text = word(4).remove(QLatin1Char('"'));
+        if (o.text.isEmpty())
+            continue;
+        o.dir = fdDown;
+        o.wrap = false;
+        int expected = -1;
+        for (int r = 2; r <= rows && expected < 0; ++r)
+            if (FindUpper(t.RowCommaText(r)).contains(FindUpper(o.text)))
+                expected = r;
+        t.SetCurrent(1, 0);
+        const bool found = FindEntry(t, o, nullptr);
+        QCOMPARE(found, expected > 0);
+        if (found)
+            QCOMPARE(t.Row(), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -36,6 +36,8 @@ private slots:
     void order_data();
     void order();
     void alreadySortedRewritesTheSameFile();
+    void tableIsWhatTheFileReadsBackAs_data();
+    void tableIsWhatTheFileReadsBackAs();
     void keepsTheEncoding_data();
     void keepsTheEncoding();
     void forcedBackup_data();
@@ -139,6 +141,78 @@ void TestSort::alreadySortedRewritesTheSameFile()
 
     QCOMPARE(ReadBytes(FSettings->LastFile()), before);
     QCOMPARE(column(colDesc), (QStringList{"a", "b", "c"}));
+}
+
+void TestSort::tableIsWhatTheFileReadsBackAs_data()
+{
+    // Cells set in the table after the load (so not yet as a load gives
+    // them), then sorted; "order" is the order of descriptions after the sort.
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QStringList>("descs");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<bool>("rowOrder");   // one entry a row, as before the sort
+    QTest::newRow("empty cells")
+        << QStringList{"2025-03-01", "2025-01-01", ""} << QStringList{"c", "", "a"} << QStringList{"a", " ", "c"} << true;
+    QTest::newRow("short and quoted dates")
+        << QStringList{"2025-3-1", "2025-01-01", " 2025", "2025-01-01x"} << QStringList{"a", "b", "c", "d"}
+        << QStringList{"c", "b", "d", "a"} << true;
+    QTest::newRow("text beyond Windows-1252")
+        << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("日本"), QStringLiteral("€")}
+        << QStringList{QStringLiteral("€"), QStringLiteral("日本")} << true;
+    // Windows-1252 bytes that are valid UTF-8 are written as UTF-8.
+    QTest::newRow("1252 that reads as UTF-8")
+        << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("Ã©"), QStringLiteral("b")}
+        << QStringList{"b", QStringLiteral("Ã©")} << true;
+    QTest::newRow("NUL in a cell")
+        << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("a\u0000z"), QStringLiteral("b")}
+        << QStringList{"b", "az"} << true;
+    // The file's lines are sorted: the cell's two parts become two entries.
+    QTest::newRow("line break in a cell")
+        << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("x\ny"), QStringLiteral("b")}
+        << QStringList{} << false;
+}
+
+void TestSort::tableIsWhatTheFileReadsBackAs()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(QStringList, descs);
+    QFETCH(QStringList, order);
+    QFETCH(bool, rowOrder);
+    QStringList lines;
+    for (int i = 0; i < dates.size(); ++i)
+        lines << Line("2000-01-01", QString::number(i), " ", "1.00");
+    open(lines);
+    TRegisterTable &t = FDoc->Table();
+    for (int i = 0; i < dates.size(); ++i) {
+        t.SetCell(colDate, i + 1, dates[i]);
+        t.SetCell(colDesc, i + 1, descs[i]);
+        t.SetCell(colRecon, i + 1, QString());
+    }
+    Recorder rec;
+    t.AddObserver(&rec);
+
+    FDoc->SortByDate(false);
+    t.RemoveObserver(&rec);
+
+    QVERIFY(rec.resets >= 1);
+    QCOMPARE(FDoc->Row(), t.RowCount() - 1);
+    QCOMPARE(FDoc->Col(), int(colBalance));
+    QVERIFY(!FDoc->FDirty);
+    if (!rowOrder) {
+        QCOMPARE(t.RowCount() - 1, dates.size() + 1);
+        return;
+    }
+    // The table is exactly what loading the file now gives.
+    TSettings other;
+    other.AssignDefaults();
+    TRegisterDoc reader(other);
+    TRegisterTable fresh;
+    bool upgraded = false;
+    QVERIFY(reader.ReadRegisterBytes(FSettings->LastFile(), ReadBytes(FSettings->LastFile()), fresh, upgraded));
+    QCOMPARE(TableLines(t), TableLines(fresh));
+    for (int r = 1; r < t.RowCount(); ++r)
+        QCOMPARE(t.RowCells(r), fresh.RowCells(r));
+    QCOMPARE(column(colDesc), order);
 }
 
 void TestSort::keepsTheEncoding_data()

@@ -30,6 +30,19 @@ QStringList ReaderLines(const QByteArray &bytes)
     return lines;
 }
 
+// The lines of a file as read block by block, and its encoding.
+QStringList FileReaderLines(const QString &path, TTextEncoding *encoding = nullptr)
+{
+    TTextFileReader reader(path);
+    if (encoding)
+        *encoding = reader.Encoding();
+    QStringList lines;
+    QStringView line;
+    while (reader.Next(line))
+        lines.append(line.toString());
+    return lines;
+}
+
 } // namespace
 
 class TestTextFile : public QObject {
@@ -46,6 +59,8 @@ private slots:
     void encoderSwitchesInsideALine();
     void readErrors_data();
     void readErrors();
+    void blockBoundaries_data();
+    void blockBoundaries();
     void foundRegistersReadBack_data();
     void foundRegistersReadBack();
 };
@@ -112,6 +127,8 @@ void TestTextFile::decode()
     WriteBytes(path, bytes);
     QCOMPARE(Esc(ReadTextFile(path)), Esc(text));
     QCOMPARE(ReadTextLines(path, &got), SplitLines(decoded));
+    QCOMPARE(got, encoding);
+    QCOMPARE(FileReaderLines(path, &got), SplitLines(decoded));
     QCOMPARE(got, encoding);
 }
 
@@ -265,6 +282,54 @@ void TestTextFile::readErrors_data()
     QTest::newRow("read fails") << QStringLiteral("/proc/self/mem") << QStringLiteral("Input/output error");
 }
 
+void TestTextFile::blockBoundaries_data()
+{
+    // The file reader reads 4 MiB at a time; what straddles the end of a
+    // block must read as it does from the whole file.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TTextEncoding>("encoding");
+    const qsizetype block = qsizetype(4) << 20;
+    auto filled = [](qsizetype n) {
+        QByteArray b;
+        b.reserve(n);
+        while (b.size() < n)
+            b += "2024-01-02,101,Food,\"Corner Store\",*,12.00,\" \",-12.00\r\n";
+        b.truncate(n);
+        return b;
+    };
+    const auto A = TTextEncoding::Ansi, U8 = TTextEncoding::Utf8;
+    for (const qsizetype at : {block - 3, block - 2, block - 1, block, block + 1}) {
+        const QByteArray head = filled(at);
+        QTest::addRow("CR LF at %lld", qlonglong(at - block)) << head + "\r\nlast\r\n" << A;
+        QTest::addRow("lone CR at %lld", qlonglong(at - block)) << head + "\rnext\rlast" << A;
+        QTest::addRow("UTF-8 sequence at %lld", qlonglong(at - block)) << head + "\xe2\x82\xac,x\r\n" << U8;
+        QTest::addRow("broken UTF-8 at %lld", qlonglong(at - block)) << head + "\xe2\x82,x\xe9\r\n" << A;
+        QTest::addRow("NUL at %lld", qlonglong(at - block)) << head + QByteArray("a\0\xe9\r\nb", 6) << A;
+    }
+    QTest::newRow("UTF-8 cut off at the end") << filled(block + 10) + "\xe2\x82" << A;
+    QTest::newRow("last line without a break") << filled(block + 100) + "end" << A;
+    QTest::newRow("a line longer than two blocks")
+        << QByteArray("first\r\n") + QByteArray(2 * block + 5, 'x') + "\r\nlast" << A;
+    QTest::newRow("mark and a long file") << QByteArray("\xef\xbb\xbf") + filled(block + 7) << U8;
+    QTest::newRow("UTF-16 long file") << QByteArray("\xff\xfe") + QByteArray("a\0\r\0\n\0").repeated(800000)
+                                      << TTextEncoding::Utf16LE;
+}
+
+void TestTextFile::blockBoundaries()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TTextEncoding, encoding);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.txt"));
+    WriteBytes(path, bytes);
+    TTextEncoding got = TTextEncoding::Utf16BE;
+    const QStringList lines = FileReaderLines(path, &got);
+    QCOMPARE(got, encoding);
+    const QStringList expected = ReaderLines(bytes);
+    QCOMPARE(lines.size(), expected.size());
+    QVERIFY(lines == expected);
+}
+
 void TestTextFile::readErrors()
 {
     QFETCH(QString, name);
@@ -275,6 +340,12 @@ void TestTextFile::readErrors()
     try {
         ReadTextFile(path);
         QFAIL("no error");
+    } catch (const EFileError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot read %1: %2").arg(path, reason));
+    }
+    try {
+        FileReaderLines(path);
+        QFAIL("no error from the block reader");
     } catch (const EFileError &e) {
         QCOMPARE(e.message(), QStringLiteral("Cannot read %1: %2").arg(path, reason));
     }
