@@ -3,43 +3,111 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <new>
 
 namespace {
 
-quint32 HashOf(QStringView s)
+// A hash of UTF-16 text, four units at a time; its low bits choose a slot,
+// its high half tells keys in the same slot apart.
+inline quint64 HashStart(size_t n) { return 0x9e3779b97f4a7c15ull ^ (quint64(n) * 0xff51afd7ed558ccdull); }
+inline quint64 HashStep(quint64 h, quint64 w)
 {
-    quint32 h = 2166136261u;  // FNV-1a over the code units
-    for (QChar c : s)
-        h = (h ^ c.unicode()) * 16777619u;
-    return h;
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 29);
+}
+inline quint64 HashTail(quint64 h, const char16_t *p, size_t left)
+{
+    if (left > 0) {
+        quint64 w = 0;  // by hand: a short copy to the stack and a long read back stall
+        for (size_t k = 0; k < left; ++k)
+            w |= quint64(p[k]) << (16 * k);
+        h = HashStep(h, w);
+    }
+    h ^= h >> 32;
+    h *= 0x94d049bb133111ebull;
+    return h ^ (h >> 29);
 }
 
-// Folds text into out, reusing out's room: ASCII by hand, the rest by Qt.
-// Returns the hash of the folded text.
-quint32 FoldInto(QStringView text, QString &out)
+quint64 HashOf(QStringView s)
 {
-    text = text.trimmed();
-    if (out.isDetached() || out.isEmpty())
-        out.resize(text.size());
-    else
-        out = QString(text.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    quint32 h = 2166136261u;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t c = text[i].unicode();
-        if (c >= 0x80) {
-            out = text.toString().toCaseFolded();
-            return HashOf(out);
-        }
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + 32);
-        d[i] = QChar(c);
-        h = (h ^ c) * 16777619u;
+    const char16_t *p = s.utf16();
+    const size_t n = size_t(s.size());
+    quint64 h = HashStart(n);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 w;
+        std::memcpy(&w, p + i, sizeof w);
+        h = HashStep(h, w);
     }
-    return h;
+    return HashTail(h, p + i, n - i);
+}
+
+// Blanks trimmed as QStringView::trimmed does, without the call when both
+// ends are plain ASCII letters, digits or punctuation.
+QStringView Trim(QStringView s)
+{
+    if (s.isEmpty())
+        return s;
+    const char16_t f = s.front().unicode(), l = s.back().unicode();
+    if (f > 0x20 && f < 0x7f && l > 0x20 && l < 0x7f)
+        return s;
+    return s.trimmed();
+}
+
+bool SameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0;
 }
 
 } // namespace
+
+// Blanks trimmed, case folded: ASCII by hand (four units at a time), the
+// rest by Qt.
+void TQuickFill::FoldKey(QStringView text, TFolded &out)
+{
+    text = Trim(text);
+    const size_t n = size_t(text.size());
+    if (out.chars.size() < n)
+        out.chars.resize(std::max<size_t>(n, 64));
+    const char16_t *s = text.utf16();
+    char16_t *d = out.chars.data();
+    size_t i = 0;
+    bool ascii = true;
+    quint64 h = HashStart(n);  // the same as HashOf over the folded text
+    for (; i + 4 <= n; i += 4) {
+        quint64 w;
+        std::memcpy(&w, s + i, sizeof w);
+        if (w & 0xff80ff80ff80ff80ull) {
+            ascii = false;
+            break;
+        }
+        // Per unit: bit 7 of unit + 0x3f is set from 'A' on, of unit + 0x25 from '[' on.
+        const quint64 upper = (w + 0x003f003f003f003full) & ~(w + 0x0025002500250025ull) & 0x0080008000800080ull;
+        w |= upper >> 2;
+        std::memcpy(d + i, &w, sizeof w);
+        h = HashStep(h, w);
+    }
+    const size_t words = i;
+    for (; ascii && i < n; ++i) {
+        char16_t c = s[i];
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
+        d[i] = c;
+    }
+    if (ascii) {
+        out.view = QStringView(d, qsizetype(n));
+        out.hash = HashTail(h, d + words, n - words);
+    } else {
+        out.other = text.toString().toCaseFolded();
+        out.view = out.other;
+        out.hash = HashOf(out.view);
+    }
+}
 
 TQuickFill::TQuickFill(TRegisterTable &table) : FTable(table)
 {
@@ -51,112 +119,98 @@ TQuickFill::~TQuickFill() { FTable.RemoveObserver(this); }
 
 QString TQuickFill::Fold(QStringView text)
 {
-    QString out;
-    FoldInto(text, out);
-    return out;
+    TFolded out;
+    FoldKey(text, out);
+    return out.view.toString();
 }
 
 void TQuickFill::TKeyIndex::Clear(size_t expected)
 {
     FChars.clear();
-    FEnds.clear();
+    FStarts.clear();
     size_t room = 64;
     while (room < expected * 2)
         room *= 2;
     FSlots.assign(room, 0);
 }
 
-namespace {
-// Spreads the bits of a hash over all its positions (the table takes the low ones).
-quint32 Mix(quint32 h)
+int TQuickFill::TKeyIndex::Find(QStringView key, quint64 hash) const
 {
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 16;
-    return h;
-}
-}
-
-int TQuickFill::TKeyIndex::Find(QStringView key, quint32 hash) const
-{
-    hash = Mix(hash);
     const size_t mask = FSlots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const quint32 tag = quint32(hash >> 32);
+    const quint32 len = quint32(key.size());
+    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
         const quint64 slot = FSlots[i];
         if (slot == 0)
             return -1;
-        const int id = int(quint32(slot) - 1);
-        if (quint32(slot >> 32) == hash && Key(id) == key)
-            return id;
+        if (quint32(slot >> 32) != tag)
+            continue;
+        const char16_t *k = FChars.data() + (quint32(slot) - 1);
+        quint32 head[2];
+        std::memcpy(head, k, sizeof head);
+        if (head[0] == len && std::memcmp(k + kHead, key.utf16(), len * sizeof(char16_t)) == 0)
+            return int(head[1]);
     }
 }
 
-int TQuickFill::TKeyIndex::Add(QStringView key, quint32 hash)
+int TQuickFill::TKeyIndex::Add(QStringView key, quint64 hash)
 {
-    if ((FEnds.size() + 1) * 2 > FSlots.size())
+    if ((FStarts.size() + 1) * 2 > FSlots.size())
         Grow();
-    hash = Mix(hash);
-    const int id = int(FEnds.size());
-    FChars.insert(FChars.end(), key.utf16(), key.utf16() + key.size());
-    FEnds.push_back(quint32(FChars.size()));
-    Place(hash, quint32(id));
-    return id;
+    const size_t start = FChars.size();
+    if (start + kHead + size_t(key.size()) >= 0xffffffffu)
+        throw std::bad_alloc();
+    const quint32 head[2] = {quint32(key.size()), quint32(FStarts.size())};
+    FChars.resize(start + kHead + size_t(key.size()));
+    std::memcpy(FChars.data() + start, head, sizeof head);
+    std::copy(key.utf16(), key.utf16() + key.size(), FChars.data() + start + kHead);
+    FStarts.push_back(quint32(start));
+    Place(hash, quint32(start));
+    return int(head[1]);
 }
 
-void TQuickFill::TKeyIndex::Prefetch(quint32 hash) const
+void TQuickFill::TKeyIndex::PrefetchKey(quint64 hash) const
 {
-    __builtin_prefetch(&FSlots[Mix(hash) & (FSlots.size() - 1)]);
+    const quint64 slot = FSlots[size_t(hash) & (FSlots.size() - 1)];
+    if (slot != 0 && quint32(slot >> 32) == quint32(hash >> 32))
+        __builtin_prefetch(FChars.data() + (quint32(slot) - 1));
 }
 
-void TQuickFill::TKeyIndex::PrefetchKey(quint32 hash) const
-{
-    hash = Mix(hash);
-    const quint64 slot = FSlots[hash & (FSlots.size() - 1)];
-    if (slot != 0 && quint32(slot >> 32) == hash) {
-        const quint32 id = quint32(slot) - 1;
-        __builtin_prefetch(FChars.data() + (id == 0 ? 0 : FEnds[id - 1]));
-    }
-}
-
-void TQuickFill::TKeyIndex::Place(quint32 hash, quint32 id)
+void TQuickFill::TKeyIndex::Place(quint64 hash, quint32 start)
 {
     const size_t mask = FSlots.size() - 1;
-    size_t i = hash & mask;
+    size_t i = size_t(hash) & mask;
     while (FSlots[i] != 0)
         i = (i + 1) & mask;
-    FSlots[i] = (quint64(hash) << 32) | (id + 1);
+    FSlots[i] = (quint64(hash >> 32) << 32) | (quint64(start) + 1);
 }
 
 void TQuickFill::TKeyIndex::Grow()
 {
-    std::vector<quint64> old(std::max<size_t>(64, FSlots.size() * 2), 0);
-    old.swap(FSlots);
-    for (const quint64 slot : old)
-        if (slot != 0)
-            Place(quint32(slot >> 32), quint32(slot) - 1);
+    FSlots.assign(std::max<size_t>(64, FSlots.size() * 2), 0);
+    for (const quint32 start : FStarts)
+        Place(HashOf(KeyAt(start)), start);
 }
 
 int TQuickFill::DescId(QStringView desc)
 {
-    const quint32 hash = FoldInto(desc, FScratch);
-    if (FScratch.isEmpty())
+    FoldKey(desc, FScratch);
+    if (FScratch.view.isEmpty())
         return -1;
-    const int found = FDescIndex.Find(FScratch, hash);
+    const int found = FDescIndex.Find(FScratch.view, FScratch.hash);
     if (found >= 0)
         return found;
     FDescCount.push_back(0);
-    return FDescIndex.Add(FScratch, hash);
+    return FDescIndex.Add(FScratch.view, FScratch.hash);
 }
 
 int TQuickFill::CatCellId(QStringView cat)
 {
-    cat = cat.trimmed();
+    cat = Trim(cat);
     return CatCellId(cat, HashOf(cat));
 }
 
-int TQuickFill::CatCellId(QStringView cat, quint32 hash)
+int TQuickFill::CatCellId(QStringView cat, quint64 hash)
 {
     if (cat.isEmpty())
         return -1;
@@ -170,10 +224,10 @@ int TQuickFill::CatCellId(QStringView cat, quint32 hash)
         const QStringView name = (eq >= 0 ? item.left(eq) : item).trimmed();
         if (name.isEmpty())
             return;
-        const quint32 h = FoldInto(name, FNameScratch);
-        int id = FCatNameIndex.Find(FNameScratch, h);
+        FoldKey(name, FNameScratch);
+        int id = FCatNameIndex.Find(FNameScratch.view, FNameScratch.hash);
         if (id < 0) {
-            id = FCatNameIndex.Add(FNameScratch, h);
+            id = FCatNameIndex.Add(FNameScratch.view, FNameScratch.hash);
             FCatNames.push_back({name.toString(), 0});
         }
         if (std::find(FCellNames.begin() + cell.firstName, FCellNames.end(), id) == FCellNames.end())
@@ -234,51 +288,72 @@ void TQuickFill::Rebuild()
     const int rows = FTable.RowCount();
     FDescIndex.Clear(size_t(rows) / 2);
     FDescCount.clear();
-    FCatCellIndex.Clear(size_t(rows) / 4);
+    FCatCellIndex.Clear();  // a few different cells: small enough to stay in the cache
     FCatCells.clear();
     FCellNames.clear();
     FCatNameIndex.Clear();
     FCatNames.clear();
     FDescIds.assign(size_t(rows), -1);
     FCatIds.assign(size_t(rows), -1);
-    // Rows go in batches: the index slots of a batch's descriptions are
-    // fetched from memory together before any is looked at.
-    constexpr int kBatch = 32;
-    std::array<QString, kBatch> keys;
-    std::array<quint32, kBatch> hashes{}, catHashes{};
-    std::array<QStringView, kBatch> cats;
-    for (int first = 1; first < rows; first += kBatch) {
-        const int n = std::min(kBatch, rows - first);
-        for (int i = 0; i < n; ++i) {
-            hashes[size_t(i)] = FoldInto(FTable.CellView(colDesc, first + i), keys[size_t(i)]);
-            FDescIndex.Prefetch(hashes[size_t(i)]);
-            cats[size_t(i)] = FTable.CellView(colCat, first + i).trimmed();
-            catHashes[size_t(i)] = HashOf(cats[size_t(i)]);
-            FCatCellIndex.Prefetch(catHashes[size_t(i)]);
+    // A row's cells are folded and hashed kAhead rows before it is looked up,
+    // and the key its slot points to is fetched half way, so that the index
+    // memory is on its way while the rows between are read.
+    constexpr int kRing = 32, kAhead = 16;
+    struct TPending {
+        TFolded desc;
+        QStringView cat;
+    };
+    // Most category cells are one of a few names: a small table keyed by a
+    // cheap mix of the cell's length and some of its characters finds them
+    // before any hash is computed.
+    std::array<qint32, 256> recentCat;
+    recentCat.fill(-1);
+    std::array<TPending, kRing> ring;
+    auto prepare = [&](int r) {
+        TPending &p = ring[size_t(r & (kRing - 1))];
+        FoldKey(FTable.CellView(colDesc, r), p.desc);
+        FDescIndex.Prefetch(p.desc.hash);
+        p.cat = Trim(FTable.CellView(colCat, r));
+    };
+    for (int r = 1; r < rows && r <= kAhead; ++r)
+        prepare(r);
+    for (int r = 1; r < rows; ++r) {
+        if (r + kAhead < rows)
+            prepare(r + kAhead);
+        if (r + kAhead / 2 < rows)
+            FDescIndex.PrefetchKey(ring[size_t((r + kAhead / 2) & (kRing - 1))].desc.hash);
+        const TPending &p = ring[size_t(r & (kRing - 1))];
+        int desc = -1;
+        if (!p.desc.view.isEmpty()) {
+            desc = FDescIndex.Find(p.desc.view, p.desc.hash);
+            if (desc < 0)
+                desc = FDescIndex.Add(p.desc.view, p.desc.hash);
         }
-        for (int i = 0; i < n; ++i) {
-            FDescIndex.PrefetchKey(hashes[size_t(i)]);
-            FCatCellIndex.PrefetchKey(catHashes[size_t(i)]);
-        }
-        for (int i = 0; i < n; ++i) {
-            const int r = first + i;
-            const QString &key = keys[size_t(i)];
-            int desc = -1;
-            if (!key.isEmpty()) {
-                desc = FDescIndex.Find(key, hashes[size_t(i)]);
-                if (desc < 0) {
-                    FDescCount.push_back(0);
-                    desc = FDescIndex.Add(key, hashes[size_t(i)]);
-                }
-                ++FDescCount[size_t(desc)];
+        FDescIds[size_t(r)] = desc;
+        qint32 cat = -1;
+        if (const qsizetype n = p.cat.size(); n > 0) {
+            const size_t slot = (size_t(n) * 131 + p.cat[0].unicode() * 31 + p.cat[n / 2].unicode() * 7
+                                 + p.cat[n - 1].unicode()) & (recentCat.size() - 1);
+            cat = recentCat[slot];
+            if (cat < 0 || !SameText(FCatCellIndex.Key(cat), p.cat)) {
+                cat = CatCellId(p.cat, HashOf(p.cat));
+                recentCat[slot] = cat;
             }
-            FDescIds[size_t(r)] = desc;
-            const int cat = CatCellId(cats[size_t(i)], catHashes[size_t(i)]);
-            FCatIds[size_t(r)] = cat;
-            if (cat >= 0)
-                AddNames(cat, 1);
         }
+        FCatIds[size_t(r)] = cat;
     }
+    // Counted afterwards: one pass each, with no lookup waiting on them.
+    FDescCount.assign(size_t(FDescIndex.Size()), 0);
+    for (int r = 1; r < rows; ++r)
+        if (const qint32 d = FDescIds[size_t(r)]; d >= 0)
+            ++FDescCount[size_t(d)];
+    for (int r = 1; r < rows; ++r)
+        if (const qint32 c = FCatIds[size_t(r)]; c >= 0)
+            ++FCatCells[size_t(c)].count;
+    for (const TCatCell &cell : FCatCells)
+        if (cell.count > 0)
+            for (quint32 k = cell.firstName; k < cell.endName; ++k)
+                ++FCatNames[size_t(FCellNames[k])].count;
     FCatListStale = true;
     FStale = false;
 }
@@ -374,9 +449,9 @@ QStringList TQuickFill::Descriptions(QStringView prefix, int limit) const
 int TQuickFill::LatestEntry(QStringView text) const
 {
     EnsureBuilt();
-    QString key;
-    const quint32 hash = FoldInto(text, key);
-    const qint32 id = key.isEmpty() ? -1 : FDescIndex.Find(key, hash);
+    TFolded key;
+    FoldKey(text, key);
+    const qint32 id = key.view.isEmpty() ? -1 : FDescIndex.Find(key.view, key.hash);
     if (id < 0 || FDescCount[size_t(id)] <= 0)
         return -1;
     for (int r = int(FDescIds.size()) - 1; r >= 1; --r)

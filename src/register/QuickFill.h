@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -49,35 +50,51 @@ private:
     void BeginRemoveRows(int first, int last) override;
     void RowsChanged(int first, int last, int firstCol, int lastCol) override;
 
+    // A text folded into a buffer reused from row to row, with its hash.
+    struct TFolded {
+        std::vector<char16_t> chars;
+        QString other;  // text that is not plain ASCII, folded by Qt
+        QStringView view;
+        quint64 hash = 0;
+    };
+    static void FoldKey(QStringView text, TFolded &out);
+
     // Texts numbered in the order first met, found by a hash of their
     // characters in one flat table (no allocation per lookup).
     class TKeyIndex {
     public:
         void Clear(size_t expected = 0);
         // The number of key, or -1.
-        int Find(QStringView key, quint32 hash) const;
-        int Add(QStringView key, quint32 hash);
-        QStringView Key(int id) const
-        {
-            const quint32 b = id == 0 ? 0 : FEnds[size_t(id - 1)];
-            return QStringView(FChars.data() + b, qsizetype(FEnds[size_t(id)] - b));
-        }
-        int Size() const { return int(FEnds.size()); }
+        int Find(QStringView key, quint64 hash) const;
+        int Add(QStringView key, quint64 hash);
+        QStringView Key(int id) const { return KeyAt(FStarts[size_t(id)]); }
+        int Size() const { return int(FStarts.size()); }
         // Asks the memory for the slot of a hash, then for the key it holds.
-        void Prefetch(quint32 hash) const;
-        void PrefetchKey(quint32 hash) const;
+        void Prefetch(quint64 hash) const
+        {
+            __builtin_prefetch(&FSlots[size_t(hash) & (FSlots.size() - 1)]);
+        }
+        void PrefetchKey(quint64 hash) const;
 
     private:
+        // A key in FChars: its length and number (two units each), then its characters.
+        static constexpr quint32 kHead = 4;
+        QStringView KeyAt(quint32 start) const
+        {
+            quint32 len;
+            std::memcpy(&len, FChars.data() + start, sizeof len);
+            return QStringView(FChars.data() + start + kHead, qsizetype(len));
+        }
         void Grow();
-        void Place(quint32 hash, quint32 id);
+        void Place(quint64 hash, quint32 start);
         std::vector<char16_t> FChars;  // every key, one after the other
-        std::vector<quint32> FEnds;    // end of each key in FChars
-        std::vector<quint64> FSlots;   // hash in the high half, id + 1 in the low; 0 is free
+        std::vector<quint32> FStarts;  // where each key stands in FChars
+        std::vector<quint64> FSlots;   // high half of the hash << 32 | start + 1; 0 is free
     };
 
     int DescId(QStringView desc);
     int CatCellId(QStringView cat);
-    int CatCellId(QStringView trimmedCat, quint32 hash);
+    int CatCellId(QStringView trimmedCat, quint64 hash);
     void Scan(int row, bool counted);
     void Drop(int row);
     void AddNames(int catCell, int delta);
@@ -101,7 +118,7 @@ private:
     std::vector<int> FCellNames;  // numbers in FCatNameIndex
     TKeyIndex FCatNameIndex;  // folded category names
     std::vector<TCatName> FCatNames;
-    QString FScratch, FNameScratch;
+    TFolded FScratch, FNameScratch;
     int FInsertFirst = -1, FInsertLast = -1;
     bool FStale = false;
     mutable bool FCatListStale = true;

@@ -88,6 +88,58 @@ private slots:
         }
     }
 
+    // Every ASCII character folds as Qt folds it, wherever it stands in a key.
+    void foldKeys()
+    {
+        for (char16_t c = 1; c < 0x80; ++c)
+            for (int pos = 0; pos < 9; ++pos) {
+                QString text(9, u'x');
+                text[pos] = QChar(c);
+                QCOMPARE(TQuickFill::Fold(text), text.trimmed().toCaseFolded());
+                QCOMPARE(TQuickFill::Fold(text.left(pos + 1)), text.left(pos + 1).trimmed().toCaseFolded());
+            }
+        for (const QString &text : {QStringLiteral(" \tMIXED Case Text\u00a0"), QStringLiteral("Stra\u00dfe CAF\u00c9"),
+                                    QStringLiteral("ABCD\u00c4"), QStringLiteral("\u2003 \u00c4rzte  ")})
+            QCOMPARE(TQuickFill::Fold(text), text.trimmed().toCaseFolded());
+    }
+
+    // A register read at once gives what entering its rows one by one gives.
+    void buildEqualsEntering()
+    {
+        QRandomGenerator rng(13);
+        const QStringList words{"Corner", "MARKET", "main", "\u00c4rzte", "Fuel", "stop", "Caf\u00e9", "x"};
+        auto desc = [&] {
+            QString d = rng.bounded(10) == 0 ? QStringLiteral(" ") : QString();
+            for (int w = 0, n = 1 + rng.bounded(4); w < n; ++w)
+                d += (w ? QStringLiteral(" ") : QString()) + words[rng.bounded(words.size())];
+            return rng.bounded(3) == 0 ? d.toUpper() : d;
+        };
+        auto cat = [&] {
+            QString c = QStringLiteral("C") + QString::number(rng.bounded(600));
+            if (rng.bounded(4) == 0)
+                c += QStringLiteral("=1.00;c") + QString::number(rng.bounded(600));
+            return rng.bounded(8) == 0 ? QString() : c;
+        };
+        TRegisterTable t;
+        TQuickFill live(t);
+        const int rows = 3000;
+        t.SetRowCount(rows + 1);
+        for (int r = 1; r <= rows; ++r) {
+            t.SetCell(colDesc, r, desc());
+            t.SetCell(colCat, r, cat());
+        }
+        TQuickFill fresh(t);
+        QCOMPARE(live.Categories(), fresh.Categories());
+        QVERIFY(fresh.Categories().size() > 500);  // more cells than any small table of recent ones
+        for (const QString &p : QStringList{"c", "M", "\u00e4", "x", "STOP", "fuel c"})
+            QCOMPARE(live.Descriptions(p, 1000), fresh.Descriptions(p, 1000));
+        for (int r = 1; r <= rows; r += 7) {
+            const QString text = t.Cell(colDesc, r).toLower();
+            QCOMPARE(live.LatestEntry(text), fresh.LatestEntry(text));
+            QVERIFY(text.trimmed().isEmpty() || fresh.LatestEntry(text) >= r);
+        }
+    }
+
     // Built later after a load when asked to: changes until then are read
     // with the rest, and the first question builds it.
     void builtWhenIdle()
