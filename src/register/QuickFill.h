@@ -15,6 +15,27 @@
 #include <functional>
 #include <vector>
 
+// Storage for the large tables below: from 2 MB on mapped directly and
+// asked for large pages, since the index is read at random places and small
+// pages would cost a translation miss nearly every time.
+template <class T>
+struct TLargePageAlloc {
+    using value_type = T;
+    TLargePageAlloc() = default;
+    template <class U>
+    TLargePageAlloc(const TLargePageAlloc<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(Allocate(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) { Release(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TLargePageAlloc<U> &) const { return true; }
+    template <class U>
+    bool operator!=(const TLargePageAlloc<U> &) const { return false; }
+    static void *Allocate(size_t bytes);
+    static void Release(void *p, size_t bytes);
+};
+template <class T>
+using TLargeVector = std::vector<T, TLargePageAlloc<T>>;
+
 class TQuickFill : public TTableObserver {
 public:
     explicit TQuickFill(TRegisterTable &table);
@@ -87,9 +108,9 @@ private:
         }
         void Grow();
         void Place(quint64 hash, quint32 start);
-        std::vector<char16_t> FChars;  // every key, one after the other
+        TLargeVector<char16_t> FChars;  // every key, one after the other
         std::vector<quint32> FStarts;  // where each key stands in FChars
-        std::vector<quint64> FSlots;   // high half of the hash << 32 | start + 1; 0 is free
+        TLargeVector<quint64> FSlots;   // high half of the hash << 32 | start + 1; 0 is free
     };
 
     int DescId(QStringView desc);
@@ -109,8 +130,8 @@ private:
     };
 
     TRegisterTable &FTable;
-    std::vector<qint32> FDescIds;  // per table row; -1: blank or header
-    std::vector<qint32> FCatIds;   // per table row; -1: blank or header
+    TLargeVector<qint32> FDescIds;  // per table row; -1: blank or header
+    TLargeVector<qint32> FCatIds;   // per table row; -1: blank or header
     TKeyIndex FDescIndex;  // folded descriptions
     std::vector<int> FDescCount;
     TKeyIndex FCatCellIndex;  // category cells as written
