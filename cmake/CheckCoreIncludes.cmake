@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file of the document logic includes a widget or GUI header.
 file(STRINGS "${LIST_FILE}" _files)
 set(_bad "")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file lacks its licence line (see scripts/add-spdx.sh):
 # cmake -DSOURCE_DIR=<tree> -P cmake/CheckSpdx.cmake
 set(_tag "SPDX-License-Identifier: GPL-3.0-or-later")

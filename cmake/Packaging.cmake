@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --build build --target package` makes ledgerbox_<version>_<arch>.deb.
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "ledgerbox")

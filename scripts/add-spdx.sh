@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Adds the licence line "SPDX-License-Identifier: GPL-3.0-or-later" to every
 # source file that lacks it: first line of the C++ files (src/, tests/, tools/)
 # and of the CMake files, after the "#!" line of the scripts. Running it

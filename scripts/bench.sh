@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The register benchmark: times every step of the program's core on a large
 # register, five runs each (median), next to a plain tool on the same file
 # in the same run, and the resident memory of a load.

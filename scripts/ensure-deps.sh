@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building and testing Ledgerbox needs.
 # Does nothing when everything is present; uses sudo when not run as root.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one fuzz target with libFuzzer (built with clang in build-fuzz/) and
 # adds the inputs that reach new code to its corpus, tests/fuzz/corpus/TARGET/.
 #   bash scripts/fuzz.sh TARGET [SECONDS]

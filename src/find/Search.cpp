@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "find/Search.h"
 #include "register/Amounts.h"
 #include "support/Clock.h"

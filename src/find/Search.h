@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding an entry in the register: the options of a search and the walk
 // over the register table that selects the first matching entry.

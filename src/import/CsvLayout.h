@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CSV files as banks export them: the cells, the layout that says which
 // column holds what, the detection of that layout from the values, and its

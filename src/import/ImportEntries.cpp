@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/ImportEntries.h"
 #include "import/ImportStore.h"
 #include "register/Undo.h"

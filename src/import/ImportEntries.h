@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // From bank transactions to register entries: the duplicate matching, the
 // entries as the entry panel makes them, and the entering of many entries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the import remembers in the per-user settings store: the CSV layout
 // chosen for each header line (group "ImportLayouts") and, for each

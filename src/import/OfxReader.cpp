@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OFX and QFX statements (SGML 1.x and XML 2.x) through libofx.
 #include "import/Statement.h"
 #include "support/AppError.h"

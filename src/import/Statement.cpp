@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/Statement.h"
 #include "support/AppError.h"
 #include "support/Files.h"

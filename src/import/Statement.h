@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A bank statement read from a file: the transactions as the bank wrote them.
 // Readers for QIF, OFX/QFX and CSV each turn a file into a TStatement; a file

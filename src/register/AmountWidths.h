@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The length of the widest text of each amount column (Payment, Deposit,
 // Balance), in characters, kept up to date as the register changes. The

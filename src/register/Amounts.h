@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Money: a signed 64-bit count of ten-thousandths of the currency unit.
 // Amount texts always use "." for decimals and "," for thousands, whatever

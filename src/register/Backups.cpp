@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Monthly dated copies and the ring of numbered rolling copies of the
 // current register. Both are made silently: a copy, rename or delete that
 // fails leaves that backup missing or stale and is never reported.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Check numbers as the entry panel steps them: decimal digits of any
 // length, leading zeros kept ("0099" and one more gives "0100").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changing existing entries (in-place edits, the reconciled mark, delete and
 // move) and adding new ones from the entry panel.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo: the record of the open command, and taking a recorded
 // command back or doing it again.
 #include "register/RegisterDoc.h"

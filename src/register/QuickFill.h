@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the entry panel completes from: the descriptions of the open
 // register, most recent first, and the category names in use (also those

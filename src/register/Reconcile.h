@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reconciling against a bank statement: what the entries marked reconciled
 // add up to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The open register: its table, its file and the state that belongs to it.
 // The main window owns one and forwards its commands to it; everything here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Guarding a register against other writers: the lock file that marks it as
 // open, and the identity of its file on disk, which tells whether another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The register table as an item model for the grid. A thin adapter: model
 // row r is table row r + 1 (table row 0 is the header, shown as the view's

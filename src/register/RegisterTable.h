@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The register table: 8 text columns, row 0 the header, rows 1..N the
 // entries, never fewer than 2 rows. Each row keeps its eight cells in one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sort by Date: the register is saved, its entries are put in date order and
 // written, the file is loaded again and the balances are recalculated. When
 // the file written holds exactly the rows it was written from (every empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The order of Sort by Date: entries by the first ten characters of their
 // line in the register file (the Date cell as written), compared character

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting a register at a date: the entries after the date move into a
 // new register file that starts with a carried balance entry, and the new
 // file becomes the current register.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one command changed in the register table, kept so that it can be
 // taken back and done again exactly.

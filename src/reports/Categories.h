@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the category reports share: how an entry is classified and split into
 // categories with amounts, the case-insensitive category table, the order of

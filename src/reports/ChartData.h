@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The figures behind the charts: the running balance over time, income and
 // spending per month, and spending by category, for a range of months.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three plain-text reports of a register: the category summary by month,
 // the category detail, and the register as a fixed-width text table. Each

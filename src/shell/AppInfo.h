@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program says about itself: its name and version, its licence, its
 // desktop identity, and where its User Guide lies.

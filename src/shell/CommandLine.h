@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command line: which mode a run is in, the register it names,
 // and the headless modes (help, version, the three reports on standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The first register of a new user: what the welcome dialog proposes, and
 // creating the file with its beginning balance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/MRU.h"
 #include "shell/Registry.h"
 #include "support/Files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recent-files list: the entries of the "Recent &Files" submenu, most
 // recent first, kept in the per-user store ("MRUCount", "MRUMax", "MRU0"...).

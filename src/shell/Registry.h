@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user key-value store in which the program keeps its settings, its
 // window placement and its recent-files list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The typed settings of the program over the settings list.
 #include "shell/SettingsList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings list: ordered name=value lines, names compared without regard
 // to case; writing empty text removes a line.

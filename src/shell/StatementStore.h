@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bank statement's ending balance of each register file, kept in the
 // per-user store under the group "StatementBalances". A value is named by

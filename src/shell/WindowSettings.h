@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Storing the settings list and the main window's placement in the per-user
 // store, and loading them back at the next start.

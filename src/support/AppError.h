@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Failures that end a command and are shown by the main window's one error
 // report: file-system errors while loading or saving, conversion errors.

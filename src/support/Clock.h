@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one source of "now". Tests replace it to run on fixed days.
 #include "support/Dates.h"

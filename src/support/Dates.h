@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dates as date-time values: a double whose whole part counts days from
 // 1899-12-30 and whose fraction is the time of day. 0 means "no date".

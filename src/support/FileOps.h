@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The steps by which a file is written safely (SaveFileSafely, the backup
 // copy): creating the temporary file, writing, flushing, syncing and

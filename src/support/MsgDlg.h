@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's message prompts. The document logic asks every question and
 // shows every message through these functions; the window layer installs the

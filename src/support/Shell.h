@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hands files and web addresses to the desktop. The window layer installs the
 // implementation; tests install a recording fake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text shaping. Lengths and positions count UTF-16 code units.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register benchmark's program, driven by scripts/bench.sh (not part of
 // the test suite).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The large register that the crash test's child process saves over and
 // over: `entries` entries, the first and the last of which name the version.

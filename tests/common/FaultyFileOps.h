@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File operations that fail on purpose: the Nth call of one step (create,
 // write, flush, sync or rename) fails with a chosen error number, or a write

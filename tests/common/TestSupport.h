@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fakes and helpers shared by the tests.
 #include "support/Clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Register documents for the core tests: a register file in a temporary folder,
 // loaded as the current file (Register), and the document of the test classes

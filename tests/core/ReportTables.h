@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small register tables and settings for the report tests.
 #include "register/RegisterTable.h"

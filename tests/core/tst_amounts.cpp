@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Amounts: reading amount text (rounding, grouping, unreadable text, the
 // limits of the count), writing it, exact and saturating arithmetic, and
 // RecalcBalances with its multi-category check.

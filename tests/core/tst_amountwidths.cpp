@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widest amount text of each amount column, followed through every kind
 // of change of the register table, checked against a count of all rows.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Monthly dated copies and the ring of rolling copies, made by loading and
 // saving a register.
 #include "RegisterFixture.h"

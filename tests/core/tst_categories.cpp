@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The category model shared by the reports: classifying and allocating
 // entries, the category table, the order of names, report paths and output.
 #include "reports/Categories.h"

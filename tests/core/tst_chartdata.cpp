@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures behind the charts: month figures, categories, the balance line
 // and its steps, the range rules, and following changes of the register.
 #include "reports/ChartData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: the rules that read it, and the built program run as a
 // child process with no display (help, version, errors, the three reports).
 #include "shell/AppInfo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment leaves the register either as it was or as
 // the new version, whole; the temporary file a killed save leaves behind is
 // removed by the next save of that register, and nothing else is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Date-time values, date stamps and calendar arithmetic.
 #include "support/AppError.h"
 #include "support/Dates.h"

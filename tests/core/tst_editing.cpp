@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changing existing entries: in-place edits, the reconciled mark, delete,
 // move up and down; what reaches the file and when; what the view is told.
 #include "RegisterFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data behind the entry panel's completion, check-number stepping and
 // the cleared balance.
 #include "RegisterFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New entries from the entry panel: the checks, the row they go into, their
 // balance, Auto Sort placement, the save, and the Amount box's reformatting.
 #include "RegisterFixture.h"

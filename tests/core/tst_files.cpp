@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-name helpers and the small file operations.
 #include "support/Files.h"
 #include "TestSupport.h"

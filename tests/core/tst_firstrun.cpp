@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first register: the proposal on a fixed clock, and creating the file
 // with its beginning balance.
 #include "register/RegisterDoc.h"

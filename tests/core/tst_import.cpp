@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bank statements: the QIF, OFX and CSV readers, the CSV layout detection,
 // the duplicate rules and the entering of imported transactions.
 #include "RegisterFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every step of every file the program writes, made to fail in turn: the
 // save of a register, a backup, the writes of a split and a report. Each
 // failure leaves the file it was writing as it was and no temporary file

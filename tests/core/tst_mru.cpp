@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent-files list: its order, capacity and placeholder, and how it is
 // kept in the per-user store.
 #include "TestSupport.h"

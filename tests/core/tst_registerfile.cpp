@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register file: comma text written and read, lines read into rows,
 // LoadRegister (encodings, line breaks, the seven-field upgrade, failed and
 // declined loads) and SaveRegister (exact bytes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's model over the register table: checked by Qt's model tester
 // while commands change the table, with narrow signals and no resets except
 // for a load.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The category summary, the category detail and the register-as-text reports.
 #include "reports/Reports.h"
 #include "reports/Categories.h"

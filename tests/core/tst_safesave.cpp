@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving safely: a failed save (missing folder, a folder in the way, a full
 // disk) leaves the old file as it was, reports the system's reason, and
 // keeps the register's unsaved state.

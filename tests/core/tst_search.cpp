@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search over the register: direction, wrapping, the filters, letter
 // case, and where the selection lands.
 #include "find/Search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings list, the typed settings with their defaults and fallbacks,
 // and their persistence together with the window placement.
 #include "TestSupport.h"

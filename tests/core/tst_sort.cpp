@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sort by Date: the file's lines in date order, balances recomputed, the
 // forced rolling backup of a split, and the wait cursor.
 #include "RegisterFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting a register at a date into the current file and a new file that
 // starts with a carried balance entry.
 #include "RegisterFixture.h"

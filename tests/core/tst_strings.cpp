@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text shaping and Boolean setting texts.
 #include "support/Bool.h"
 #include "support/Strings.h"

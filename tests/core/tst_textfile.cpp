@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing whole text files: byte-order marks, the UTF-8
 // fallback, Windows-1252, line breaks, the NUL rule, and read errors.
 #include "support/AppError.h"

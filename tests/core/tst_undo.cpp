@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of every command that changes the register: the table and
 // the file after undo and redo, what a step keeps, and when history is lost.
 #include "RegisterFixture.h"

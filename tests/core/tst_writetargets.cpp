@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program's writes may replace: only regular files, reached through
 // the user's own symbolic links; a new file is as private as the register it
 // is made from, and a saved register keeps its permission bits and group.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child process of the crash test: saves a large register again and again,
 // alternating between versions 1 and 2, until it is killed. Prints "ready"
 // once the register is built and "saved" after every save.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Without libFuzzer, a fuzz target is a plain program that runs every file
 // of the folders (or the files) it is given once: the committed corpus is
 // replayed as a test in every test run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared ground of the fuzz targets: a check that stops the run, answers to
 // the program's questions, and a scratch folder whose saves skip the sync

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Amount text: parsing, formatting and reading back, and sums held at the
 // limits.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A category cell: its items, and the allocation of an entry over them in
 // both modes: the parts add up to the entry's amount.
 #include "FuzzSupport.h"

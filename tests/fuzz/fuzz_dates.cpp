@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Date texts and the date helpers: stamps read and written back, calendar
 // dates encoded and decoded, month arithmetic and the next backup day.
 #include "FuzzSupport.h"

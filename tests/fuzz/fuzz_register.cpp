@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A register file's bytes through the reader (encoding, comma text, the
 // seven-field upgrade answered either way), then saved and loaded again: the
 // table reads back the same, and the saves after the first write the same

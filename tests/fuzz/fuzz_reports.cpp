@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fuzzed register through the three reports, with options from the input:
 // each report either is written or ends with the error it names, and never
 // changes the register.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a desktop needs:
 # every file in place, the desktop entry, the metainfo, the MIME type and the
 # manual page valid, the icons at their sizes, and no path of the build or

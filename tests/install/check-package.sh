@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package with CPack and checks it: its name, its control
 # fields, its files, a stripped program, and a clean install and removal with
 # dpkg in a throwaway root.

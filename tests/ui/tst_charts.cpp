@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Charts window, opened from the real main window's Reports menu: its
 // range, following the register, saving and copying the chart shown, and
 // closing with the main window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Edit menu through the real main window: undo and redo of every command
 // that changes the register (with the file after each), the keys of the
 // menu and where they act, and when the history is cleared.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find dialog and the Find / Find Next commands, driven with keys and clicks.
 #include "find/ui/FindUnit.h"
 #include "register/Amounts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Import... through the real main window: the preview dialog, its
 // CSV layout controls, the duplicates, the category rule and the file that
 // results.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that open their own dialogs, reached through the real main
 // window's menus and keys: first run, find, sort, split, preferences and the
 // reports.

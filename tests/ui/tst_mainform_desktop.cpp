@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the desktop starts it: a register given on the command
 // line, the Help menu with the User Guide and the About box, and the text
 // report of the menu against the command line's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Working in the register through the real main window: the entry panel,
 // in-place editing, reconciliation and the grid's popup commands.
 #include "MainFormTest.h"

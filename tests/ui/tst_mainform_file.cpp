@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's frame through the real main window: start-up, the file
 // commands, the recent files, the status line and what closing stores.
 #include "MainFormTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing a user does, no odd file content and no other program makes the
 // main window silently overwrite, garble or expose a register's entries.
 #include "MainFormTest.h"

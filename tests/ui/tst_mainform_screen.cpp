@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window shows is true: amounts whole or marked as not
 // fitting at any font and column width, columns that follow the grid's
 // font, a title that names the open register and shows unsaved changes, a

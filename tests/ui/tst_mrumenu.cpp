@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent-files list shown as the "Recent &Files" submenu.
 #include "TestSupport.h"
 #include "shell/MRU.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences dialog: each setting shown and stored, the backup folder
 // check, Cancel, the column reset, the folder chooser and the web page.
 #include "shell/Settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message dialogs: default and cancel buttons, the answer to Enter,
 // Escape and the title bar's close, the placement over the owner, plain text.
 #include "support/MsgDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faster entry through the real main window: completion and quick-fill of
 // the description, the category completer, "+" and "-" in the check number.
 #include "MainFormTest.h"

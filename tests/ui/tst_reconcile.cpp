@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reconciling against a statement through the real main window: the
 // statement balance dialog, the status bar section as marks are toggled,
 // and the balance kept for each file across a restart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save that fails at any step, seen through the main window: the error box
 // names the register and the system's reason, the register on disk stays as
 // it was, and the window keeps the unsaved changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The split dialog and the File > Split... command.
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Ledgerbox to Text" dialog and the command that runs it.
 #include "reports/ui/TextUnit.h"
 #include "../core/ReportTables.h"

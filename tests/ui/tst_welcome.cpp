@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first-run welcome dialog, driven with keys and clicks.
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"

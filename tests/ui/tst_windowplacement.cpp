@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Storing and restoring a real window's placement.
 #include "TestSupport.h"
 #include "shell/ui/WindowPlacement.h"

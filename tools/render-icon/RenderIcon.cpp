@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders an SVG icon into a square PNG: render-icon SOURCE.svg SIZE OUT.png
 // Runs at build time, with no display.
 #include <QCoreApplication>

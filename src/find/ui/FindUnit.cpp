@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "find/ui/FindUnit.h"
 #include "support/ui/Named.h"
 #include "register/RegisterTable.h"

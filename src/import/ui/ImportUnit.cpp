@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/ui/ImportUnit.h"
 #include "import/ImportStore.h"
 #include "shell/Settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Import Bank Statement" preview: the transactions of a statement file
 // as they will be entered, each with a tick, those already in the register

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/ui/OneLineEdit.h"
 #include "support/Strings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the entry panel's text boxes on one line: a line break that arrives
 // by pasting (or by any other way into the box) becomes a space, as it does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/ui/QuickFill.h"
 #include "register/Amounts.h"
 #include "register/CheckNumber.h"

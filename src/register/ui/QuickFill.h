@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Quick-fill of the entry panel: the description box completes from the
 // register's descriptions (a popup, most recent first, and the first match

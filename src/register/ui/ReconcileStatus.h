@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reconciling against a bank statement: the Data menu's "Statement
 // Balance..." and, while Reconciliation Mode is on, a section at the right

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The widths of the register grid's columns. The stored widths (the
 // "ColWidth" settings) are pixels at the register's original small font;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws the register's cells. An amount (Payment, Deposit, Balance) is shown
 // whole or not at all: when it does not fit its column the cell shows the

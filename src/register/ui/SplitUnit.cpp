@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/ui/SplitUnit.h"
 #include "register/RegisterDoc.h"
 #include "support/Clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/ui/UndoCommands.h"
 #include "register/RegisterDoc.h"
 #include "support/AppError.h"

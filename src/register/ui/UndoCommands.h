@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Edit menu: undo and redo of the register's commands over a
 // QUndoStack, and the grid's Delete Entry, Move Up and Move Down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Charts" window: the running balance over time, income and spending per
 // month with the net, and spending by category, for a range of months chosen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's Help menu ("&Help": "User &Guide" F1, "&About Ledgerbox")
 // and the About box.

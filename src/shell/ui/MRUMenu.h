@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows a recent-files list as the actions of a submenu ("Recent &Files").
 // The actions follow every change of the list; choosing one passes it to

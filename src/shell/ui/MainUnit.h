@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the register grid, the entry panel, the menus and the
 // status bar. It owns the settings, the open register and the recent-files

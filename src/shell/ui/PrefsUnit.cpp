@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ui/PrefsUnit.h"
 #include "shell/AppInfo.h"
 #include "support/ui/Named.h"

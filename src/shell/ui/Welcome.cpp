@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ui/Welcome.h"
 #include "support/ui/Named.h"
 #include "register/Amounts.h"

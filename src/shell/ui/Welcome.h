@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The welcome dialog of the first run, which creates the first register.
 #include <QDialog>

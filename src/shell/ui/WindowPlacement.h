@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The placement of a real window: read for storing, applied after loading.
 #include "shell/WindowSettings.h"

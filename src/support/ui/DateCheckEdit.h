@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A date-only picker showing "yyyy-MM-dd" with a calendar pop-up, and
 // optionally a tick box in front that enables it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File and folder choosers. Windows ask through this interface, so that
 // window tests can answer them.

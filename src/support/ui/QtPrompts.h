@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message prompts shown as real dialogs: icon by type, default (Enter)
 // and cancel (Escape) buttons by the prompt rules, caption as the title,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Common ground of the main-window tests: a temporary folder, the fakes for
 // prompts, clock, desktop and file dialogs, the program's settings store, and
