@@ -48,6 +48,18 @@ inline QString Line(const QString &date, const QString &desc, const QString &pay
                       balance});
 }
 
+// A small register out of date order, balances to be recomputed, with
+// entries on both sides of 2025-12-31 (the split's and the sort's cases).
+inline QStringList Household()
+{
+    const QString none = QStringLiteral(" ");
+    return {Line("2025-12-31", "rent", "700.00", none, "0"),
+            Line("2025-01-02", "opening", none, "2,000.00", "0", "*"),
+            Line("2026-01-15", "salary", none, "1,500.00", "0"),
+            Line("2025-06-30", "car", "65.44", none, "0", "*"),
+            Line("2026-02-01", "rent", "700.00", none, "0")};
+}
+
 // n payments of 1.00 on one day, "Entry1" to "Entry<n>", each with its right balance.
 inline QStringList PaymentLines(int n)
 {

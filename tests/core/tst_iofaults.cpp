@@ -26,18 +26,6 @@ namespace {
 
 enum class TOperation { Save, Backup, Split, Report };
 
-// The register of every case: out of date order, so that the split's sort
-// has work to do, with entries on both sides of the split date.
-QStringList HomeLines()
-{
-    const QString none = QStringLiteral(" ");
-    return {Line("2025-12-31", "rent", "700.00", none, "0"),
-            Line("2025-01-02", "opening", none, "2,000.00", "0", "*"),
-            Line("2026-01-15", "salary", none, "1,500.00", "0"),
-            Line("2025-06-30", "car", "65.44", none, "0", "*"),
-            Line("2026-02-01", "rent", "700.00", none, "0")};
-}
-
 // Every file below the folder, hidden ones included, with its bytes.
 QMap<QString, QByteArray> Snapshot(const QString &dir)
 {
@@ -76,7 +64,7 @@ struct TCase {
         settings.SetBackupDate(0);
         settings.SetBackupCount(3);
         home = dir.filePath(QStringLiteral("Home.lb"));
-        WriteTextLines(home, HomeLines());
+        WriteTextLines(home, Household());
         WriteBytes(dir.filePath(QStringLiteral("Home.0.lb")), "generation 0\r\n");
         WriteBytes(dir.filePath(QStringLiteral("Home.1.lb")), "generation 1\r\n");
         WriteBytes(dir.filePath(QStringLiteral("Home Category Summary.txt")), "old report\r\n");
@@ -211,7 +199,7 @@ void TestIoFaults::everyStepFails()
         case TOperation::Save:
             QVERIFY(c.doc->FDirty);
             QCOMPARE(c.doc->Table().Cell(colDesc, 1), QStringLiteral("rent, changed"));
-            QCOMPARE(ReadBytes(c.home), EncodeLines(HomeLines()));
+            QCOMPARE(ReadBytes(c.home), EncodeLines(Household()));
             break;
         case TOperation::Split:
             // Nothing is split: no new file, the register still holds every
@@ -242,8 +230,8 @@ void TestIoFaults::shortWritesStillWriteEverything()
     c.doc->Table().SetCell(colDesc, 1, QStringLiteral("rent, changed"));
     c.doc->SaveRegister();
     QVERIFY(ops.Count(TFileStep::Write) > 20);
-    QCOMPARE(ReadBytes(c.dir.filePath(QStringLiteral("Home.0.lb"))), EncodeLines(HomeLines()));
-    QStringList lines = HomeLines();
+    QCOMPARE(ReadBytes(c.dir.filePath(QStringLiteral("Home.0.lb"))), EncodeLines(Household()));
+    QStringList lines = Household();
     lines[0] = Line("2025-12-31", "rent, changed", "700.00", " ", "0");
     QCOMPARE(ReadTextLines(c.home), lines);
 }

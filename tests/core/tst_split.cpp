@@ -15,21 +15,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-// A small register out of date order, balances to be recomputed.
-QStringList Household()
-{
-    const QString none = QStringLiteral(" ");
-    return {Line("2025-12-31", "rent", "700.00", none, "0"),
-            Line("2025-01-02", "opening", none, "2,000.00", "0", "*"),
-            Line("2026-01-15", "salary", none, "1,500.00", "0"),
-            Line("2025-06-30", "car", "65.44", none, "0", "*"),
-            Line("2026-02-01", "rent", "700.00", none, "0")};
-}
-
-} // namespace
-
 class TestSplit : public QObject, protected RegisterDocTest {
     Q_OBJECT
 
