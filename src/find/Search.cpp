@@ -108,15 +108,72 @@ qsizetype FindFolded(QStringView text, QStringView needle, qsizetype from)
     return -1;
 }
 
+// The same over one-byte text, for a needle of one-byte characters; sixteen
+// at a time.
+qsizetype FindFolded(QLatin1StringView text, QByteArrayView needle, qsizetype from)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(needle.data());
+    const qsizetype n = text.size(), m = needle.size();
+    auto fold = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 32) : c; };
+    const unsigned char first = p[0];
+    const bool letter = first >= 'A' && first <= 'Z';
+    const unsigned char lower = letter ? (unsigned char)(first | 0x20) : first;
+    auto matchesAt = [&](qsizetype i) {
+        for (qsizetype k = 1; k < m; ++k)
+            if (fold(s[i + k]) != p[k])
+                return false;
+        return true;
+    };
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(char(lower));
+    const __m128i bit = _mm_set1_epi8(letter ? 0x20 : 0);
+    for (; i + 16 <= n - m + 1; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bit), want)));
+        while (hits) {
+            const qsizetype k = i + __builtin_ctz(hits);
+            if (matchesAt(k))
+                return k;
+            hits &= hits - 1;
+        }
+    }
+#endif
+    for (; i + m <= n; ++i)
+        if (fold(s[i]) == first && matchesAt(i))
+            return i;
+    return -1;
+}
+
+// The folded needle for one-byte rows: its bytes, or empty when a character
+// of it is beyond them (such a row cannot hold it).
+QByteArray NarrowNeedle(QStringView needle)
+{
+    QByteArray out;
+    out.reserve(needle.size());
+    for (const QChar c : needle) {
+        if (c.unicode() > 0xFF)
+            return QByteArray();
+        out.append(char(c.unicode()));
+    }
+    return out;
+}
+
 // Whether the row's comma text holds the folded needle, for a needle with no
 // comma and no quote: the comma text adds only commas and quotes to the
 // cells, so such a needle is found there exactly when it is found within one
 // cell. The row's cells are searched as one text and a match across two
 // cells does not count.
-bool RowHolds(const TRegisterTable &table, int row, QStringView needle)
+bool RowHolds(const TRegisterTable &table, int row, QStringView needle, QByteArrayView narrow)
 {
-    const QStringView text = table.RowText(row);
-    for (qsizetype at = FindFolded(text, needle, 0); at >= 0; at = FindFolded(text, needle, at + 1)) {
+    const TCellText text = table.RowText(row);
+    if (text.isLatin1() && narrow.isEmpty())
+        return false;
+    auto find = [&](qsizetype from) {
+        return text.isLatin1() ? FindFolded(text.latin1(), narrow, from) : FindFolded(text.utf16(), needle, from);
+    };
+    for (qsizetype at = find(0); at >= 0; at = find(at + 1)) {
         qsizetype b = 0;
         for (int c = 0; c < kRegisterCols; ++c) {
             const qsizetype e = b + table.CellView(c, row).size();
@@ -148,6 +205,7 @@ bool FindEntry(TRegisterTable &table, const TFindOptions &options, QObject *owne
     // A needle with a comma or a quote may stand across cells in the comma
     // text, which is then made for every row.
     const bool byCells = !needle.contains(u',') && !needle.contains(u'"');
+    const QByteArray narrowNeedle = NarrowNeedle(needle);
     QString line;  // one row's comma text at a time, its buffer reused
     int r = start;
     bool found = false;
@@ -168,7 +226,7 @@ bool FindEntry(TRegisterTable &table, const TFindOptions &options, QObject *owne
                 break;
         }
         if (byCells) {
-            if (PassesFilters(table, r, options, dateText) && RowHolds(table, r, needle)) {
+            if (PassesFilters(table, r, options, dateText) && RowHolds(table, r, needle, narrowNeedle)) {
                 found = true;
                 break;
             }

@@ -14,7 +14,7 @@ QString EntryDateText(const QDate &d) { return DateText(FromQDate(d)); }
 // The signed amount of a register entry, by the payment test.
 TAmount EntryAmount(const TRegisterTable &t, int r)
 {
-    const QStringView payment = t.CellView(colPayment, r);
+    const TCellText payment = t.CellView(colPayment, r);
     if (IsPaymentText(payment))
         return NegateAmount(ReadAmountText(payment));
     return ReadAmountText(t.CellView(colDeposit, r));
@@ -111,11 +111,11 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
     QHash<QString, int> entries;
     const int rows = table.RowCount();
     for (int r = 1; r < rows; ++r) {
-        const QStringView date = table.CellView(colDate, r);
-        if (date.compare(minDate) < 0 || date.compare(maxDate) > 0)
+        const TCellText dateCell = table.CellView(colDate, r);
+        if (dateCell.compare(minDate) < 0 || dateCell.compare(maxDate) > 0)
             continue;
         const TAmount amount = EntryAmount(table, r);
-        const QStringView desc = table.CellView(colDesc, r);
+        const TWideText date(dateCell), desc(table.CellView(colDesc, r));
         if (hashes.contains(EntryHash(date, amount, desc)))
             ++entries[DuplicateKey(date, amount, desc)];
     }
@@ -166,14 +166,17 @@ std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const s
     if (!wanted.isEmpty()) {
         const int rows = table.RowCount();
         for (int r = 1; r < rows; ++r) {
-            const QStringView cat = table.CellView(colCat, r);
-            if (IsBlank(cat) || !wantedHashes.contains(FoldedHash(table.CellView(colDesc, r))))
+            const TCellText cat = table.CellView(colCat, r);
+            if (IsBlank(cat))
                 continue;
-            const auto it = wanted.find(MatchKey(table.CellView(colDesc, r)));
+            const TWideText desc(table.CellView(colDesc, r));
+            if (!wantedHashes.contains(FoldedHash(desc)))
+                continue;
+            const auto it = wanted.find(MatchKey(desc));
             if (it == wanted.end())
                 continue;
             // The latest date wins; of one day the lower row.
-            const QStringView date = table.CellView(colDate, r);
+            const TCellText date = table.CellView(colDate, r);
             if (it->first.isEmpty() || date.compare(it->first) > 0)
                 *it = {date.toString(), TrimBlanks(cat.toString())};
         }
@@ -229,7 +232,7 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
             const QStringList cells = cellsOf(entries[0]);
             for (int c = 0; c < kRegisterCols; ++c) {
                 if (TUndoRecord *record = doc.Recording())
-                    record->NoteCell(c, 1, t.CellView(c, 1), cells[c]);
+                    record->NoteCell(c, 1, t.CellView(c, 1), QStringView(cells[c]));
                 t.SetCell(c, 1, cells[c]);
             }
             change.rows.push_back(1);

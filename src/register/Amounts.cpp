@@ -149,6 +149,15 @@ TAmount ReadAmountText(QStringView text)
     return kUnreadableAmount;
 }
 
+TAmount ReadAmountText(TCellText text)
+{
+    if (!text.isLatin1())
+        return ReadAmountText(text.utf16());
+    // An amount is short: widened on the stack.
+    const TWideText wide(text);
+    return ReadAmountText(wide.view());
+}
+
 namespace {
 
 // Cents of the magnitude, rounded half to even.

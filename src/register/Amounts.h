@@ -9,6 +9,7 @@
 // Sums and differences never wrap: a result beyond the count is held at the
 // nearest limit (kAmountMax or kAmountMin), and stays there only as long as
 // further additions do not bring it back into range.
+#include "support/CellText.h"
 #include "support/Dates.h"
 #include <QString>
 #include <QtGlobal>
@@ -31,6 +32,7 @@ bool ParseAmount(QStringView text, TAmount &value);
 // Amount text as read from a cell or box: every comma removed, then
 // ParseAmount; -1.00 when the text does not read.
 TAmount ReadAmountText(QStringView text);
+TAmount ReadAmountText(TCellText text);
 // "#,##0.00": rounded to cents, halves to even, sign on the rounded magnitude
 // (so -0.004 is written "0.00").
 QString AmountText(TAmount value);
@@ -55,3 +57,4 @@ QString DateText(TDateTime date);
 
 // The payment test: a Payment cell of at least 4 characters makes a payment.
 inline bool IsPaymentText(QStringView paymentCell) { return paymentCell.size() >= 4; }
+inline bool IsPaymentText(TCellText paymentCell) { return paymentCell.size() >= 4; }

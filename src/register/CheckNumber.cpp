@@ -60,14 +60,15 @@ int CompareNumbers(QStringView a, QStringView b)
 
 QString HighestCheckNumber(const TRegisterTable &table)
 {
-    QStringView best;
+    QString best;
     const int rows = table.RowCount();
     for (int r = 1; r < rows; ++r) {
-        const QStringView n = table.CellView(colCheckNo, r).trimmed();
+        const TWideText cell(table.CellView(colCheckNo, r).trimmed());
+        const QStringView n = cell.view();
         if (IsPlainNumber(n) && (best.isEmpty() || CompareNumbers(n, best) > 0))
-            best = n;
+            best = n.toString();
     }
-    return best.toString();
+    return best;
 }
 
 QString NextCheckNumber(QStringView box, int delta, const TRegisterTable &table)

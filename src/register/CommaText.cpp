@@ -29,6 +29,17 @@ bool NeedsQuotes(QStringView field)
     return false;
 }
 
+bool NeedsQuotes(TCellText field)
+{
+    if (!field.isLatin1())
+        return NeedsQuotes(field.utf16());
+    const QLatin1StringView s = field.latin1();
+    for (const char c : s)
+        if ((c >= 1 && c <= 32) || c == '"' || c == ',')
+            return true;
+    return false;
+}
+
 char16_t *WriteCommaField(char16_t *d, QStringView field)
 {
     const char16_t *s = field.utf16();

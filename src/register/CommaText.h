@@ -24,6 +24,7 @@
 
 // True when the field must be quoted in comma text.
 bool NeedsQuotes(QStringView field);
+bool NeedsQuotes(TCellText field);
 // Writes one field in comma-text form at d, which must have room for
 // 2 * field.size() + 2 characters; returns the end of what was written.
 char16_t *WriteCommaField(char16_t *d, QStringView field);

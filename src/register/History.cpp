@@ -53,7 +53,7 @@ void TRegisterDoc::TResetWatch::EndResetTable()
 void TRegisterDoc::RecSetCell(int col, int row, const QString &text)
 {
     if (FRecord)
-        FRecord->NoteCell(col, row, FTable.CellView(col, row), text);
+        FRecord->NoteCell(col, row, FTable.CellView(col, row), QStringView(text));
     FTable.SetCell(col, row, text);
 }
 

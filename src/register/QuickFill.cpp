@@ -223,7 +223,7 @@ void TQuickFill::TKeyIndex::Grow()
         Place(HashOf(KeyAt(start)), start);
 }
 
-int TQuickFill::DescId(QStringView desc)
+int TQuickFill::DescId(TCellText desc)
 {
     FoldKey(desc, FScratch);
     if (FScratch.view.isEmpty())
@@ -235,9 +235,9 @@ int TQuickFill::DescId(QStringView desc)
     return FDescIndex.Add(FScratch.view, FScratch.hash);
 }
 
-int TQuickFill::CatCellId(QStringView cat)
+int TQuickFill::CatCellId(TCellText cell)
 {
-    cat = Trim(cat);
+    const QStringView cat = Trim(WideView(cell, FCatWide));
     return CatCellId(cat, HashOf(cat));
 }
 
@@ -333,6 +333,7 @@ void TQuickFill::Rebuild()
     struct TPending {
         TFolded desc;
         QStringView cat;
+        std::vector<char16_t> catWide;  // one-byte text widened
     };
     // Most category cells are one of a few names: a small table keyed by a
     // cheap mix of the cell's length and some of its characters finds them
@@ -344,7 +345,7 @@ void TQuickFill::Rebuild()
         TPending &p = ring[size_t(r & (kRing - 1))];
         FoldKey(FTable.CellView(colDesc, r), p.desc);
         FDescIndex.Prefetch(p.desc.hash);
-        p.cat = Trim(FTable.CellView(colCat, r));
+        p.cat = Trim(WideView(FTable.CellView(colCat, r), p.catWide));
     };
     for (int r = 1; r < rows && r <= kAhead; ++r)
         prepare(r);

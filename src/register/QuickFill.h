@@ -78,8 +78,10 @@ private:
         QString other;  // text that is not plain ASCII, folded by Qt
         QStringView view;
         quint64 hash = 0;
+        std::vector<char16_t> wide;  // one-byte text widened
     };
     static void FoldKey(QStringView text, TFolded &out);
+    static void FoldKey(TCellText text, TFolded &out) { FoldKey(WideView(text, out.wide), out); }
 
     // Texts numbered in the order first met, found by a hash of their
     // characters in one flat table (no allocation per lookup).
@@ -114,8 +116,8 @@ private:
         TLargeVector<quint64> FSlots;   // high half of the hash << 32 | start + 1; 0 is free
     };
 
-    int DescId(QStringView desc);
-    int CatCellId(QStringView cat);
+    int DescId(TCellText desc);
+    int CatCellId(TCellText cat);
     int CatCellId(QStringView trimmedCat, quint64 hash);
     void Scan(int row, bool counted);
     void Drop(int row);
@@ -141,6 +143,7 @@ private:
     TKeyIndex FCatNameIndex;  // folded category names
     std::vector<TCatName> FCatNames;
     TFolded FScratch, FNameScratch;
+    std::vector<char16_t> FCatWide;
     int FInsertFirst = -1, FInsertLast = -1;
     bool FStale = false;
     mutable bool FCatListStale = true;

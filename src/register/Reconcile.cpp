@@ -9,7 +9,7 @@ TAmount ClearedBalance(const TRegisterTable &table)
     for (int r = 1; r < rows; ++r) {
         if (table.CellView(colRecon, r) != u"*")
             continue;
-        const QStringView payment = table.CellView(colPayment, r);
+        const TCellText payment = table.CellView(colPayment, r);
         if (IsPaymentText(payment))
             total = SubAmounts(total, ReadAmountText(payment));
         else

@@ -230,11 +230,8 @@ bool RegisterNeedsUtf8(const TRegisterTable &t)
     TEncodingCheck check;
     const int rows = t.RowCount();
     for (int r = 1; r < rows; ++r) {
-        char16_t any = 0;
-        for (const QChar c : t.RowText(r))
-            any |= c.unicode();
-        if (any < 0x80)
-            continue;   // plain ASCII
+        if (t.RowText(r).isAscii())
+            continue;   // the same bytes in both encodings
         for (int c = 0; c < kRegisterCols; ++c)
             check.AddText(t.CellView(c, r));
         if (check.NeedsUtf8())
@@ -344,9 +341,9 @@ void TRegisterDoc::RecalcBalances()
     QString errors;
     const int rows = FTable.RowCount();
     for (int r = 1; r < rows; ++r) {
-        const QStringView cat = FTable.CellView(colCat, r);
-        if (!cat.contains(u';'))
+        if (!FTable.CellView(colCat, r).contains(u';'))
             continue;
+        const TWideText cat(FTable.CellView(colCat, r));
         bool lastEmpty = true, lastHasEquals = false;
         ForEachDelimitedField(cat, QLatin1Char(';'), [&](QStringView item) {
             lastEmpty = item.isEmpty();
@@ -354,9 +351,9 @@ void TRegisterDoc::RecalcBalances()
         });
         if (lastEmpty || lastHasEquals) {
             errors += QStringLiteral("\r\n");
-            errors += FTable.CellView(colDate, r);
+            FTable.CellView(colDate, r).appendTo(errors);
             errors += u' ';
-            errors += FTable.CellView(colDesc, r);
+            FTable.CellView(colDesc, r).appendTo(errors);
             errors += QStringLiteral(": ");
             errors += cat;
         }

@@ -245,10 +245,10 @@ void TRegisterTable::SetRowCount(int count)
 
 QString TRegisterTable::Cell(int col, int row) const { return CellView(col, row).toString(); }
 
-QStringView TRegisterTable::CellView(int col, int row) const
+TCellText TRegisterTable::CellView(int col, int row) const
 {
     if (row < 0 || row >= RowCount() || col < 0 || col >= kRegisterCols)
-        return QStringView();
+        return TCellText();
     return FRows[size_t(row)].cell(col);
 }
 
@@ -261,11 +261,11 @@ qsizetype TRegisterTable::RowTextSize(int row) const
     return FRows[size_t(row)].text.size();
 }
 
-QStringView TRegisterTable::RowText(int row) const
+TCellText TRegisterTable::RowText(int row) const
 {
     if (row < 0 || row >= RowCount())
-        return QStringView();
-    return FRows[size_t(row)].text;
+        return TCellText();
+    return QStringView(FRows[size_t(row)].text);
 }
 
 void TRegisterTable::SetCellText(int col, int row, QStringView text)

@@ -6,6 +6,7 @@
 // their own. The rows of a loaded file keep their text in large shared
 // blocks (no allocation per row); a row that is changed later gets a string
 // of its own.
+#include "support/CellText.h"
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -48,13 +49,14 @@ public:
     void SetRowCount(int count);
 
     QString Cell(int col, int row) const;
-    QStringView CellView(int col, int row) const;
+    // The cell's text where the table keeps it (valid until the table changes).
+    TCellText CellView(int col, int row) const;
     void SetCell(int col, int row, const QString &text);
     void SetCellText(int col, int row, QStringView text);
     // Characters held by the cells of a row (for estimating file sizes).
     qsizetype RowTextSize(int row) const;
     // The eight cells of a row one after the other, with nothing between.
-    QStringView RowText(int row) const;
+    TCellText RowText(int row) const;
 
     // The row's cells as comma text, and a line read into a row.
     QString RowCommaText(int row) const;

@@ -39,12 +39,12 @@ struct TSortKey {
     }
 };
 
-TSortKey MakeSortKey(QStringView line, quint32 index)
+TSortKey MakeSortKey(TCellText line, quint32 index)
 {
     char16_t c[10] = {};
     const qsizetype n = std::min<qsizetype>(line.size(), 10);
     for (qsizetype i = 0; i < n; ++i)
-        c[i] = line.at(i).unicode();
+        c[i] = line.at(i);
     TSortKey k;
     for (int i = 0; i < 4; ++i)
         k.head = (k.head << 16) | c[i];
@@ -64,7 +64,7 @@ std::vector<quint32> SortLinesByDate(QStringList &lines)
     std::vector<TSortKey> keys;
     keys.reserve(size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
-        keys.push_back(MakeSortKey(lines.at(i), quint32(i)));
+        keys.push_back(MakeSortKey(QStringView(lines.at(i)), quint32(i)));
     if (std::is_sorted(keys.begin(), keys.end()))
         return {};
     std::stable_sort(keys.begin(), keys.end());
@@ -83,8 +83,15 @@ std::vector<quint32> SortLinesByDate(QStringList &lines)
 // True when a cell holds nothing that the file cannot give back as it is: a
 // line break (it would split the entry), a NUL (left out when written) or
 // half of a surrogate pair (written as a replacement character).
-bool CellRoundTrips(QStringView cell, bool pairs = true)
+bool CellRoundTrips(TCellText text, bool pairs = true)
 {
+    if (text.isLatin1()) {
+        for (const char c : text.latin1())
+            if (c == 0 || c == '\r' || c == '\n')
+                return false;
+        return true;
+    }
+    const QStringView cell = text.utf16();
     const char16_t *s = cell.utf16();
     const qsizetype n = cell.size();
     qsizetype i = 0;
@@ -143,12 +150,12 @@ std::vector<std::pair<int, int>> EmptyCells(const TRegisterTable &table)
 // Date cell of ten or more characters that needs no quotes is that start.
 TSortKey RowSortKey(const TRegisterTable &table, int row, QString &scratch)
 {
-    const QStringView date = table.CellView(colDate, row);
+    const TCellText date = table.CellView(colDate, row);
     if (date.size() >= 10 && !NeedsQuotes(date))
         return MakeSortKey(date, quint32(row));
     scratch.truncate(0);
     table.AppendRowCommaText(row, scratch);
-    return MakeSortKey(scratch, quint32(row));
+    return MakeSortKey(QStringView(scratch), quint32(row));
 }
 
 // Shows the wait cursor for as long as it lives, on every way out.
@@ -302,6 +309,6 @@ void TRegisterDoc::NoteSortReload(std::vector<quint32> &order, const std::vector
     FRecord->NotePermutation(std::move(order));
     for (const auto &[row, col] : emptyCells) {
         const int to = newIndex.empty() ? row : int(newIndex[size_t(row - 1)]) + 1;
-        FRecord->NoteCell(col, to, QStringView(), FTable.CellView(col, to));
+        FRecord->NoteCell(col, to, TCellText(), FTable.CellView(col, to));
     }
 }

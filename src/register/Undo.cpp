@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-void TUndoRecord::NoteCell(int col, int row, QStringView before, QStringView after)
+void TUndoRecord::NoteCell(int col, int row, TCellText before, TCellText after)
 {
     if (before == after)
         return;
@@ -87,7 +87,7 @@ namespace {
 // recalculation reads it.
 TAmount After(const TRegisterTable &table, int row, TAmount before)
 {
-    const QStringView payment = table.CellView(colPayment, row);
+    const TCellText payment = table.CellView(colPayment, row);
     if (IsPaymentText(payment))
         return SubAmounts(before, ReadAmountText(payment));
     return AddAmounts(before, ReadAmountText(table.CellView(colDeposit, row)));
@@ -109,7 +109,7 @@ void TUndoRecord::BeginBalances(int fromRow, bool restore)
     FSteps.push_back(std::move(s));
 }
 
-void TUndoRecord::NoteBalance(int row, QStringView before, bool derived)
+void TUndoRecord::NoteBalance(int row, TCellText before, bool derived)
 {
     if (FSteps.empty() || FSteps.back().kind != TKind::Balances)
         return;
@@ -120,7 +120,7 @@ void TUndoRecord::NoteBalance(int row, QStringView before, bool derived)
         s.order.insert(s.order.end(), {quint32(row), quint32(row + 1)});
     if (!derived) {
         s.positions.push_back(row);
-        s.before += before;
+        before.appendTo(s.before);
         s.ends.push_back(quint32(s.before.size()));
     }
 }
@@ -133,7 +133,7 @@ void TUndoRecord::NoteOldBalances(const TRegisterTable &table)
     TAmount above = 0;
     const int rows = table.RowCount();
     for (int r = 1; r < rows; ++r) {
-        const QStringView old = table.CellView(colBalance, r);
+        const TCellText old = table.CellView(colBalance, r);
         NoteBalance(r, old, old == AmountTextInto(After(table, r, above), buf));
         above = ReadAmountText(old);
     }
@@ -303,7 +303,7 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
     for (int r = fromRow; r < rows; ++r) {
         balance = After(table, r, balance);
         const QStringView text = AmountTextInto(balance, buf);
-        const QStringView old = table.CellView(colBalance, r);
+        const TCellText old = table.CellView(colBalance, r);
         if (old == text) {
             aboveChanged = false;
             continue;

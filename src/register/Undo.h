@@ -19,6 +19,7 @@
 // TRegisterDoc fills a record while a TUndoScope is open (see RegisterDoc.h)
 // and hands the finished record to its OnRecorded callback; the window keeps
 // the records on its undo stack.
+#include "support/CellText.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -45,7 +46,7 @@ public:
 
     // The changes, in the order they were made. Each is applied to the
     // table by the caller first (or, for the batches, through Apply below).
-    void NoteCell(int col, int row, QStringView before, QStringView after);
+    void NoteCell(int col, int row, TCellText before, TCellText after);
     void NoteSwap(int a, int b);
     // rows[i] went in at position positions[i] (ascending; positions in the
     // table after the insert).
@@ -61,7 +62,7 @@ public:
     // restore false: undoing the step leaves the balances to an earlier
     // step (NoteOldBalances before a reordering).
     void BeginBalances(int fromRow, bool restore = true);
-    void NoteBalance(int row, QStringView before, bool derived);
+    void NoteBalance(int row, TCellText before, bool derived);
     // Keeps the balances of all entries as they stand (in the same way),
     // for a command that reorders the rows and then recomputes: undoing
     // restores them after the rows are back. Its recomputation then keeps

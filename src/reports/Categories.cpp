@@ -104,7 +104,7 @@ TEntryClass ClassifyEntry(const TRegisterTable &table, int row, bool categoryRef
 {
     TEntryClass e;
     e.category = TrimBlanks(table.CellView(colCat, row)).toString();
-    const QStringView payment = table.CellView(colPayment, row);
+    const TCellText payment = table.CellView(colPayment, row);
     if (IsPaymentText(payment)) {
         if (e.category.isEmpty())
             e.category = kUnknownCategory;
@@ -112,7 +112,7 @@ TEntryClass ClassifyEntry(const TRegisterTable &table, int row, bool categoryRef
         e.display = payment.toString();
         return e;
     }
-    const QStringView deposit = table.CellView(colDeposit, row);
+    const TCellText deposit = table.CellView(colDeposit, row);
     if (IsRefundCategory(e.category, categoryRefunds)) {
         e.amount = NegateAmount(ReadAmountText(deposit));
         e.display = QLatin1Char('-') + deposit.toString();

@@ -43,16 +43,16 @@ TMonthIndex MonthOfDay(qint64 day)
     return MonthIndexOf(d.year(), d.month());
 }
 
-qint64 EntryDay(QStringView cell)
+qint64 EntryDay(TCellText cell)
 {
-    if (cell.size() != 10 || cell[4] != QLatin1Char('-') || cell[7] != QLatin1Char('-'))
+    if (cell.size() != 10 || cell.at(4) != u'-' || cell.at(7) != u'-')
         return kNoDay;
     int n[3] = {0, 0, 0};
     const int starts[3] = {0, 5, 8};
     const int lengths[3] = {4, 2, 2};
     for (int part = 0; part < 3; ++part) {
         for (int i = 0; i < lengths[part]; ++i) {
-            const char16_t c = cell[starts[part] + i].unicode();
+            const char16_t c = cell.at(starts[part] + i);
             if (c < u'0' || c > u'9')
                 return kNoDay;
             n[part] = n[part] * 10 + (c - u'0');
@@ -66,7 +66,7 @@ qint64 EntryDay(QStringView cell)
 
 TAmount BalanceChange(const TRegisterTable &table, int row)
 {
-    const QStringView payment = table.CellView(colPayment, row);
+    const TCellText payment = table.CellView(colPayment, row);
     if (IsPaymentText(payment))
         return NegateAmount(ReadAmountText(payment));
     return ReadAmountText(table.CellView(colDeposit, row));

@@ -39,7 +39,7 @@ TMonthIndex MonthOfDay(qint64 day);
 constexpr qint64 kNoDay = LLONG_MIN;
 // The day of a Date cell written "yyyy-mm-dd" (ten characters, a real date),
 // or kNoDay.
-qint64 EntryDay(QStringView dateCell);
+qint64 EntryDay(TCellText dateCell);
 // What an entry does to the running balance: minus its Payment cell when it
 // is a payment (the payment test), else plus its Deposit cell.
 TAmount BalanceChange(const TRegisterTable &table, int row);

@@ -133,11 +133,13 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
         return true;
     };
     for (int row = 1; row < table.RowCount(); ++row) {
-        const int m = months.IndexOf(table.CellView(colDate, row).left(7));   // the month key
+        const TWideText monthKey(table.CellView(colDate, row).left(7));
+        const int m = months.IndexOf(monthKey);
         TCategoryTable &month = months.Table(m);
         // The entry as ClassifyEntry sees it.
-        const QStringView cat = TrimBlanks(table.CellView(colCat, row));
-        const QStringView payment = table.CellView(colPayment, row);
+        const TWideText catText(TrimBlanks(table.CellView(colCat, row)));
+        const QStringView cat = catText;
+        const TCellText payment = table.CellView(colPayment, row);
         QStringView name;
         TAmount amount = 0;
         if (IsPaymentText(payment)) {
@@ -161,8 +163,10 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
         }
         auto it = nameIds.constFind(name);
         if (it == nameIds.constEnd()) {
-            it = nameIds.insert(name, int(names.size()));
+            // The key is the kept copy: the cell's own text may be a
+            // widened one that goes with this entry.
             names.push_back(name.toString());
+            it = nameIds.insert(QStringView(names.back()), int(names.size() - 1));
         }
         const int id = *it;
         const QString &text = names[size_t(id)];
@@ -299,7 +303,8 @@ std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const
     std::vector<TAllocation> allocations;
     int amountWidth = kAmountWidth;
     for (int row = 1; row < table.RowCount(); ++row) {
-        TCategoryTable &group = groups.Get(byMonth ? table.CellView(colDate, row).left(7) : QStringView());
+        const TWideText monthKey(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
+        TCategoryTable &group = groups.Get(monthKey);
         if (!AllocateEntry(table, row, TAllocMode::Detail, refunds, allocations)) {
             WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
                            table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
@@ -344,9 +349,9 @@ std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const
             tailEnds.clear();
             for (const TDetailItem &item : r.items) {
                 tails += kTwoBlanks;
-                tails += table.CellView(colDate, item.row);
+                table.CellView(colDate, item.row).appendTo(tails);
                 tails += kTwoBlanks;
-                tails += table.CellView(colDesc, item.row);
+                table.CellView(colDesc, item.row).appendTo(tails);
                 tailEnds.push_back(tails.size());
             }
             auto tail = [&](int k) {
@@ -508,8 +513,12 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
     std::array<int, kRegisterCols> longest{};
     for (int row = 0; row < table.RowCount(); ++row) {
         for (int c = 1; c < kRegisterCols; ++c) {
-            const QStringView cell = table.CellView(c, row);
-            const int len = c == colCat && stack ? LongestItem(cell) : int(cell.size());
+            const TCellText cell = table.CellView(c, row);
+            int len = int(cell.size());
+            if (c == colCat && stack) {
+                const TWideText wide(cell);
+                len = LongestItem(wide);
+            }
             longest[size_t(c)] = qMax(longest[size_t(c)], len);
         }
     }
@@ -566,20 +575,23 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
     std::vector<QString> items;
     auto splitCat = [&](int row) {
         items.clear();
-        ForEachDelimitedField(table.CellView(colCat, row), QLatin1Char(';'),
+        const TWideText cat(table.CellView(colCat, row));
+        ForEachDelimitedField(cat, QLatin1Char(';'),
                               [&](QStringView f) { items.push_back(f.toString()); });
     };
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row > 0) {
-            const QStringView date = table.CellView(colDate, row);
+            const TWideText date(table.CellView(colDate, row));
             if (CodeLess(date, lower) || CodeLess(upper, date))
                 continue;
         }
         refs.push_back({row, 0});
         if (stack) {
-            const QStringView cat = table.CellView(colCat, row);
-            if (cat.contains(u';') || cat.contains(u'"') ||
-                std::any_of(cat.begin(), cat.end(), [](QChar c) { return c.unicode() <= 32; })) {
+            const TCellText cat = table.CellView(colCat, row);
+            bool split = cat.contains(u';') || cat.contains(u'"');
+            for (qsizetype k = 0; k < cat.size() && !split; ++k)
+                split = cat.at(k) <= 32;
+            if (split) {
                 splitCat(row);
                 for (int k = 1; k < int(items.size()); ++k)
                     refs.push_back({row, k});
@@ -614,17 +626,20 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
                 const std::vector<QString> &its = catItems(ref.row);
                 AppendLeft(line, its.empty() ? QStringView() : QStringView(its.front()), w[c]);
             } else {
-                AppendLeft(line, table.CellView(c, ref.row), w[c]);
+                const TWideText cell(table.CellView(c, ref.row));
+                AppendLeft(line, cell, w[c]);
             }
         }
         // The reconciled mark: PadLeft(Abbreviate(cell, 1, true), 1).
-        const QStringView mark = table.CellView(colRecon, ref.row);
-        if (mark.size() <= 1)
+        const TWideText mark(table.CellView(colRecon, ref.row));
+        if (mark.view().size() <= 1)
             AppendRight(line, mark, 1);
         else
-            line.append(PadLeft(Abbreviate(mark.toString(), 1, true), 1));
-        for (int c = colPayment; c <= colBalance; ++c)
-            AppendRight(line, table.CellView(c, ref.row), w[c]);
+            line.append(PadLeft(Abbreviate(mark.view().toString(), 1, true), 1));
+        for (int c = colPayment; c <= colBalance; ++c) {
+            const TWideText cell(table.CellView(c, ref.row));
+            AppendRight(line, cell, w[c]);
+        }
         return line;
     };
     return EncodeLines(header.size() + qsizetype(refs.size()), makeLine);

@@ -42,6 +42,15 @@ bool IsBlank(QStringView s)
     return true;
 }
 
+bool IsBlank(TCellText s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!IsBlankChar(QChar(s.at(i))))
+            return false;
+    }
+    return true;
+}
+
 QString TailText(const QString &s, int n)
 {
     const qsizetype len = s.size();
@@ -105,6 +114,17 @@ QStringView TrimBlanks(QStringView s)
     while (last > first && IsBlankChar(s[last - 1]))
         --last;
     return s.sliced(first, last - first);
+}
+
+TCellText TrimBlanks(TCellText s)
+{
+    qsizetype first = 0;
+    qsizetype last = s.size();
+    while (first < last && IsBlankChar(QChar(s.at(first))))
+        ++first;
+    while (last > first && IsBlankChar(QChar(s.at(last - 1))))
+        --last;
+    return s.mid(first, last - first);
 }
 
 QString TrimBlanks(const QString &s)

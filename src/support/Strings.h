@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text shaping. Lengths and positions count UTF-16 code units.
+#include "support/CellText.h"
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,7 @@ QString StripNonDigits(const QString &s);
 QString FirstNonBlank(const QStringList &list);
 // True when empty or every character is at most U+0020.
 bool IsBlank(QStringView s);
+bool IsBlank(TCellText s);
 QString TailText(const QString &s, int n);
 QString Abbreviate(const QString &s, int w, bool cutAtEnd);
 QString PadLeft(const QString &s, int w, QChar fill = QLatin1Char(' '));
@@ -16,6 +18,7 @@ QString Spaces(int n);
 // Removes leading and trailing characters at or below the space character.
 QString TrimBlanks(const QString &s);
 QStringView TrimBlanks(QStringView s);
+TCellText TrimBlanks(TCellText s);
 // The text with every line break (CR LF, a lone CR, a lone LF) turned into
 // one space: a cell of the register must stay on its line of the file.
 QString OneLineText(const QString &s);

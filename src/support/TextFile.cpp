@@ -887,6 +887,38 @@ void TEncodingCheck::AddText(QStringView text)
     }
 }
 
+void TEncodingCheck::AddText(TCellText text)
+{
+    if (!text.isLatin1()) {
+        AddText(text.utf16());
+        return;
+    }
+    const QLatin1StringView s = text.latin1();
+    const auto *b = reinterpret_cast<const unsigned char *>(s.data());
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && b[i] < 0x80)
+        ++i;
+    if (i == n || !FFits)
+        return;
+    FHigh = true;
+    if (FValidUtf8) {
+        // NUL is left out of the file, and so out of the check.
+        if (std::memchr(b, 0, size_t(n))) {
+            FScratch.resize(n);
+            qsizetype k = 0;
+            for (qsizetype j = 0; j < n; ++j)
+                if (b[j] != 0)
+                    FScratch[k++] = char(b[j]);
+            bool multi = false;
+            FValidUtf8 = CheckUtf8(reinterpret_cast<const unsigned char *>(FScratch.constData()), k, multi) == k;
+        } else {
+            bool multi = false;
+            FValidUtf8 = CheckUtf8(b, n, multi) == n;
+        }
+    }
+}
+
 void TEncodingCheck::SetFileStart(QStringView start)
 {
     // The encoder's rule: the file's first byte is above 127 and its first

@@ -26,6 +26,7 @@
 // over the target only when everything was written; a failure leaves the old
 // file untouched and throws EFileError with the system's reason.
 #include <QByteArray>
+#include "support/CellText.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -227,6 +228,8 @@ private:
 class TEncodingCheck {
 public:
     void AddText(QStringView text);
+    // One-byte text of a cell: its bytes are its Windows-1252 bytes.
+    void AddText(TCellText text);
     void SetFileStart(QStringView start);
     bool NeedsUtf8() const { return !FFits || (FHigh && (FMarkLike || FValidUtf8)); }
 

@@ -363,7 +363,7 @@ void TestChartData::entryDays()
 {
     QFETCH(QString, cell);
     QFETCH(qint64, day);
-    QCOMPARE(EntryDay(cell), day);
+    QCOMPARE(EntryDay(QStringView(cell)), day);
 }
 
 void TestChartData::quickRanges_data()

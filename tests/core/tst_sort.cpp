@@ -349,8 +349,8 @@ void TestSort::millionEntries()
     const TRegisterTable &t = FDoc->Table();
     QCOMPARE(t.RowCount(), n + 1);
     for (int r = 2; r < t.RowCount(); ++r) {
-        const QStringView a = t.CellView(colDate, r - 1), b = t.CellView(colDate, r);
-        if (a > b || (a == b && t.CellView(colDesc, r - 1).mid(5).toInt() > t.CellView(colDesc, r).mid(5).toInt()))
+        const TCellText a = t.CellView(colDate, r - 1), b = t.CellView(colDate, r);
+        if (a > b || (a == b && t.Cell(colDesc, r - 1).mid(5).toInt() > t.Cell(colDesc, r).mid(5).toInt()))
             QFAIL(qPrintable(QStringLiteral("row %1 out of order").arg(r)));
     }
     QCOMPARE(t.Cell(colBalance, n), QStringLiteral("1,000,000.00"));

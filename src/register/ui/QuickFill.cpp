@@ -130,7 +130,7 @@ bool TQuickFillBinder::FillFromLatest()
             FBoxes.cat->setText(cat);
     }
     if (FBoxes.amount->text() == QLatin1String("0.00")) {
-        const QStringView payment = t.CellView(colPayment, row);
+        const TCellText payment = t.CellView(colPayment, row);
         const bool isPayment = IsPaymentText(payment);
         const TAmount amount = ReadAmountText(isPayment ? payment : t.CellView(colDeposit, row));
         if (amount > 0) {
