@@ -68,6 +68,50 @@ void AppendCommaField(QString &out, QStringView field)
     out.truncate(base + (end - d));
 }
 
+char16_t *WriteCommaField(char16_t *d, TCellText field)
+{
+    if (!field.isLatin1())
+        return WriteCommaField(d, field.utf16());
+    const auto *s = reinterpret_cast<const unsigned char *>(field.latin1().data());
+    const qsizetype n = field.size();
+    const bool quoted = NeedsQuotes(field);
+    if (quoted)
+        *d++ = u'"';
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == '"')
+            *d++ = u'"';
+        *d++ = char16_t(s[i]);
+    }
+    if (quoted)
+        *d++ = u'"';
+    return d;
+}
+
+void AddCommaField(TLineEncoder &out, TCellText field)
+{
+    if (!field.isLatin1()) {
+        AddCommaField(out, field.utf16());
+        return;
+    }
+    const QLatin1StringView s = field.latin1();
+    if (s.isEmpty())
+        return;
+    if (!NeedsQuotes(field)) {
+        out.AddLatin1(s);
+        return;
+    }
+    out.AddAscii('"');
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('"')) {
+            out.AddLatin1(s.mid(from, i + 1 - from));  // up to and with the quote
+            from = i;                                   // the quote once more
+        }
+    }
+    out.AddLatin1(s.mid(from));
+    out.AddAscii('"');
+}
+
 void AddCommaField(TLineEncoder &out, QStringView field)
 {
     if (field.isEmpty())

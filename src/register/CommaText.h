@@ -28,10 +28,12 @@ bool NeedsQuotes(TCellText field);
 // Writes one field in comma-text form at d, which must have room for
 // 2 * field.size() + 2 characters; returns the end of what was written.
 char16_t *WriteCommaField(char16_t *d, QStringView field);
+char16_t *WriteCommaField(char16_t *d, TCellText field);
 // Appends one field in comma-text form.
 void AppendCommaField(QString &out, QStringView field);
 // Adds one field in comma-text form to the line being encoded.
 void AddCommaField(TLineEncoder &out, QStringView field);
+void AddCommaField(TLineEncoder &out, TCellText field);
 QString CommaText(const QStringList &fields);
 
 namespace CommaTextDetail {

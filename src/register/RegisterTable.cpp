@@ -27,23 +27,148 @@ TRegisterTable::TRegisterTable()
     FRows.emplace_back();
 }
 
-TRegisterTable::TRow TRegisterTable::MakeRow(const QStringList &cells)
+namespace {
+
+// Whether a character is kept in one byte: U+0000 to U+00FF outside U+0080
+// to U+009F, whose byte is also its Windows-1252 byte.
+inline bool FitsByte(char16_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF); }
+
+bool FitsBytes(const char16_t *s, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // c - 0x80 (wrapping) below 0x20 picks U+0080 to U+009F.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i above = _mm_and_si128(v, _mm_set1_epi16(short(0xFF00)));
+        const __m128i c1 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80));
+        if (_mm_movemask_epi8(_mm_or_si128(c1, _mm_xor_si128(_mm_cmpeq_epi16(above, _mm_setzero_si128()),
+                                                               _mm_set1_epi16(-1)))))
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (!FitsByte(s[i]))
+            return false;
+    return true;
+}
+
+bool FitsBytes(QStringView s) { return FitsBytes(s.utf16(), s.size()); }
+
+} // namespace
+
+// --- Rows ---------------------------------------------------------------------
+
+void TRegisterTable::TRow::Free()
+{
+    if (FFlags & kOwned)
+        std::free((FFlags & kLong) ? FData - kLongHeader : FData);
+    FData = nullptr;
+    FSize = 0;
+    FFlags = 0;
+}
+
+TRegisterTable::TRow::TRow(const TRow &o)
+{
+    if (o.Owned()) {
+        quint32 ends[kRegisterCols];
+        for (int c = 0; c < kRegisterCols; ++c)
+            ends[c] = o.End(c);
+        *this = Own(o.FData, o.FSize, o.Wide(), ends);
+    } else {
+        FData = o.FData;
+        FSize = o.FSize;
+        FFlags = o.FFlags;
+        FEnd = o.FEnd;
+    }
+}
+
+TRegisterTable::TRow &TRegisterTable::TRow::operator=(const TRow &o)
+{
+    if (this != &o)
+        *this = TRow(o);
+    return *this;
+}
+
+TRegisterTable::TRow::TRow(TRow &&o) noexcept
+    : FData(std::exchange(o.FData, nullptr)), FSize(std::exchange(o.FSize, 0)),
+      FFlags(std::exchange(o.FFlags, 0)), FEnd(o.FEnd)
+{
+}
+
+TRegisterTable::TRow &TRegisterTable::TRow::operator=(TRow &&o) noexcept
+{
+    if (this != &o) {
+        Free();
+        FData = std::exchange(o.FData, nullptr);
+        FSize = std::exchange(o.FSize, 0);
+        FFlags = std::exchange(o.FFlags, 0);
+        FEnd = o.FEnd;
+    }
+    return *this;
+}
+
+TRegisterTable::TRow TRegisterTable::TRow::Own(const void *chars, quint32 size, bool wide, const quint32 *ends)
 {
     TRow r;
-    qsizetype total = 0;
-    for (int c = 0; c < kRegisterCols && c < cells.size(); ++c)
-        total += cells.at(c).size();
-    if (total > 0)
-        r.text.reserve(total);
-    for (int c = 0; c < kRegisterCols; ++c) {
-        if (c < cells.size())
-            r.text.append(cells.at(c));
-        r.end[size_t(c)] = quint32(r.text.size());
-    }
+    if (size == 0)
+        return r;   // eight empty cells: nothing to keep
+    const size_t bytes = size_t(size) * (wide ? 2 : 1);
+    const bool isLong = size > 0xFFFF;
+    const size_t header = isLong ? kLongHeader : 0;
+    char *block = static_cast<char *>(std::malloc(header + bytes));
+    if (!block)
+        throw std::bad_alloc();
+    r.FData = block + header;
+    std::memcpy(r.FData, chars, bytes);
+    r.FSize = size;
+    r.FFlags = quint8(kOwned | (wide ? kWide : 0) | (isLong ? kLong : 0));
+    if (isLong)
+        std::memcpy(r.LongEnds(), ends, kLongHeader);
+    else
+        for (int c = 0; c < kRegisterCols; ++c)
+            r.FEnd[size_t(c)] = quint16(ends[c]);
     return r;
 }
 
-qsizetype TRegisterTable::ParseCells(QStringView line, TRow &row, char16_t *base)
+TRegisterTable::TRow TRegisterTable::TRow::OwnText(const char16_t *chars, quint32 size, const quint32 *ends)
+{
+    if (!FitsBytes(chars, size))
+        return Own(chars, size, true, ends);
+    QVarLengthArray<char, 256> bytes(size);
+    for (quint32 i = 0; i < size; ++i)
+        bytes[i] = char(chars[i]);
+    return Own(bytes.constData(), size, false, ends);
+}
+
+TRegisterTable::TRow TRegisterTable::TRow::InBlock(char *chars, quint32 size, bool wide, const quint32 *ends)
+{
+    TRow r;
+    if (size == 0)
+        return r;
+    r.FData = chars;
+    r.FSize = size;
+    r.FFlags = wide ? kWide : 0;
+    for (int c = 0; c < kRegisterCols; ++c)
+        r.FEnd[size_t(c)] = quint16(ends[c]);
+    return r;
+}
+
+TRegisterTable::TRow TRegisterTable::MakeRow(const QStringList &cells)
+{
+    std::vector<char16_t> text;
+    quint32 ends[kRegisterCols];
+    for (int c = 0; c < kRegisterCols; ++c) {
+        if (c < cells.size()) {
+            const QString &cell = cells.at(c);
+            text.insert(text.end(), cell.utf16(), cell.utf16() + cell.size());
+        }
+        ends[c] = quint32(text.size());
+    }
+    return TRow::OwnText(text.data(), quint32(text.size()), ends);
+}
+
+qsizetype TRegisterTable::ParseCells(QStringView line, quint32 *ends, char16_t *base)
 {
     // Every cell empty first; the fields fill the cells from column 0 on, an
     // empty field stored as a single space; fields beyond the eighth dropped.
@@ -64,11 +189,11 @@ qsizetype TRegisterTable::ParseCells(QStringView line, TRow &row, char16_t *base
             std::memcpy(d, f.utf16(), size_t(n) * sizeof(char16_t));
             d += n;
         }
-        row.end[size_t(col)] = quint32(d - base);
+        ends[col] = quint32(d - base);
         ++col;
     });
     for (; col < kRegisterCols; ++col)
-        row.end[size_t(col)] = quint32(d - base);
+        ends[col] = quint32(d - base);
     return d - base;
 }
 
@@ -76,23 +201,43 @@ namespace {
 
 inline bool IsBlankByte(unsigned char c) { return c >= 1 && c <= 32; }
 
+#if defined(__SSE2__)
+using TVec = __m128i;
+// Bits of the bytes that end an unquoted field: a comma or a blank (or NUL).
+unsigned PlainStops(TVec v)
+{
+    const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')))));
+}
+unsigned QuoteStops(TVec v) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')))); }
+#else
+struct TVec {};
+unsigned PlainStops(TVec) { return 0; }
+unsigned QuoteStops(TVec) { return 0; }
+#endif
+
 // Copies the bytes of s from i on as characters to d until a byte stop()
-// accepts, and returns where it stopped. Sixteen bytes at a time while
-// they are plain ASCII with no stop among them: d must have room for 16
-// characters more than are kept.
-template <typename Stop>
-inline qsizetype CopyAnsiUntil(const unsigned char *s, qsizetype i, qsizetype n, char16_t *&d, Stop stop,
-                               unsigned (*mask16)(const unsigned char *))
+// accepts, and returns where it stopped: as UTF-16 (Windows-1252 decoded)
+// or as the bytes themselves. Sixteen bytes at a time while there is no stop
+// among them (and, for UTF-16, while they are ASCII): d must have room for
+// 16 characters more than are kept.
+template <typename Out, typename Stop>
+inline qsizetype CopyAnsiUntil(const unsigned char *s, qsizetype i, qsizetype n, Out *&d, Stop stop,
+                               unsigned (*mask16)(TVec))
 {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     while (i + 16 <= n) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const unsigned hit = mask16(s + i);
-        if (_mm_movemask_epi8(v))  // a byte above 127: one at a time
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+        const unsigned hit = mask16(v);
+        if constexpr (sizeof(Out) == 2) {
+            if (_mm_movemask_epi8(v))  // a byte above 127: one at a time
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), v);
+        }
         if (hit) {
             const int k = __builtin_ctz(hit);
             d += k;
@@ -104,54 +249,40 @@ inline qsizetype CopyAnsiUntil(const unsigned char *s, qsizetype i, qsizetype n,
 #else
     Q_UNUSED(mask16)
 #endif
-    for (; i < n && !stop(s[i]); ++i)
-        *d++ = AnsiToChar(s[i]);
+    for (; i < n && !stop(s[i]); ++i) {
+        if constexpr (sizeof(Out) == 2)
+            *d++ = AnsiToChar(s[i]);
+        else
+            *d++ = char(s[i]);
+    }
     return i;
 }
 
-#if defined(__SSE2__)
-// Bits of the bytes that end an unquoted field: a comma or a blank (or NUL).
-unsigned PlainStops(const unsigned char *s)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-    const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
-    return unsigned(_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')))));
-}
-unsigned QuoteStops(const unsigned char *s)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
-}
-#else
-unsigned PlainStops(const unsigned char *) { return 0; }
-unsigned QuoteStops(const unsigned char *) { return 0; }
-#endif
 
-} // namespace
-
-qsizetype TRegisterTable::ParseAnsiCells(const unsigned char *s, qsizetype n, TRow &row, char16_t *base)
+// The rules of ForEachDelimitedField and ParseCells, on the bytes: every
+// byte that matters (blanks, quote, comma) is ASCII, and so the same
+// character in Windows-1252.
+template <typename Out>
+qsizetype ParseAnsi(const unsigned char *s, qsizetype n, quint32 *ends, Out *base)
 {
-    // The rules of ForEachDelimitedField and ParseCells, on the bytes: every
-    // byte that matters (blanks, quote, comma) is ASCII, and so the same
-    // character in Windows-1252.
-    char16_t *d = base;
+    Out *d = base;
     int col = 0;
     qsizetype i = 0;
-    auto endCell = [&](char16_t *start) {
+    auto endCell = [&](Out *start) {
         if (d == start)
-            *d++ = u' ';
-        row.end[size_t(col++)] = quint32(d - base);
+            *d++ = Out(' ');
+        ends[col++] = quint32(d - base);
     };
     while (i < n && IsBlankByte(s[i]))
         ++i;
     while (i < n && col < kRegisterCols) {
-        char16_t *const start = d;
+        Out *const start = d;
         if (s[i] == '"') {
             ++i;
             for (;;) {
                 i = CopyAnsiUntil(s, i, n, d, [](unsigned char c) { return c == '"'; }, QuoteStops);
                 if (i + 1 < n && s[i + 1] == '"') {
-                    *d++ = u'"';
+                    *d++ = Out('"');
                     i += 2;
                     continue;
                 }
@@ -183,8 +314,39 @@ qsizetype TRegisterTable::ParseAnsiCells(const unsigned char *s, qsizetype n, TR
         }
     }
     for (; col < kRegisterCols; ++col)
-        row.end[size_t(col)] = quint32(d - base);
+        ends[col] = quint32(d - base);
     return d - base;
+}
+
+// Whether the bytes hold one from 0x80 to 0x9F (a character that is not
+// kept as its byte).
+bool HasC1Byte(const unsigned char *s, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))),
+                                             _mm_set1_epi8(char(0x80)))))
+            return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if ((s[i] & 0xE0) == 0x80)
+            return true;
+    return false;
+}
+
+} // namespace
+
+qsizetype TRegisterTable::ParseAnsiCells(const unsigned char *s, qsizetype n, quint32 *ends, char16_t *base)
+{
+    return ParseAnsi(s, n, ends, base);
+}
+
+qsizetype TRegisterTable::ParseAnsiBytes(const unsigned char *s, qsizetype n, quint32 *ends, char *base)
+{
+    return ParseAnsi(s, n, ends, base);
 }
 
 void TRegisterTable::Changed(int first, int last, int firstCol, int lastCol)
@@ -249,7 +411,7 @@ TCellText TRegisterTable::CellView(int col, int row) const
 {
     if (row < 0 || row >= RowCount() || col < 0 || col >= kRegisterCols)
         return TCellText();
-    return FRows[size_t(row)].cell(col);
+    return FRows[size_t(row)].Cell(col);
 }
 
 void TRegisterTable::SetCell(int col, int row, const QString &text) { SetCellText(col, row, text); }
@@ -258,14 +420,14 @@ qsizetype TRegisterTable::RowTextSize(int row) const
 {
     if (row < 0 || row >= RowCount())
         return 0;
-    return FRows[size_t(row)].text.size();
+    return FRows[size_t(row)].Size();
 }
 
 TCellText TRegisterTable::RowText(int row) const
 {
     if (row < 0 || row >= RowCount())
         return TCellText();
-    return QStringView(FRows[size_t(row)].text);
+    return FRows[size_t(row)].Text();
 }
 
 void TRegisterTable::SetCellText(int col, int row, QStringView text)
@@ -273,25 +435,51 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
     if (row < 0 || row >= RowCount() || col < 0 || col >= kRegisterCols)
         return;
     TRow &r = FRows[size_t(row)];
-    const quint32 b = col == 0 ? 0 : r.end[size_t(col - 1)];
-    const quint32 e = r.end[size_t(col)];
-    if (QStringView(r.text).mid(b, e - b) == text)
+    if (r.Cell(col) == text)
         return;
-    // A loaded row's text lies in the blocks, which this table owns alone
-    // unless it was copied: a change of the same length (most recalculated
-    // balances) is written there instead of giving the row a string of its
-    // own, so that recalculating a large register does not double its size.
-    if (text.size() == qsizetype(e - b) && !r.text.data_ptr().isMutable() && !r.text.isEmpty()
-        && BlocksOwnedAlone()) {
-        auto *d = const_cast<QChar *>(r.text.constData());
-        std::memcpy(d + b, text.data(), size_t(text.size()) * sizeof(QChar));
+    const quint32 b = r.Begin(col), e = r.End(col), n = e - b;
+    const bool fits = FitsBytes(text);
+    // A change of the same length (most recalculated balances) is written
+    // where the text lies: in the row's own buffer, or in the blocks of a
+    // loaded row, which this table owns alone unless it was copied. So
+    // recalculating a large register does not make it larger.
+    if (qsizetype(n) == text.size() && n > 0 && (r.Wide() || fits) && (r.Owned() || BlocksOwnedAlone())) {
+        char *d = r.Data();
+        if (r.Wide()) {
+            std::memcpy(d + 2 * size_t(b), text.utf16(), 2 * size_t(n));
+        } else {
+            const char16_t *t = text.utf16();
+            for (quint32 k = 0; k < n; ++k)
+                d[b + k] = char(t[k]);
+        }
         Changed(row, row, col, col);
         return;
     }
-    r.text.replace(qsizetype(b), qsizetype(e - b), text.data(), text.size());
-    const qint64 delta = qint64(text.size()) - qint64(e - b);
-    for (int c = col; c < kRegisterCols; ++c)
-        r.end[size_t(c)] = quint32(qint64(r.end[size_t(c)]) + delta);
+    const quint32 tn = quint32(text.size());
+    const quint32 size = r.Size() - n + tn;
+    quint32 ends[kRegisterCols];
+    for (int c = 0; c < kRegisterCols; ++c)
+        ends[c] = c < col ? r.End(c) : r.End(c) - n + tn;
+    const TCellText before = r.Span(0, b), after = r.Span(e, r.Size() - e);
+    if (r.Wide() || !fits) {
+        std::vector<char16_t> buf(size);
+        char16_t *d = buf.data();
+        for (const TCellText part : {before, TCellText(text), after}) {
+            for (qsizetype k = 0; k < part.size(); ++k)
+                *d++ = part.at(k);
+        }
+        r = TRow::Own(buf.data(), size, true, ends);
+    } else {
+        std::vector<char> buf(size);
+        char *d = buf.data();
+        std::memcpy(d, before.latin1().data(), size_t(b));
+        d += b;
+        const char16_t *t = text.utf16();
+        for (quint32 k = 0; k < tn; ++k)
+            *d++ = char(t[k]);
+        std::memcpy(d, after.latin1().data(), size_t(after.size()));
+        r = TRow::Own(buf.data(), size, false, ends);
+    }
     Changed(row, row, col, col);
 }
 
@@ -300,13 +488,13 @@ void TRegisterTable::AppendRowCommaText(int row, QString &out) const
     const TRow &r = FRows[size_t(row)];
     // Room for every cell quoted with every character doubled, and the commas.
     const qsizetype base = out.size();
-    out.resize(base + 2 * r.text.size() + 3 * kRegisterCols);
+    out.resize(base + 2 * qsizetype(r.Size()) + 3 * kRegisterCols);
     char16_t *const start = reinterpret_cast<char16_t *>(out.data()) + base;
     char16_t *d = start;
     for (int c = 0; c < kRegisterCols; ++c) {
         if (c > 0)
             *d++ = u',';
-        d = WriteCommaField(d, r.cell(c));
+        d = WriteCommaField(d, r.Cell(c));
     }
     out.truncate(base + (d - start));
 }
@@ -363,6 +551,35 @@ void MaskRow(const char16_t *s, qsizetype n, TRowMasks &m)
     }
 }
 
+// The same over a row kept in bytes.
+void MaskRow(const unsigned char *s, qsizetype n, TRowMasks &m)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    unsigned odd = 0;   // bytes above 127 or NUL
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
+        const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+        const __m128i mark = _mm_or_si128(blank, _mm_or_si128(quote, _mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+        m.special |= TRowBits(unsigned(_mm_movemask_epi8(mark))) << i;
+        m.quotes |= TRowBits(unsigned(_mm_movemask_epi8(quote))) << i;
+        odd |= unsigned(_mm_movemask_epi8(v)) | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    }
+    if (odd)
+        m.ascii = false;
+#endif
+    for (; i < n; ++i) {
+        const unsigned char c = s[i];
+        if (c >= 0x80 || c == 0)
+            m.ascii = false;
+        if (c <= 32 || c == '"' || c == ',')
+            m.special |= TRowBits(1) << i;
+        if (c == '"')
+            m.quotes |= TRowBits(1) << i;
+    }
+}
+
 // Writes the ASCII characters s[0, n) as bytes at d; returns the end.
 inline char *NarrowAscii(char *d, const char16_t *s, qsizetype n)
 {
@@ -378,91 +595,83 @@ inline char *NarrowAscii(char *d, const char16_t *s, qsizetype n)
     return d + n;
 }
 
+inline char *NarrowAscii(char *d, const unsigned char *s, qsizetype n)
+{
+    if (n <= 16) {
+        for (qsizetype i = 0; i < n; ++i)
+            d[i] = char(s[i]);
+    } else {
+        std::memcpy(d, s, size_t(n));
+    }
+    return d + n;
+}
+
+// A short plain-ASCII row whose masks are known: every cell written
+// straight into the encoder's buffer.
+template <typename Char>
+void AddMaskedRow(const Char *s, const quint32 *ends, const TRowMasks &m, qsizetype n, TLineEncoder &out)
+{
+    char *const start = out.RawSpace(2 * n + 3 * kRegisterCols + 2);
+    char *d = start;
+    quint32 b = 0;
+    for (int c = 0; c < kRegisterCols; ++c) {
+        if (c > 0)
+            *d++ = ',';
+        const quint32 e = ends[c];
+        if (!TRowMasks::Any(m.special, b, e)) {
+            d = NarrowAscii(d, s + b, e - b);
+        } else if (!TRowMasks::Any(m.quotes, b, e)) {
+            *d++ = '"';
+            d = NarrowAscii(d, s + b, e - b);
+            *d++ = '"';
+        } else {
+            *d++ = '"';
+            for (quint32 i = b; i < e; ++i) {
+                if (s[i] == '"')
+                    *d++ = '"';
+                *d++ = char(s[i]);
+            }
+            *d++ = '"';
+        }
+        b = e;
+    }
+    *d++ = '\r';
+    *d++ = '\n';
+    out.Commit(d - start);
+}
+
 } // namespace
 
 void TRegisterTable::AddRowLine(int row, TLineEncoder &out) const
 {
     const TRow &r = FRows[size_t(row)];
-    const char16_t *s = QStringView(r.text).utf16();
-    const qsizetype n = r.text.size();
+    const qsizetype n = r.Size();
+    quint32 ends[kRegisterCols];
     if (n <= kMaskedRow) {
         // A short row: which cells need quotes and whether it is all ASCII
         // is known from one scan of the row before anything is written.
         TRowMasks m;
-        MaskRow(s, n, m);
-        if (m.ascii) {
-            char *const start = out.RawSpace(2 * n + 3 * kRegisterCols + 2);
-            char *d = start;
-            quint32 b = 0;
-            for (int c = 0; c < kRegisterCols; ++c) {
-                if (c > 0)
-                    *d++ = ',';
-                const quint32 e = r.end[size_t(c)];
-                if (!TRowMasks::Any(m.special, b, e)) {
-                    d = NarrowAscii(d, s + b, e - b);
-                } else if (!TRowMasks::Any(m.quotes, b, e)) {
-                    *d++ = '"';
-                    d = NarrowAscii(d, s + b, e - b);
-                    *d++ = '"';
-                } else {
-                    *d++ = '"';
-                    for (quint32 i = b; i < e; ++i) {
-                        if (s[i] == u'"')
-                            *d++ = '"';
-                        *d++ = char(s[i]);
-                    }
-                    *d++ = '"';
-                }
-                b = e;
+        r.Ends(ends);
+        if (r.Wide()) {
+            const auto *s = reinterpret_cast<const char16_t *>(r.Data());
+            MaskRow(s, n, m);
+            if (m.ascii) {
+                AddMaskedRow(s, ends, m, n, out);
+                return;
             }
-            *d++ = '\r';
-            *d++ = '\n';
-            out.Commit(d - start);
-            return;
+        } else {
+            const auto *s = reinterpret_cast<const unsigned char *>(r.Data());
+            MaskRow(s, n, m);
+            if (m.ascii) {
+                AddMaskedRow(s, ends, m, n, out);
+                return;
+            }
         }
-    }
-    // Most rows are plain ASCII: write them in one pass, opening a cell's
-    // quote only once a character that needs it turns up.
-    char *const d = out.RawSpace(2 * r.text.size() + 3 * kRegisterCols + 2);
-    qsizetype k = 0;
-    quint32 i = 0;
-    bool ascii = true;
-    for (int c = 0; c < kRegisterCols && ascii; ++c) {
-        if (c > 0)
-            d[k++] = ',';
-        const qsizetype cellStart = k;
-        bool quoted = false;
-        for (const quint32 e = r.end[size_t(c)]; i < e; ++i) {
-            const char16_t ch = s[i];
-            if (ch >= 0x80 || ch == 0) {
-                ascii = false;
-                break;
-            }
-            if (ch <= 32 || ch == u'"' || ch == u',') {
-                if (!quoted) {
-                    std::memmove(d + cellStart + 1, d + cellStart, size_t(k - cellStart));
-                    d[cellStart] = '"';
-                    ++k;
-                    quoted = true;
-                }
-                if (ch == u'"')
-                    d[k++] = '"';
-            }
-            d[k++] = char(ch);
-        }
-        if (quoted)
-            d[k++] = '"';
-    }
-    if (ascii) {
-        d[k++] = '\r';
-        d[k++] = '\n';
-        out.Commit(k);
-        return;
     }
     for (int c = 0; c < kRegisterCols; ++c) {
         if (c > 0)
             out.AddAscii(',');
-        AddCommaField(out, r.cell(c));
+        AddCommaField(out, r.Cell(c));
     }
     out.EndLine();
 }
@@ -472,7 +681,7 @@ QString TRegisterTable::RowCommaText(int row) const
     if (row < 0 || row >= RowCount())
         return QString();
     QString out;
-    out.reserve(FRows[size_t(row)].text.size() + 16);
+    out.reserve(FRows[size_t(row)].Size() + 16);
     AppendRowCommaText(row, out);
     return out;
 }
@@ -481,10 +690,10 @@ void TRegisterTable::SetRowCommaText(int row, QStringView line)
 {
     if (row < 0 || row >= RowCount())
         return;
-    FScratch.resize(ParseRoom(line));
-    TRow &r = FRows[size_t(row)];
-    const qsizetype size = ParseCells(line, r, reinterpret_cast<char16_t *>(FScratch.data()));
-    r.text = size ? QString(FScratch.constData(), size) : QString();
+    FScratch.resize(size_t(ParseRoom(line)));
+    quint32 ends[kRegisterCols];
+    const qsizetype size = ParseCells(line, ends, FScratch.data());
+    FRows[size_t(row)] = TRow::OwnText(FScratch.data(), quint32(size), ends);
     Changed(row, row, 0, kRegisterCols - 1);
 }
 
@@ -537,23 +746,25 @@ void TRegisterTable::GatherText()
 {
     qsizetype total = 0;
     for (size_t r = 1; r < FRows.size(); ++r)
-        total += FRows[r].text.size();
+        if (!FRows[r].Long())
+            total += qsizetype(FRows[r].Bytes()) + 1;
     TRegisterTable gathered;   // only its blocks are used
     gathered.ReserveText(total);
     const size_t count = FRows.size();
+    quint32 ends[kRegisterCols];
     for (size_t r = 1; r < count; ++r) {
         // The text lies anywhere: ask for it a little ahead.
         if (r + 8 < count)
-            __builtin_prefetch(FRows[r + 8].text.constData());
-        QString &text = FRows[r].text;
-        const qsizetype n = text.size();
-        if (n == 0)
+            __builtin_prefetch(FRows[r + 8].Data());
+        TRow &row = FRows[r];
+        const size_t bytes = row.Bytes();
+        if (bytes == 0 || row.Long())
             continue;
-        char16_t *p = gathered.BlockSpace(n);
-        std::memcpy(p, text.constData(), size_t(n) * sizeof(char16_t));
-        gathered.FBlockPos += n;
-        gathered.FBlockLeft -= n;
-        text = QString::fromRawData(reinterpret_cast<const QChar *>(p), n);
+        char *p = gathered.BlockSpace(qsizetype(bytes));
+        std::memcpy(p, row.Data(), bytes);
+        gathered.BlockUsed(qsizetype(bytes));
+        row.Ends(ends);
+        row = TRow::InBlock(p, row.Size(), row.Wide(), ends);
     }
     // The old blocks go; the rows now point into the gathered ones only.
     FBlocks = std::move(gathered.FBlocks);
@@ -642,32 +853,31 @@ namespace {
 // A block of text storage. Large ones are mapped directly and asked for
 // large pages, so that filling them takes few page faults; pages never
 // written take no memory.
-std::shared_ptr<char16_t[]> NewBlock(qsizetype chars)
+std::shared_ptr<char[]> NewBlock(qsizetype bytes)
 {
-    const size_t bytes = size_t(chars) * sizeof(char16_t);
-    if (bytes >= (size_t(8) << 20)) {
-        void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const size_t size = size_t(bytes);
+    if (size >= (size_t(8) << 20)) {
+        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
 #ifdef MADV_HUGEPAGE
-            ::madvise(p, bytes, MADV_HUGEPAGE);
+            ::madvise(p, size, MADV_HUGEPAGE);
 #endif
-            return std::shared_ptr<char16_t[]>(static_cast<char16_t *>(p),
-                                               [bytes](char16_t *q) { ::munmap(q, bytes); });
+            return std::shared_ptr<char[]>(static_cast<char *>(p), [size](char *q) { ::munmap(q, size); });
         }
     }
-    return std::shared_ptr<char16_t[]>(new char16_t[size_t(chars)]);
+    return std::shared_ptr<char[]>(new char[size]);
 }
 
 } // namespace
 
-char16_t *TRegisterTable::BlockSpace(qsizetype size)
+char *TRegisterTable::BlockSpace(qsizetype size)
 {
-    constexpr qsizetype kBlockChars = qsizetype(1) << 20;
-    if (size > FBlockLeft) {
-        const qsizetype chars = qMax(kBlockChars, size);
-        std::shared_ptr<char16_t[]> block = NewBlock(chars);
+    constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
+    if (size + 1 > FBlockLeft) {
+        const qsizetype bytes = qMax(kBlockBytes, size + 1);
+        std::shared_ptr<char[]> block = NewBlock(bytes);
         FBlockPos = block.get();
-        FBlockLeft = chars;
+        FBlockLeft = bytes;
         FBlocks.push_back(std::move(block));
     }
     return FBlockPos;
@@ -675,37 +885,66 @@ char16_t *TRegisterTable::BlockSpace(qsizetype size)
 
 void TRegisterTable::ReserveText(qsizetype size)
 {
-    if (size > FBlockLeft)
+    if (size + 1 > FBlockLeft)
         BlockSpace(size);
+}
+
+void TRegisterTable::StoreParsed(TRow &row, const char16_t *chars, qsizetype size, const quint32 *ends)
+{
+    if (size == 0)
+        return;
+    if (size > 0xFFFF) {
+        row = TRow::OwnText(chars, quint32(size), ends);
+        return;
+    }
+    if (FitsBytes(chars, size)) {
+        char *p = BlockSpace(size);
+        for (qsizetype i = 0; i < size; ++i)
+            p[i] = char(chars[i]);
+        BlockUsed(size);
+        row = TRow::InBlock(p, quint32(size), false, ends);
+    } else {
+        char *p = BlockSpace(2 * size);
+        std::memcpy(p, chars, 2 * size_t(size));
+        BlockUsed(2 * size);
+        row = TRow::InBlock(p, quint32(size), true, ends);
+    }
 }
 
 void TRegisterTable::AppendAnsiLineRow(QByteArrayView line)
 {
     FRows.emplace_back();
     TRow &row = FRows.back();
-    char16_t *p = BlockSpace(AnsiParseRoom(line.size()));
-    const qsizetype size =
-        ParseAnsiCells(reinterpret_cast<const unsigned char *>(line.data()), line.size(), row, p);
-    if (size == 0)
+    const auto *s = reinterpret_cast<const unsigned char *>(line.data());
+    const qsizetype n = line.size();
+    quint32 ends[kRegisterCols];
+    if (!HasC1Byte(s, n)) {
+        // The cells are read straight into the blocks as their bytes.
+        char *p = BlockSpace(AnsiParseRoom(n));
+        const qsizetype size = ParseAnsiBytes(s, n, ends, p);
+        if (size == 0)
+            return;
+        if (size > 0xFFFF) {
+            row = TRow::Own(p, quint32(size), false, ends);
+            return;
+        }
+        BlockUsed(size);
+        row = TRow::InBlock(p, quint32(size), false, ends);
         return;
-    FBlockPos += size;
-    FBlockLeft -= size;
-    row.text = QString::fromRawData(reinterpret_cast<const QChar *>(p), size);
+    }
+    // A character from 0x80 to 0x9F is kept in UTF-16, and with it the row.
+    FScratch.resize(size_t(AnsiParseRoom(n)));
+    const qsizetype size = ParseAnsiCells(s, n, ends, FScratch.data());
+    StoreParsed(row, FScratch.data(), size, ends);
 }
 
 void TRegisterTable::AppendLineRow(QStringView line)
 {
     FRows.emplace_back();
-    TRow &row = FRows.back();
-    // The cells are read straight into the blocks; the row's string only
-    // points at them, and makes a copy of its own when the row is changed.
-    char16_t *p = BlockSpace(ParseRoom(line));
-    const qsizetype size = ParseCells(line, row, p);
-    if (size == 0)
-        return;
-    FBlockPos += size;
-    FBlockLeft -= size;
-    row.text = QString::fromRawData(reinterpret_cast<const QChar *>(p), size);
+    FScratch.resize(size_t(ParseRoom(line)));
+    quint32 ends[kRegisterCols];
+    const qsizetype size = ParseCells(line, ends, FScratch.data());
+    StoreParsed(FRows.back(), FScratch.data(), size, ends);
 }
 
 void TRegisterTable::AddObserver(TTableObserver *observer)

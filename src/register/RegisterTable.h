@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The register table: 8 text columns, row 0 the header, rows 1..N the
-// entries, never fewer than 2 rows. Each row keeps its eight cells in one
-// string with the end offset of every cell, so blank cells cost nothing of
-// their own. The rows of a loaded file keep their text in large shared
-// blocks (no allocation per row); a row that is changed later gets a string
-// of its own.
+// entries, never fewer than 2 rows. Each row keeps its eight cells one
+// after the other with the end offset of every cell, so blank cells cost
+// nothing of their own, and one byte a character wherever the text allows
+// (a Windows-1252 register is such text throughout). The rows of a loaded
+// file keep their text in large shared blocks (no allocation per row); a
+// row that is changed later gets a buffer of its own.
 #include "support/CellText.h"
 #include <QByteArrayView>
 #include <QString>
@@ -98,8 +99,8 @@ public:
     void Assign(TRegisterTable &&other);
     // Prepares for appending many rows read from a file.
     void Reserve(int rows) { FRows.reserve(size_t(rows)); }
-    // Room for the text of size more characters in one block (a load sized
-    // from the file), so that the rows share few large blocks.
+    // Room for the text of size more bytes in one block (a load sized from
+    // the file), so that the rows share few large blocks.
     void ReserveText(qsizetype size);
     // Appends a row read from a line (no notification; for building a fresh table).
     void AppendLineRow(QStringView line);
@@ -118,37 +119,101 @@ public:
     static const QStringList &HeaderTexts();
 
 private:
-    struct TRow {
-        QString text;                         // the eight cells, one after the other
-        std::array<quint32, kRegisterCols> end{};  // end offset of each cell in text
-        QStringView cell(int col) const
+    // A row's eight cells, one after the other, and the end of each. Text
+    // whose characters all lie in U+0000 to U+00FF outside U+0080 to U+009F
+    // takes one byte a character (its Windows-1252 bytes), any other text
+    // UTF-16. The characters lie in a block of the table or in a buffer of
+    // the row's own; the ends of a row of more than 65,535 characters stand
+    // at the start of its buffer.
+    class TRow {
+    public:
+        TRow() = default;
+        ~TRow() { Free(); }
+        TRow(const TRow &o);
+        TRow &operator=(const TRow &o);
+        TRow(TRow &&o) noexcept;
+        TRow &operator=(TRow &&o) noexcept;
+
+        // A row of its own: size characters at chars (one byte each unless
+        // wide) with the cells' ends.
+        static TRow Own(const void *chars, quint32 size, bool wide, const quint32 *ends);
+        // The same from UTF-16, kept in one byte a character when it fits.
+        static TRow OwnText(const char16_t *chars, quint32 size, const quint32 *ends);
+        // A row whose characters lie in a block (at most 65,535 of them).
+        static TRow InBlock(char *chars, quint32 size, bool wide, const quint32 *ends);
+
+        bool Wide() const { return FFlags & kWide; }
+        bool Owned() const { return FFlags & kOwned; }
+        bool Long() const { return FFlags & kLong; }
+        size_t Bytes() const { return size_t(FSize) * (Wide() ? 2 : 1); }
+        void Ends(quint32 *ends) const
         {
-            const quint32 b = col == 0 ? 0 : end[size_t(col - 1)];
-            return QStringView(text).mid(b, end[size_t(col)] - b);
+            for (int c = 0; c < kRegisterCols; ++c)
+                ends[c] = End(c);
         }
+        quint32 Size() const { return FSize; }
+        quint32 End(int col) const { return (FFlags & kLong) ? LongEnds()[col] : FEnd[size_t(col)]; }
+        quint32 Begin(int col) const { return col == 0 ? 0 : End(col - 1); }
+        char *Data() const { return FData; }
+        TCellText Text() const { return Span(0, FSize); }
+        TCellText Cell(int col) const
+        {
+            const quint32 b = Begin(col);
+            return Span(b, End(col) - b);
+        }
+        TCellText Span(quint32 from, quint32 n) const
+        {
+            if (n == 0)
+                return TCellText();
+            if (Wide())
+                return QStringView(reinterpret_cast<const char16_t *>(FData) + from, qsizetype(n));
+            return QLatin1StringView(FData + from, qsizetype(n));
+        }
+
+    private:
+        enum : quint8 { kWide = 1, kOwned = 2, kLong = 4 };
+        static constexpr size_t kLongHeader = kRegisterCols * sizeof(quint32);
+        quint32 *LongEnds() const { return reinterpret_cast<quint32 *>(FData - kLongHeader); }
+        void Free();
+
+        char *FData = nullptr;
+        quint32 FSize = 0;
+        quint8 FFlags = 0;
+        std::array<quint16, kRegisterCols> FEnd{};
     };
     static TRow MakeRow(const QStringList &cells);
     // Reads the cells of a line into base (room for ParseRoom(line)
-    // characters) and sets the row's cell ends; returns the characters used.
-    static qsizetype ParseCells(QStringView line, TRow &row, char16_t *base);
-    // The same for a line of Windows-1252 bytes (room for AnsiParseRoom).
-    static qsizetype ParseAnsiCells(const unsigned char *s, qsizetype n, TRow &row, char16_t *base);
+    // characters) and sets ends; returns the characters used.
+    static qsizetype ParseCells(QStringView line, quint32 *ends, char16_t *base);
+    // The same for a line of Windows-1252 bytes, as UTF-16 (room for
+    // AnsiParseRoom), or kept as bytes when the line has none from 0x80 to
+    // 0x9F (room for AnsiParseRoom bytes).
+    static qsizetype ParseAnsiCells(const unsigned char *s, qsizetype n, quint32 *ends, char16_t *base);
+    static qsizetype ParseAnsiBytes(const unsigned char *s, qsizetype n, quint32 *ends, char *base);
     // The cells never take more than the line plus one space per cell.
     static qsizetype ParseRoom(QStringView line) { return line.size() + kRegisterCols; }
     // The byte reader may write up to 16 characters past what it keeps.
     static qsizetype AnsiParseRoom(qsizetype bytes) { return bytes + kRegisterCols + 16; }
+    // Stores size characters of UTF-16 read from a line as row (in a block).
+    void StoreParsed(TRow &row, const char16_t *chars, qsizetype size, const quint32 *ends);
     void Changed(int first, int last, int firstCol, int lastCol);
 
-    // Gives room for size characters in the text blocks.
-    char16_t *BlockSpace(qsizetype size);
+    // Gives room for size bytes in the text blocks (at an even address).
+    char *BlockSpace(qsizetype size);
+    void BlockUsed(qsizetype size)
+    {
+        size += size & 1;   // the next row may be UTF-16
+        FBlockPos += size;
+        FBlockLeft -= size;
+    }
     bool BlocksOwnedAlone() const;
 
     // Declared before the rows, which point into them, so that they go last.
-    std::vector<std::shared_ptr<char16_t[]>> FBlocks;
-    char16_t *FBlockPos = nullptr;
+    std::vector<std::shared_ptr<char[]>> FBlocks;
+    char *FBlockPos = nullptr;
     qsizetype FBlockLeft = 0;
     std::vector<TRow> FRows;
-    QString FScratch;
+    std::vector<char16_t> FScratch;
     int FUpdating = 0;
     bool FCurrentPending = false;  // the current cell moved during an update
     int FPendFirst = -1, FPendLast = -1, FPendFirstCol = 0, FPendLastCol = 0;

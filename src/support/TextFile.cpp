@@ -766,6 +766,53 @@ void TLineEncoder::AddText(QStringView text)
     FLen += k;
 }
 
+void TLineEncoder::AddLatin1(QLatin1StringView text)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype n = text.size();
+    if (FUtf8) {
+        Ensure(2 * n);
+        auto *d = reinterpret_cast<unsigned char *>(FData) + FLen;
+        qsizetype k = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned char c = s[i];
+            if (c == 0)
+                continue;
+            if (c < 0x80) {
+                d[k++] = c;
+            } else {
+                d[k++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+                d[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            }
+        }
+        FLen += k;
+        return;
+    }
+    Ensure(n);
+    char *d = FData + FLen;
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            if (c != 0)
+                d[k++] = char(c);
+            continue;
+        }
+        if (c < 0xA0) {
+            // Not its own byte in Windows-1252: the general way.
+            FLen += k;
+            const char16_t wide = c;
+            AddText(QStringView(&wide, 1));
+            AddLatin1(text.sliced(i + 1));
+            return;
+        }
+        if (FFirstHigh < 0)
+            FFirstHigh = FLen + k;
+        d[k++] = char(c);
+    }
+    FLen += k;
+}
+
 void TLineEncoder::SwitchToUtf8()
 {
     // Every Windows-1252 byte becomes at most three UTF-8 bytes.

@@ -160,6 +160,8 @@ public:
         EndLine();
     }
     void AddText(QStringView text);
+    // Text of one byte a character (U+0000 to U+00FF).
+    void AddLatin1(QLatin1StringView text);
     // c must be a character from 1 to 127.
     void AddAscii(char c)
     {
