@@ -122,6 +122,11 @@ if [ "$hledger_ok" = 1 ]; then
   steps+=(load_summary)
 fi
 
+# Steps left out by LB_BENCH_ONLY have no figure.
+shown=()
+for s in "${steps[@]}"; do [ -n "${ms[$s]+x}" ] && shown+=("$s"); done
+steps=("${shown[@]}")
+
 ratio() { mawk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "null" }'; }
 
 printf 'entries %s, file %s bytes, %s runs each (median)\n\n' "$entries" "$file_bytes" "$runs"
