@@ -65,6 +65,15 @@ QString SameFolderKey(const QString &folder)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+// Whether the monthly backup is due today, and the date it was due.
+bool MonthlyDue(const TSettings &settings, TDateTime today, TDateTime &due)
+{
+    if (settings.BackupDir() == QLatin1String("-"))
+        return false;
+    due = DateOf(settings.BackupDate());
+    return due >= 1 && today >= due;
+}
+
 } // namespace
 
 bool TRegisterDoc::IsBackupName(const QString &path) const
@@ -93,17 +102,19 @@ bool TRegisterDoc::IsBackupName(const QString &path) const
     return ok && QString::number(k) == tag && k < FSettings.BackupCount();
 }
 
+bool TRegisterDoc::MonthlyBackupDue() const
+{
+    TDateTime due = 0;
+    return MonthlyDue(FSettings, DateOf(Today()), due);
+}
+
 void TRegisterDoc::MonthlyBackup(const QString &fileName)
 {
-    const QString backupDir = FSettings.BackupDir();
-    if (backupDir == QLatin1String("-"))
-        return;
-    const TDateTime due = DateOf(FSettings.BackupDate());
-    if (due < 1)
-        return;
     const TDateTime today = DateOf(Today());
-    if (today < due)
+    TDateTime due = 0;
+    if (!MonthlyDue(FSettings, today, due))
         return;
+    const QString backupDir = FSettings.BackupDir();
 
     const QString file = fileName.isEmpty() ? FSettings.LastFile() : fileName;
     CopyFileReplacing(file, BackupName(BackupFolder(backupDir, file), file, DtoS(5, today)));

@@ -208,18 +208,30 @@ void TRegisterDoc::FinishLoad(const QString &file, bool isCurrent, bool upgraded
 
 void TRegisterDoc::SaveRegister(const QString &fileName)
 {
+    bool current = false;
+    const QString target = PrepareSave(fileName, current);
+    CompleteSave(target, current);
+}
+
+QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current)
+{
     const QString lastFile = FSettings.LastFile();
     const QString target = fileName.isEmpty() ? lastFile : fileName;
     if (IsNoFile(target))
         throw EFileError(QStringLiteral(
             "Cannot save the register: no register file is open. Use File > New or File > Open first."));
-    if (target == lastFile) {
+    current = target == lastFile;
+    if (current) {
         CheckBeforeSave(target);
         RollingBackup(false);
     }
+    return target;
+}
 
+void TRegisterDoc::CompleteSave(const QString &target, bool current)
+{
     WriteRegisterFile(target, FTable);
-    if (target == lastFile)
+    if (current)
         RememberDisk(target, TFileIdentity::Of(target));
     FDirty = false;
     ++FSaves;
@@ -336,7 +348,13 @@ void TRegisterDoc::RecalcBalances()
 {
     const TUndoScope step(*this, QStringLiteral("Recalculate"));
     TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
+    const QString errors = MissingRemainders();
+    SaveRegister();
+    ReportMissingRemainders(errors);
+}
 
+QString TRegisterDoc::MissingRemainders() const
+{
     // A multi-category cell must end in a bare remainder category.
     QString errors;
     const int rows = FTable.RowCount();
@@ -358,7 +376,11 @@ void TRegisterDoc::RecalcBalances()
             errors += cat;
         }
     }
-    SaveRegister();
+    return errors;
+}
+
+void TRegisterDoc::ReportMissingRemainders(const QString &errors)
+{
     if (!errors.isEmpty())
         ErrorMsg(QStringLiteral("The following entries are missing remainder categories:") + errors,
                  QStringLiteral("Multi-Category Errors"), Owner());

@@ -180,6 +180,12 @@ private:
     // as its rows: writes the sorted rows and stands the table in for the
     // reload.
     void SortRowsAndWrite(const QString &file);
+    // Sort by Date with one write: the rows in the new order (rows as
+    // DateOrder gives them), read back as the file gives them (emptyCells
+    // set to a space), recalculated and saved. A failed write leaves the
+    // table as it was before the sort.
+    void SortRecalcAndSave(const QString &file, const std::vector<int> &rows,
+                           const std::vector<std::pair<int, int>> &emptyCells);
     void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
                         int lineCount);
 
@@ -207,6 +213,17 @@ private:
     // Asks before a save would replace another program's version; throws
     // ECancelled when the user cancels.
     void CheckBeforeSave(const QString &target);
+    // A save in two halves: the checks and the rolling backup that come
+    // before writing (returns the target; current: it is the current
+    // file), and the writing itself.
+    QString PrepareSave(const QString &fileName, bool &current);
+    void CompleteSave(const QString &target, bool current);
+    // Whether the monthly backup is due now (MonthlyBackup would copy).
+    bool MonthlyBackupDue() const;
+    // The entries whose multi-category cell lacks a remainder category, as
+    // the message lists them (empty when there are none), and that message.
+    QString MissingRemainders() const;
+    void ReportMissingRemainders(const QString &errors);
 
     std::unique_ptr<TRegisterLock> FLock;  // the current register's lock, when held
     QString FLockPath;

@@ -10,6 +10,7 @@
 #include "support/TextFile.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,6 +24,8 @@ namespace {
 // packed into three integers, the characters from the most significant end
 // and a short key padded with 0: lines hold no NUL, so padding sorts a
 // prefix first, and comparing the integers compares the characters.
+constexpr int kKeyChars = 10;
+
 struct TSortKey {
     quint64 head = 0;   // characters 0 to 3
     quint64 mid = 0;    // characters 4 to 7
@@ -39,12 +42,8 @@ struct TSortKey {
     }
 };
 
-TSortKey MakeSortKey(TCellText line, quint32 index)
+TSortKey KeyOfChars(const char16_t (&c)[kKeyChars], quint32 index)
 {
-    char16_t c[10] = {};
-    const qsizetype n = std::min<qsizetype>(line.size(), 10);
-    for (qsizetype i = 0; i < n; ++i)
-        c[i] = line.at(i);
     TSortKey k;
     for (int i = 0; i < 4; ++i)
         k.head = (k.head << 16) | c[i];
@@ -53,6 +52,84 @@ TSortKey MakeSortKey(TCellText line, quint32 index)
     k.tail = (quint32(c[8]) << 16) | c[9];
     k.line = index;
     return k;
+}
+
+// The first characters of a line, padded with 0.
+void KeyChars(TCellText line, char16_t (&c)[kKeyChars])
+{
+    const qsizetype n = std::min<qsizetype>(line.size(), kKeyChars);
+    for (qsizetype i = 0; i < kKeyChars; ++i)
+        c[i] = i < n ? line.at(i) : u'\0';
+}
+
+TSortKey MakeSortKey(TCellText line, quint32 index)
+{
+    char16_t c[kKeyChars];
+    KeyChars(line, c);
+    return KeyOfChars(c, index);
+}
+
+// A key of the form "dddd-dd-dd" (digits, '-' at 4 and 7) as the number
+// yyyymmdd, which orders such keys as their characters do; -1 for any other
+// key. No other key can equal one of this form.
+template <typename Ch>
+qint32 PackedDate(const Ch *s)
+{
+    quint32 v = 0;
+    for (int i = 0; i < kKeyChars; ++i) {
+        const quint32 c = quint32(s[i]);
+        if (i == 4 || i == 7) {
+            if (c != '-')
+                return -1;
+            continue;
+        }
+        const quint32 d = c - '0';
+        if (d > 9)
+            return -1;
+        v = v * 10 + d;
+    }
+    return qint32(v);
+}
+
+// The key of a packed date again, for comparing it with any other key.
+TSortKey KeyOfPackedDate(quint32 v, quint32 index)
+{
+    char16_t c[kKeyChars];
+    for (int i = kKeyChars - 1; i >= 0; --i) {
+        if (i == 4 || i == 7) {
+            c[i] = u'-';
+            continue;
+        }
+        c[i] = char16_t(u'0' + v % 10);
+        v /= 10;
+    }
+    return KeyOfChars(c, index);
+}
+
+// Sorts (yyyymmdd << 32 | row) values by their date, keeping the order of
+// values of the same date: two passes of a counting sort, 14 bits each.
+void RadixSortByDate(std::vector<quint64> &v)
+{
+    constexpr int kBits = 14;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    std::vector<quint32> count(2 * kBuckets, 0);
+    quint32 *const low = count.data(), *const high = count.data() + kBuckets;
+    for (const quint64 x : v) {
+        ++low[(x >> 32) & (kBuckets - 1)];
+        ++high[(x >> (32 + kBits)) & (kBuckets - 1)];
+    }
+    auto starts = [](quint32 *c) {
+        quint32 sum = 0;
+        for (size_t i = 0; i < kBuckets; ++i)
+            sum += std::exchange(c[i], sum);
+    };
+    starts(low);
+    starts(high);
+    std::vector<quint64> tmp(v.size());
+    for (const quint64 x : v)
+        tmp[low[(x >> 32) & (kBuckets - 1)]++] = x;
+    for (const quint64 x : tmp)
+        v[high[(x >> (32 + kBits)) & (kBuckets - 1)]++] = x;
 }
 
 // Puts the lines in date order. Stable: lines of the same date keep the
@@ -86,8 +163,21 @@ std::vector<quint32> SortLinesByDate(QStringList &lines)
 bool CellRoundTrips(TCellText text, bool pairs = true)
 {
     if (text.isLatin1()) {
-        for (const char c : text.latin1())
-            if (c == 0 || c == '\r' || c == '\n')
+        const QLatin1StringView bytes = text.latin1();
+        const auto *b = reinterpret_cast<const uchar *>(bytes.data());
+        const qsizetype n = bytes.size();
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // Sixteen at a time while none is below 14.
+        const __m128i below = _mm_set1_epi8(13);
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v)))
+                break;
+        }
+#endif
+        for (; i < n; ++i)
+            if (b[i] == 0 || b[i] == '\r' || b[i] == '\n')
                 return false;
         return true;
     }
@@ -119,17 +209,23 @@ bool CellRoundTrips(TCellText text, bool pairs = true)
     return true;
 }
 
+bool RowRoundTrips(const TRegisterTable &table, int r)
+{
+    // The whole row first, which is quicker; a row with a surrogate is
+    // checked cell by cell (a pair cut between two cells is no pair).
+    if (CellRoundTrips(table.RowText(r), false))
+        return true;
+    for (int c = 0; c < kRegisterCols; ++c)
+        if (!CellRoundTrips(table.CellView(c, r)))
+            return false;
+    return true;
+}
+
 bool TableRoundTrips(const TRegisterTable &table)
 {
-    // Whole rows first, which is quicker; a row with a surrogate is checked
-    // cell by cell (a pair cut between two cells is no pair).
-    for (int r = 1; r < table.RowCount(); ++r) {
-        if (CellRoundTrips(table.RowText(r), false))
-            continue;
-        for (int c = 0; c < kRegisterCols; ++c)
-            if (!CellRoundTrips(table.CellView(c, r)))
-                return false;
-    }
+    for (int r = 1; r < table.RowCount(); ++r)
+        if (!RowRoundTrips(table, r))
+            return false;
     return true;
 }
 
@@ -148,14 +244,104 @@ std::vector<std::pair<int, int>> EmptyCells(const TRegisterTable &table)
 
 // The key of a table row: the start of its line as the file holds it. A
 // Date cell of ten or more characters that needs no quotes is that start.
-TSortKey RowSortKey(const TRegisterTable &table, int row, QString &scratch)
+void RowKeyChars(const TRegisterTable &table, int row, QString &scratch, char16_t (&c)[kKeyChars])
 {
     const TCellText date = table.CellView(colDate, row);
-    if (date.size() >= 10 && !NeedsQuotes(date))
-        return MakeSortKey(date, quint32(row));
+    if (date.size() >= kKeyChars && !NeedsQuotes(date)) {
+        KeyChars(date, c);
+        return;
+    }
     scratch.truncate(0);
     table.AppendRowCommaText(row, scratch);
-    return MakeSortKey(QStringView(scratch), quint32(row));
+    KeyChars(QStringView(scratch), c);
+}
+
+// The keys of the rows, added in row order, and the order they give. Keys
+// of the usual form (a date written "yyyy-mm-dd") are kept as numbers and
+// sorted by counting; any others are sorted apart and merged in.
+class TDateKeys {
+public:
+    explicit TDateKeys(int rows) { FDates.reserve(size_t(std::max(rows, 0))); }
+
+    void Add(const TRegisterTable &table, int row)
+    {
+        const TCellText date = table.CellView(colDate, row);
+        qint32 packed = -1;
+        // Ten such characters need no quotes: the line starts with them.
+        if (date.size() == kKeyChars)
+            packed = date.isLatin1() ? PackedDate(reinterpret_cast<const uchar *>(date.latin1().data()))
+                                     : PackedDate(date.utf16().utf16());
+        if (packed < 0) {
+            char16_t c[kKeyChars];
+            RowKeyChars(table, row, FScratch, c);
+            packed = PackedDate(c);
+            if (packed < 0) {
+                FOthers.push_back(KeyOfChars(c, quint32(row)));
+                return;
+            }
+        }
+        const quint64 v = (quint64(quint32(packed)) << 32) | quint32(row);
+        // Rows come in rising order, so a value of the same date is larger.
+        FSorted = FSorted && v >= FLast;
+        FLast = v;
+        FDates.push_back(v);
+    }
+
+    // The rows in date order; rows of the same key keep their order.
+    std::vector<int> Order()
+    {
+        if (!FSorted)
+            RadixSortByDate(FDates);
+        std::vector<int> order;
+        order.reserve(FDates.size() + FOthers.size());
+        if (FOthers.empty()) {
+            for (const quint64 v : FDates)
+                order.push_back(int(quint32(v)));
+            return order;
+        }
+        if (!std::is_sorted(FOthers.begin(), FOthers.end()))
+            std::stable_sort(FOthers.begin(), FOthers.end());
+        // No key of the other kind equals a date, so the merge has no ties.
+        size_t i = 0, j = 0;
+        while (i < FDates.size() && j < FOthers.size()) {
+            const quint64 v = FDates[i];
+            if (FOthers[j] < KeyOfPackedDate(quint32(v >> 32), quint32(v))) {
+                order.push_back(int(FOthers[j++].line));
+            } else {
+                order.push_back(int(quint32(v)));
+                ++i;
+            }
+        }
+        for (; i < FDates.size(); ++i)
+            order.push_back(int(quint32(FDates[i])));
+        for (; j < FOthers.size(); ++j)
+            order.push_back(int(FOthers[j].line));
+        return order;
+    }
+
+private:
+    std::vector<quint64> FDates;     // yyyymmdd << 32 | row
+    std::vector<TSortKey> FOthers;   // every other key, with its row
+    quint64 FLast = 0;
+    bool FSorted = true;
+    QString FScratch;
+};
+
+// One pass over the rows for the sort on the table: false when a row does
+// not read back from the file as it stands; otherwise the keys of every
+// row and the empty cells (row, column) in rising rows.
+bool SurveyRows(const TRegisterTable &table, TDateKeys &keys, std::vector<std::pair<int, int>> &emptyCells)
+{
+    const int rows = table.RowCount();
+    for (int r = 1; r < rows; ++r) {
+        if (!RowRoundTrips(table, r))
+            return false;
+        for (int c = 0; c < kRegisterCols; ++c)
+            if (table.CellView(c, r).isEmpty())
+                emptyCells.emplace_back(r, c);
+        keys.Add(table, r);
+    }
+    return true;
 }
 
 // Shows the wait cursor for as long as it lives, on every way out.
@@ -182,18 +368,10 @@ private:
 
 std::vector<int> DateOrder(const TRegisterTable &table)
 {
-    std::vector<TSortKey> keys;
-    keys.reserve(size_t(table.RowCount()));
-    QString scratch;
+    TDateKeys keys(table.RowCount() - 1);
     for (int r = 1; r < table.RowCount(); ++r)
-        keys.push_back(RowSortKey(table, r, scratch));
-    if (!std::is_sorted(keys.begin(), keys.end()))
-        std::stable_sort(keys.begin(), keys.end());
-    std::vector<int> order;
-    order.reserve(keys.size());
-    for (const TSortKey &k : keys)
-        order.push_back(int(k.line));
-    return order;
+        keys.Add(table, r);
+    return keys.Order();
 }
 
 std::vector<int> SortTableByDate(TRegisterTable &table)
@@ -208,14 +386,33 @@ void TRegisterDoc::SortByDate(bool forceBackup)
     const TBusyGuard busy(FView);
     const TUndoScope step(*this, QStringLiteral("Sort by Date"));
 
-    const bool backupWasDone = FBackupDone;
-    SaveRegister();
-    // A forced backup is made unless the save just made the run's first one.
-    if (forceBackup && (backupWasDone || !FBackupDone))
-        RollingBackup(true);
-
     const QString file = FSettings.LastFile();
-    if (TableRoundTrips(FTable)) {
+    bool roundTrips = false;
+    // The usual case: the sort is the command's first change, and nothing
+    // is copied between the writes (no forced rolling backup, no monthly
+    // backup due), so the sorted and recalculated table is written once,
+    // the file ending as it would after writing it three times.
+    if (!forceBackup && FRecord && FRecord->IsEmpty() && FRecord->UnaccountedResets == 0) {
+        bool current = false;
+        const QString target = PrepareSave(QString(), current);
+        TDateKeys keys(FTable.RowCount() - 1);
+        std::vector<std::pair<int, int>> emptyCells;
+        roundTrips = SurveyRows(FTable, keys, emptyCells);
+        if (roundTrips && current && !MonthlyBackupDue()) {
+            SortRecalcAndSave(file, keys.Order(), emptyCells);
+            return;
+        }
+        CompleteSave(target, current);
+    } else {
+        const bool backupWasDone = FBackupDone;
+        SaveRegister();
+        // A forced backup is made unless the save just made the run's first one.
+        if (forceBackup && (backupWasDone || !FBackupDone))
+            RollingBackup(true);
+        roundTrips = TableRoundTrips(FTable);
+    }
+
+    if (roundTrips) {
         SortRowsAndWrite(file);
         return;
     }
@@ -293,6 +490,75 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
     FinishLoad(file, true, false, identity, std::move(lock));
     NoteSortReload(order, emptyCells, int(rows.size()));
     RecalcBalances();
+}
+
+void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int> &rows,
+                                     const std::vector<std::pair<int, int>> &emptyCells)
+{
+    std::vector<quint32> order;   // entry k of the new order was entry order[k]
+    bool moved = false;
+    for (size_t i = 0; i < rows.size() && !moved; ++i)
+        moved = rows[i] != int(i) + 1;
+    std::vector<quint32> newIndex;   // where entry k of the old order went
+    if (moved) {
+        order.reserve(rows.size());
+        for (const int r : rows)
+            order.push_back(quint32(r - 1));
+        newIndex = TUndoRecord::Inverse(order);
+    }
+
+    // The record notes each change as it is made, as a reload followed by a
+    // recalculation notes them, and takes them back when the file cannot be
+    // written: the table is then as it was, as after a failed first save.
+    QString errors;
+    FTable.BeginUpdate();
+    try {
+        if (moved) {
+            FTable.PermuteRows(rows);
+            FRecord->NotePermutation(std::move(order));
+            // The text in the new order, so that what follows reads memory in order.
+            FTable.GatherText();
+        } else {
+            FRecord->NotePermutation(std::move(order));
+        }
+        // What loading the file gives: every empty cell a space.
+        for (const auto &[row, col] : emptyCells) {
+            const int to = moved ? int(newIndex[size_t(row - 1)]) + 1 : row;
+            FTable.SetCellText(col, to, u" ");
+            FRecord->NoteCell(col, to, TCellText(), FTable.CellView(col, to));
+        }
+        TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
+        errors = MissingRemainders();
+        WriteRegisterFile(file, FTable);
+    } catch (...) {
+        FRecord->Undo(FTable);
+        auto fresh = std::make_unique<TUndoRecord>(FRecord->Name());
+        fresh->RowBefore = FRecord->RowBefore;
+        fresh->ColBefore = FRecord->ColBefore;
+        FRecord = std::move(fresh);
+        FTable.EndUpdate();
+        throw;
+    }
+    FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
+    FTable.EndUpdate();
+
+    // The rest of a load of the file, on the table that stands for it, as
+    // SortRowsAndWrite does it; the file is the one this document knows, so
+    // taking the lock again never asks.
+    FView->ApplyColWidths();
+    std::unique_ptr<TRegisterLock> lock;
+    TakeLockFor(file, true, lock);
+    MonthlyBackup(file);
+    const TFileIdentity identity = TFileIdentity::Of(file);
+    FTable.NotifyReset();
+    // The reset is the reload, whose changes are noted above.
+    if (FRecord->UnaccountedResets > 0)
+        --FRecord->UnaccountedResets;
+    FinishLoad(file, true, false, identity, std::move(lock));
+    // The save that ends the recalculation: the file holds these rows.
+    FDirty = false;
+    ++FSaves;
+    ReportMissingRemainders(errors);
 }
 
 void TRegisterDoc::NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
