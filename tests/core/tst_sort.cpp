@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sort by Date: the file's lines in date order, balances recomputed, the
 // forced rolling backup of a split, and the wait cursor.
+#include "FaultyFileOps.h"
 #include "RegisterFixture.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
+#include "register/SortByDate.h"
 #include "support/AppError.h"
 #include "support/Dates.h"
 #include "support/TextFile.h"
@@ -15,7 +17,35 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <numeric>
+#include <random>
+
 namespace {
+
+// The order by the rule itself: the first ten characters of each row's
+// line, compared as UTF-16, rows of the same key in their order.
+std::vector<int> ReferenceOrder(const TRegisterTable &t)
+{
+    std::vector<QString> keys(size_t(t.RowCount()));
+    for (int r = 1; r < t.RowCount(); ++r)
+        keys[size_t(r)] = t.RowCommaText(r).left(10);
+    std::vector<int> rows(size_t(t.RowCount() - 1));
+    std::iota(rows.begin(), rows.end(), 1);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    return rows;
+}
+
+// A table of entries with the given dates, each described by its row.
+void FillDates(TRegisterTable &t, const QStringList &dates, const QString &category = QString())
+{
+    t.SetRowCount(int(dates.size()) + 1);
+    for (int i = 0; i < dates.size(); ++i) {
+        t.SetCell(colDate, i + 1, dates[i]);
+        t.SetCell(colCat, i + 1, category);
+        t.SetCell(colDesc, i + 1, QString::number(i + 1));
+    }
+}
 
 // Counts the wait cursor's turns on and off.
 class TBusyView : public TRegisterView {
@@ -36,6 +66,11 @@ private slots:
 
     void order_data();
     void order();
+    void dateOrder_data();
+    void dateOrder();
+    void dateOrderOfManyForms();
+    void failedWriteLeavesTheTable_data();
+    void failedWriteLeavesTheTable();
     void alreadySortedRewritesTheSameFile();
     void tableIsWhatTheFileReadsBackAs_data();
     void tableIsWhatTheFileReadsBackAs();
@@ -128,6 +163,145 @@ void TestSort::order()
     // The file holds the table as it stands.
     QCOMPARE(ReadTextLines(FSettings->LastFile()), TableLines(FDoc->Table()));
     QCOMPARE(FPrompts->count(), 0);
+}
+
+void TestSort::dateOrder_data()
+{
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QString>("category");   // beyond one byte a character: the row is kept as UTF-16
+    QTest::addColumn<QList<int>>("order");   // rows in date order
+
+    const QString none;
+    QTest::newRow("already sorted") << QStringList{"2025-01-01", "2025-01-02", "2025-02-01"} << none
+                                    << QList<int>{1, 2, 3};
+    QTest::newRow("reversed") << QStringList{"2025-02-01", "2025-01-02", "2025-01-01"} << none
+                              << QList<int>{3, 2, 1};
+    QTest::newRow("equal dates keep their order")
+        << QStringList{"2025-01-02", "2025-01-01", "2025-01-02", "2025-01-01"} << none << QList<int>{2, 4, 1, 3};
+    QTest::newRow("one row") << QStringList{"2025-01-01"} << none << QList<int>{1};
+    QTest::newRow("one blank row") << QStringList{""} << none << QList<int>{1};
+    // A quoted date starts its line with '"', a blank one with ',': both
+    // before every digit, '"' first.
+    QTest::newRow("blank and quoted dates")
+        << QStringList{"2025-01-01", "", " 2025-01-01", "2025-01-01,x"} << none << QList<int>{3, 4, 2, 1};
+    QTest::newRow("short dates compare with what follows")
+        << QStringList{"2025-3-7", "2025-12-31", "2025"} << none << QList<int>{3, 2, 1};
+    QTest::newRow("a longer cell ties with its first ten characters")
+        << QStringList{"2025-01-01x", "2025-01-01", "2024-12-31"} << none << QList<int>{3, 1, 2};
+    QTest::newRow("other separators and digits")
+        << QStringList{"2025/01/01", "2025-01-01", "20250-1-01", "2025-01-0a"} << none << QList<int>{2, 4, 1, 3};
+    QTest::newRow("wide rows") << QStringList{"2025-02-01", "2025-01-01", "2025-01-01"}
+                               << QStringLiteral("\u20ac\u65e5") << QList<int>{2, 3, 1};
+    QTest::newRow("wide digits after every ASCII key")
+        << QStringList{QStringLiteral("\uff12\uff10\uff12\uff15-01-01"), "2025-01-01", "9999-99-99"} << none
+        << QList<int>{2, 3, 1};
+}
+
+void TestSort::dateOrder()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(QString, category);
+    QFETCH(QList<int>, order);
+    TRegisterTable t;
+    FillDates(t, dates, category);
+    const QStringList before = TableLines(t);
+
+    const std::vector<int> got = DateOrder(t);
+
+    QCOMPARE(QList<int>(got.begin(), got.end()), order);
+    QCOMPARE(got, ReferenceOrder(t));
+    QCOMPARE(TableLines(t), before);   // computing the order changes nothing
+    SortTableByDate(t);
+    for (int i = 0; i < order.size(); ++i)
+        QCOMPARE(t.Cell(colDesc, i + 1), QString::number(order[i]));
+}
+
+void TestSort::dateOrderOfManyForms()
+{
+    // Dates of the usual form among every other kind of key, in random
+    // order, in sorted order and in reversed order.
+    const QStringList forms{"",           " ",          "2025",        "2025-3-7",   "2025-03-07,x",
+                            "2025-03-07x", "2025/03/07", "\"2025\"",    "0000-00-00", "9999-99-99",
+                            "2025-03-0",  "2025-03-07 ", "202a-03-07", "20250307"};
+    std::mt19937 random(20260315);
+    for (int round = 0; round < 3; ++round) {
+        QStringList dates;
+        for (int i = 0; i < 3000; ++i) {
+            if (random() % 4 == 0) {
+                dates << forms[int(random() % forms.size())];
+            } else {
+                dates << QStringLiteral("%1-%2-%3")
+                             .arg(2020 + int(random() % 8))
+                             .arg(1 + int(random() % 12), 2, 10, QLatin1Char('0'))
+                             .arg(1 + int(random() % 28), 2, 10, QLatin1Char('0'));
+            }
+        }
+        if (round > 0) {
+            std::stable_sort(dates.begin(), dates.end());
+            if (round == 2)
+                std::reverse(dates.begin(), dates.end());
+        }
+        TRegisterTable t;
+        FillDates(t, dates, round == 1 ? QStringLiteral("\u20ac") : QString());
+        QCOMPARE(DateOrder(t), ReferenceOrder(t));
+    }
+}
+
+void TestSort::failedWriteLeavesTheTable_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("dirty");
+    QTest::newRow("create fails") << int(TFileStep::Create) << false;
+    QTest::newRow("write fails, unsaved edit") << int(TFileStep::Write) << true;
+    QTest::newRow("sync fails") << int(TFileStep::Sync) << false;
+    QTest::newRow("rename fails, unsaved edit") << int(TFileStep::Rename) << true;
+}
+
+void TestSort::failedWriteLeavesTheTable()
+{
+    // The write is the first of the command: its failure leaves everything
+    // as it was, as a failed save does.
+    QFETCH(int, step);
+    QFETCH(bool, dirty);
+    open({Line("2025-03-01", "c", "5.00", " ", "9.00"), Line("2025-02-01", "b", " ", "20.00", "9.00"),
+          Line("2025-01-01", "a", " ", "100.00", "9.00"), Line("2025-01-01", "d", " ", "1.00", "9.00")});
+    const QString file = FSettings->LastFile();
+    TRegisterTable &t = FDoc->Table();
+    t.SetCell(colRecon, 2, QString());   // read back as a space after a sort
+    if (dirty) {
+        t.SetCell(colDesc, 1, QStringLiteral("edited"));
+        FDoc->FDirty = true;
+    }
+    t.SetCurrent(2, colDesc);
+    std::vector<QStringList> rows;
+    for (int r = 0; r < t.RowCount(); ++r)
+        rows.push_back(t.RowCells(r));
+    const QByteArray bytes = ReadBytes(file);
+    int recorded = 0;
+    FDoc->OnRecorded = [&](std::unique_ptr<TUndoRecord>) { ++recorded; };
+
+    TFaultyFileOps ops;
+    ops.FailAt(TFileStep(step), 1, ENOSPC);
+    QVERIFY_THROWS_EXCEPTION(AppError, FDoc->SortByDate(false));
+
+    QVERIFY(ops.Failed());
+    QCOMPARE(t.RowCount(), int(rows.size()));
+    for (int r = 0; r < t.RowCount(); ++r)
+        QCOMPARE(t.RowCells(r), rows[size_t(r)]);
+    QCOMPARE(FDoc->FDirty, dirty);
+    QCOMPARE(FDoc->Row(), 2);
+    QCOMPARE(FDoc->Col(), int(colDesc));
+    QCOMPARE(ReadBytes(file), bytes);
+    QCOMPARE(recorded, 0);
+
+    // Once the file can be written the sort goes through.
+    ops.Reset();
+    FDoc->SortByDate(false);
+    QCOMPARE(column(colDesc), (QStringList{"a", "d", "b", dirty ? "edited" : "c"}));
+    QCOMPARE(column(colBalance), (QStringList{"100.00", "101.00", "121.00", "116.00"}));
+    QCOMPARE(ReadTextLines(file), TableLines(t));
+    QCOMPARE(recorded, 1);
+    QVERIFY(!FDoc->FDirty);
 }
 
 void TestSort::alreadySortedRewritesTheSameFile()
