@@ -255,12 +255,17 @@ bool RegisterNeedsUtf8(const TRegisterTable &t)
 
 void WriteRegisterFile(const QString &path, const TRegisterTable &t)
 {
-    // The encoding is decided first, so that a mark can stand at the start;
-    // then the rows are encoded a few megabytes at a time into one buffer
-    // and written as they come.
+    // The encoding is decided first, so that a mark can stand at the start.
+    WriteRegisterFile(path, t, RegisterNeedsUtf8(t));
+}
+
+void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
+{
+    // The rows are encoded a few megabytes at a time into one buffer and
+    // written as they come.
     constexpr qsizetype kPart = qsizetype(4) << 20;
     TLineEncoder encoder(kPart + 65536);
-    encoder.FixEncoding(RegisterNeedsUtf8(t));
+    encoder.FixEncoding(utf8);
     const int rows = t.RowCount();
     int r = 1;
     bool first = true;

@@ -28,6 +28,8 @@ bool RegisterNeedsUtf8(const TRegisterTable &table);
 // the rows a few megabytes at a time through one buffer; the same bytes as
 // EncodeRegister.
 void WriteRegisterFile(const QString &path, const TRegisterTable &table);
+// The same in the encoding already decided (RegisterNeedsUtf8).
+void WriteRegisterFile(const QString &path, const TRegisterTable &table, bool utf8);
 
 // What the document needs of the window that shows it. Every call has an
 // empty default, so the document also runs with no window at all.
@@ -182,10 +184,10 @@ private:
     void SortRowsAndWrite(const QString &file);
     // Sort by Date with one write: the rows in the new order (rows as
     // DateOrder gives them), read back as the file gives them (emptyCells
-    // set to a space), recalculated and saved. A failed write leaves the
-    // table as it was before the sort.
+    // set to a space), recalculated and saved; textRows: the rows with text
+    // beyond ASCII. A failed write leaves the table as it was before the sort.
     void SortRecalcAndSave(const QString &file, const std::vector<int> &rows,
-                           const std::vector<std::pair<int, int>> &emptyCells);
+                           const std::vector<std::pair<int, int>> &emptyCells, const std::vector<int> &textRows);
     void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
                         int lineCount);
 

@@ -160,25 +160,37 @@ std::vector<quint32> SortLinesByDate(QStringList &lines)
 // True when a cell holds nothing that the file cannot give back as it is: a
 // line break (it would split the entry), a NUL (left out when written) or
 // half of a surrogate pair (written as a replacement character).
-bool CellRoundTrips(TCellText text, bool pairs = true)
+// ascii (when given) tells whether the text is all ASCII, for one-byte
+// text; UTF-16 text never is.
+bool CellRoundTrips(TCellText text, bool pairs = true, bool *ascii = nullptr)
 {
+    if (ascii)
+        *ascii = false;
     if (text.isLatin1()) {
         const QLatin1StringView bytes = text.latin1();
         const auto *b = reinterpret_cast<const uchar *>(bytes.data());
         const qsizetype n = bytes.size();
         qsizetype i = 0;
+        uchar high = 0;
 #if defined(__SSE2__)
         // Sixteen at a time while none is below 14.
         const __m128i below = _mm_set1_epi8(13);
+        __m128i any = _mm_setzero_si128();
         for (; i + 16 <= n; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v)))
                 break;
+            any = _mm_or_si128(any, v);
         }
+        high = _mm_movemask_epi8(any) ? 0x80 : 0;
 #endif
-        for (; i < n; ++i)
+        for (; i < n; ++i) {
             if (b[i] == 0 || b[i] == '\r' || b[i] == '\n')
                 return false;
+            high |= b[i];
+        }
+        if (ascii)
+            *ascii = high < 0x80;
         return true;
     }
     const QStringView cell = text.utf16();
@@ -209,11 +221,11 @@ bool CellRoundTrips(TCellText text, bool pairs = true)
     return true;
 }
 
-bool RowRoundTrips(const TRegisterTable &table, int r)
+bool RowRoundTrips(const TRegisterTable &table, int r, bool *ascii = nullptr)
 {
     // The whole row first, which is quicker; a row with a surrogate is
     // checked cell by cell (a pair cut between two cells is no pair).
-    if (CellRoundTrips(table.RowText(r), false))
+    if (CellRoundTrips(table.RowText(r), false, ascii))
         return true;
     for (int c = 0; c < kRegisterCols; ++c)
         if (!CellRoundTrips(table.CellView(c, r)))
@@ -329,13 +341,18 @@ private:
 
 // One pass over the rows for the sort on the table: false when a row does
 // not read back from the file as it stands; otherwise the keys of every
-// row and the empty cells (row, column) in rising rows.
-bool SurveyRows(const TRegisterTable &table, TDateKeys &keys, std::vector<std::pair<int, int>> &emptyCells)
+// row, the empty cells (row, column) and the rows with text beyond ASCII,
+// in rising rows.
+bool SurveyRows(const TRegisterTable &table, TDateKeys &keys, std::vector<std::pair<int, int>> &emptyCells,
+                std::vector<int> &textRows)
 {
     const int rows = table.RowCount();
     for (int r = 1; r < rows; ++r) {
-        if (!RowRoundTrips(table, r))
+        bool ascii = false;
+        if (!RowRoundTrips(table, r, &ascii))
             return false;
+        if (!ascii)
+            textRows.push_back(r);
         for (int c = 0; c < kRegisterCols; ++c)
             if (table.CellView(c, r).isEmpty())
                 emptyCells.emplace_back(r, c);
@@ -397,9 +414,10 @@ void TRegisterDoc::SortByDate(bool forceBackup)
         const QString target = PrepareSave(QString(), current);
         TDateKeys keys(FTable.RowCount() - 1);
         std::vector<std::pair<int, int>> emptyCells;
-        roundTrips = SurveyRows(FTable, keys, emptyCells);
+        std::vector<int> textRows;
+        roundTrips = SurveyRows(FTable, keys, emptyCells, textRows);
         if (roundTrips && current && !MonthlyBackupDue()) {
-            SortRecalcAndSave(file, keys.Order(), emptyCells);
+            SortRecalcAndSave(file, keys.Order(), emptyCells, textRows);
             return;
         }
         CompleteSave(target, current);
@@ -493,7 +511,8 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
 }
 
 void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int> &rows,
-                                     const std::vector<std::pair<int, int>> &emptyCells)
+                                     const std::vector<std::pair<int, int>> &emptyCells,
+                                     const std::vector<int> &textRows)
 {
     std::vector<quint32> order;   // entry k of the new order was entry order[k]
     bool moved = false;
@@ -529,7 +548,28 @@ void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int>
         }
         TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
         errors = MissingRemainders();
-        WriteRegisterFile(file, FTable);
+        // The encoding, decided as RegisterNeedsUtf8 decides it, row by row
+        // in the new order; only rows with text beyond ASCII take part, and
+        // what was set since is ASCII.
+        std::vector<int> text;
+        text.reserve(textRows.size());
+        for (const int row : textRows)
+            text.push_back(moved ? int(newIndex[size_t(row - 1)]) + 1 : row);
+        std::sort(text.begin(), text.end());
+        TEncodingCheck check;
+        bool utf8 = false;
+        for (const int row : text) {
+            for (int c = 0; c < kRegisterCols; ++c)
+                check.AddText(FTable.CellView(c, row));
+            utf8 = check.NeedsUtf8();
+            if (utf8)
+                break;
+        }
+        if (!utf8) {
+            check.SetFileStart(FTable.RowCommaText(1));
+            utf8 = check.NeedsUtf8();
+        }
+        WriteRegisterFile(file, FTable, utf8);
     } catch (...) {
         FRecord->Undo(FTable);
         auto fresh = std::make_unique<TUndoRecord>(FRecord->Name());

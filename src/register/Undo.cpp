@@ -85,12 +85,26 @@ namespace {
 
 // The balance after a row: the payment test, the amount read as the
 // recalculation reads it.
-TAmount After(const TRegisterTable &table, int row, TAmount before)
+struct TRowAmount {
+    bool payment = false;
+    TAmount amount = 0;
+    TAmount After(TAmount before) const
+    {
+        return payment ? SubAmounts(before, amount) : AddAmounts(before, amount);
+    }
+};
+
+TRowAmount RowAmount(const TRegisterTable &table, int row)
 {
     const TCellText payment = table.CellView(colPayment, row);
     if (IsPaymentText(payment))
-        return SubAmounts(before, ReadAmountText(payment));
-    return AddAmounts(before, ReadAmountText(table.CellView(colDeposit, row)));
+        return {true, ReadAmountText(payment)};
+    return {false, ReadAmountText(table.CellView(colDeposit, row))};
+}
+
+TAmount After(const TRegisterTable &table, int row, TAmount before)
+{
+    return RowAmount(table, row).After(before);
 }
 
 TAmount BalanceAbove(const TRegisterTable &table, int row)
@@ -301,7 +315,8 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
     table.BeginUpdate();
     const int rows = table.RowCount();
     for (int r = fromRow; r < rows; ++r) {
-        balance = After(table, r, balance);
+        const TRowAmount amount = RowAmount(table, r);
+        balance = amount.After(balance);
         const QStringView text = AmountTextInto(balance, buf);
         const TCellText old = table.CellView(colBalance, r);
         if (old == text) {
@@ -314,7 +329,7 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
             noted = true;
             if (keep) {
                 const TAmount above = aboveChanged ? oldAbove : BalanceAbove(table, r);
-                record->NoteBalance(r, old, old == AmountTextInto(After(table, r, above), derivedBuf));
+                record->NoteBalance(r, old, old == AmountTextInto(amount.After(above), derivedBuf));
                 oldAbove = ReadAmountText(old);
                 aboveChanged = true;
             }

@@ -76,6 +76,8 @@ private slots:
     void tableIsWhatTheFileReadsBackAs();
     void keepsTheEncoding_data();
     void keepsTheEncoding();
+    void encodingOfTheNewOrder_data();
+    void encodingOfTheNewOrder();
     void forcedBackup_data();
     void forcedBackup();
     void makesTheMonthlyBackupWhenDue();
@@ -416,6 +418,56 @@ void TestSort::keepsTheEncoding()
     QVERIFY(bytes.contains("\r\n2025-02-01"));
     QVERIFY(bytes.contains(encoded));
     QCOMPARE(column(colDesc), (QStringList{"first", desc}));
+}
+
+void TestSort::encodingOfTheNewOrder_data()
+{
+    // Entries (date, description, balance) in the order of the file; the
+    // sorted file is written as a save of the sorted table writes it.
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QStringList>("descs");
+    QTest::addColumn<QStringList>("balances");
+    QTest::addColumn<bool>("utf8");
+
+    // Bytes that read as UTF-8 come first in the new order: the save looks
+    // no further and writes UTF-8.
+    QTest::newRow("UTF-8 look-alike first")
+        << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("\u00e9"), QStringLiteral("\u00c3\u00a9")}
+        << QStringList{"0", "0"} << true;
+    QTest::newRow("plain Windows-1252 first")
+        << QStringList{"2025-01-01", "2025-02-01"} << QStringList{QStringLiteral("\u00e9"), QStringLiteral("\u00c3\u00a9")}
+        << QStringList{"0", "0"} << false;
+    // The bytes are no UTF-8 (the lone "\u00e9"), but the new first line
+    // begins like a mark.
+    QTest::newRow("first line like a mark")
+        << QStringList{QStringLiteral("\u00ff"), QStringLiteral("\u00ef\u00bb\u00bf")}
+        << QStringList{"b", QStringLiteral("\u00e9")} << QStringList{"0", "0"} << true;
+    QTest::newRow("old balance beyond ASCII, recalculated")
+        << QStringList{"2025-02-01", "2025-01-01"} << QStringList{"b", "a"}
+        << QStringList{QStringLiteral("\u00c3\u00a9"), "0"} << false;
+    QTest::newRow("beyond Windows-1252")
+        << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("\u65e5"), QStringLiteral("\u00e9")}
+        << QStringList{"0", "0"} << true;
+}
+
+void TestSort::encodingOfTheNewOrder()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(QStringList, descs);
+    QFETCH(QStringList, balances);
+    QFETCH(bool, utf8);
+    QStringList lines;
+    for (int i = 0; i < dates.size(); ++i)
+        lines << Line(dates[i], descs[i], " ", "1.00", balances[i]);
+    open(lines);
+
+    FDoc->SortByDate(false);
+
+    const QString again = path(QStringLiteral("again.lb"));
+    WriteRegisterFile(again, FDoc->Table());
+    const QByteArray bytes = ReadBytes(FSettings->LastFile());
+    QCOMPARE(bytes, ReadBytes(again));
+    QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), utf8);
 }
 
 void TestSort::forcedBackup_data()
