@@ -8,6 +8,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <future>
+#include <thread>
+
 namespace {
 
 // No register file: the empty name, or the first-run marker of LastFile.
@@ -261,21 +265,63 @@ void WriteRegisterFile(const QString &path, const TRegisterTable &t)
 
 void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
 {
-    // The rows are encoded a few megabytes at a time into one buffer and
-    // written as they come.
-    constexpr qsizetype kPart = qsizetype(4) << 20;
-    TLineEncoder encoder(kPart + 65536);
-    encoder.FixEncoding(utf8);
     const int rows = t.RowCount();
-    int r = 1;
-    bool first = true;
-    SaveFileSafely(path, [&]() {
-        if (!first)
-            encoder.ClearPending();   // the mark stays in the first part
-        first = false;
-        while (r < rows && encoder.PendingSize() < kPart)
-            t.AddRowLine(r++, encoder);
-        return encoder.Pending();
+    // A large register is encoded in parts of so many rows by a few threads
+    // ahead of the writing, which takes the parts in order; a small one a
+    // few megabytes at a time into one buffer, written as they come. Both
+    // give the same bytes: the rows' lines one after the other, in the
+    // encoding fixed beforehand, the mark (if any) at the start.
+    constexpr int kPartRows = 16384;
+    const int threads = int(std::min(4u, std::thread::hardware_concurrency()));
+    if (threads < 2 || rows - 1 < 4 * kPartRows) {
+        constexpr qsizetype kPart = qsizetype(4) << 20;
+        TLineEncoder encoder(kPart + 65536);
+        encoder.FixEncoding(utf8);
+        int r = 1;
+        bool first = true;
+        SaveFileSafely(path, [&]() {
+            if (!first)
+                encoder.ClearPending();   // the mark stays in the first part
+            first = false;
+            while (r < rows && encoder.PendingSize() < kPart)
+                t.AddRowLine(r++, encoder);
+            return encoder.Pending();
+        });
+        return;
+    }
+
+    const int parts = (rows - 1 + kPartRows - 1) / kPartRows;
+    const int ahead = threads;        // parts being encoded while one is written
+    const int ring = ahead + 1;       // and the one the writer holds
+    std::vector<std::unique_ptr<TLineEncoder>> encoders;
+    for (int i = 0; i < ring; ++i) {
+        encoders.push_back(std::make_unique<TLineEncoder>(qsizetype(kPartRows) * 128));
+        encoders.back()->FixEncoding(utf8);
+    }
+    // Declared after the encoders, so that the threads end before those go.
+    std::vector<std::future<void>> encoded(static_cast<size_t>(ring));
+    auto start = [&](int part) {
+        TLineEncoder &e = *encoders[size_t(part % ring)];
+        encoded[size_t(part % ring)] = std::async(std::launch::async, [&t, &e, part, rows] {
+            if (part > 0)
+                e.ClearPending();   // the mark only in the first part
+            const int last = std::min(rows, 1 + (part + 1) * kPartRows);
+            for (int r = 1 + part * kPartRows; r < last; ++r)
+                t.AddRowLine(r, e);
+        });
+    };
+    for (int p = 0; p < std::min(ahead, parts); ++p)
+        start(p);
+    int next = 0;
+    SaveFileSafely(path, [&]() -> QByteArrayView {
+        if (next >= parts)
+            return {};
+        const int part = next++;
+        encoded[size_t(part % ring)].get();
+        // Into the buffer of the part before, which the writer is done with.
+        if (part + ahead < parts)
+            start(part + ahead);
+        return encoders[size_t(part % ring)]->Pending();
     });
 }
 
