@@ -10,6 +10,10 @@
 #include "support/TextFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 #if defined(__SSE2__)
@@ -331,6 +335,17 @@ public:
         return order;
     }
 
+    // Takes over the keys of later rows (those added to other after all of these).
+    void Append(TDateKeys &&other)
+    {
+        if (!other.FDates.empty())
+            FSorted = FSorted && other.FSorted && (FDates.empty() || other.FDates.front() >= FLast);
+        if (!other.FDates.empty())
+            FLast = other.FLast;
+        FDates.insert(FDates.end(), other.FDates.begin(), other.FDates.end());
+        FOthers.insert(FOthers.end(), other.FOthers.begin(), other.FOthers.end());
+    }
+
 private:
     std::vector<quint64> FDates;     // yyyymmdd << 32 | row
     std::vector<TSortKey> FOthers;   // every other key, with its row
@@ -343,20 +358,70 @@ private:
 // not read back from the file as it stands; otherwise the keys of every
 // row, the empty cells (row, column) and the rows with text beyond ASCII,
 // in rising rows.
-bool SurveyRows(const TRegisterTable &table, TDateKeys &keys, std::vector<std::pair<int, int>> &emptyCells,
-                std::vector<int> &textRows)
+struct TSurvey {
+    explicit TSurvey(int rows) : keys(rows) {}
+    TDateKeys keys;
+    std::vector<std::pair<int, int>> emptyCells;
+    std::vector<int> textRows;
+};
+
+// Rows first to last - 1 into survey; false at a row that does not read back.
+bool SurveyRange(const TRegisterTable &table, int first, int last, TSurvey &survey,
+                 const std::atomic<bool> &stop)
 {
-    const int rows = table.RowCount();
-    for (int r = 1; r < rows; ++r) {
+    for (int r = first; r < last; ++r) {
         bool ascii = false;
-        if (!RowRoundTrips(table, r, &ascii))
+        if (!RowRoundTrips(table, r, &ascii) || ((r & 4095) == 0 && stop.load(std::memory_order_relaxed)))
             return false;
         if (!ascii)
-            textRows.push_back(r);
+            survey.textRows.push_back(r);
         for (int c = 0; c < kRegisterCols; ++c)
             if (table.CellView(c, r).isEmpty())
-                emptyCells.emplace_back(r, c);
-        keys.Add(table, r);
+                survey.emptyCells.emplace_back(r, c);
+        survey.keys.Add(table, r);
+    }
+    return true;
+}
+
+bool SurveyRows(const TRegisterTable &table, TSurvey &survey)
+{
+    // A large table is read by a few threads at once, each over a range of
+    // rows of its own, and the ranges' findings are joined in row order.
+    // Reading the table changes nothing in it.
+    constexpr int kThreadRows = 65536;
+    const int rows = table.RowCount();
+    const int threads = int(std::min<unsigned>(4, std::thread::hardware_concurrency()));
+    std::atomic<bool> stop{false};
+    if (threads < 2 || rows - 1 < 2 * kThreadRows)
+        return SurveyRange(table, 1, rows, survey, stop);
+
+    const int step = (rows - 1 + threads - 1) / threads;
+    std::vector<std::unique_ptr<TSurvey>> parts;
+    for (int i = 1; i < threads; ++i)
+        parts.push_back(std::make_unique<TSurvey>(step));
+    // Declared after the parts, so that the threads end before those go.
+    std::vector<std::future<bool>> done;
+    for (int i = 1; i < threads; ++i) {
+        const int first = 1 + i * step, last = std::min(rows, first + step);
+        TSurvey &part = *parts[size_t(i - 1)];
+        done.push_back(std::async(std::launch::async, [&table, &part, &stop, first, last] {
+            const bool ok = SurveyRange(table, first, last, part, stop);
+            if (!ok)
+                stop = true;
+            return ok;
+        }));
+    }
+    bool ok = SurveyRange(table, 1, std::min(rows, 1 + step), survey, stop);
+    if (!ok)
+        stop = true;
+    for (std::future<bool> &d : done)
+        ok = d.get() && ok;
+    if (!ok)
+        return false;
+    for (std::unique_ptr<TSurvey> &part : parts) {
+        survey.keys.Append(std::move(part->keys));
+        survey.emptyCells.insert(survey.emptyCells.end(), part->emptyCells.begin(), part->emptyCells.end());
+        survey.textRows.insert(survey.textRows.end(), part->textRows.begin(), part->textRows.end());
     }
     return true;
 }
@@ -412,12 +477,10 @@ void TRegisterDoc::SortByDate(bool forceBackup)
     if (!forceBackup && FRecord && FRecord->IsEmpty() && FRecord->UnaccountedResets == 0) {
         bool current = false;
         const QString target = PrepareSave(QString(), current);
-        TDateKeys keys(FTable.RowCount() - 1);
-        std::vector<std::pair<int, int>> emptyCells;
-        std::vector<int> textRows;
-        roundTrips = SurveyRows(FTable, keys, emptyCells, textRows);
+        TSurvey survey(FTable.RowCount() - 1);
+        roundTrips = SurveyRows(FTable, survey);
         if (roundTrips && current && !MonthlyBackupDue()) {
-            SortRecalcAndSave(file, keys.Order(), emptyCells, textRows);
+            SortRecalcAndSave(file, survey.keys.Order(), survey.emptyCells, survey.textRows);
             return;
         }
         CompleteSave(target, current);

@@ -82,6 +82,8 @@ private slots:
     void forcedBackup();
     void makesTheMonthlyBackupWhenDue();
     void busyCursorOnEveryPath();
+    void largeRegisterReadInRanges_data();
+    void largeRegisterReadInRanges();
     void millionEntries();
 
 private:
@@ -559,6 +561,63 @@ void TestSort::busyCursorOnEveryPath()
     QVERIFY_THROWS_EXCEPTION(EFileError, FDoc->SortByDate(true));
     QCOMPARE(FView.begun, 3);
     QCOMPARE(FView.ended, 3);
+}
+
+void TestSort::largeRegisterReadInRanges_data()
+{
+    // A register large enough to be read by several threads, each over a
+    // range of rows; what stands in a row that does not read back (a line
+    // break) sends the sort to the file's lines, wherever it is.
+    QTest::addColumn<int>("breakAt");   // the row with a line break, or 0
+    QTest::newRow("every row reads back") << 0;
+    QTest::newRow("line break in the first range") << 7;
+    QTest::newRow("line break in the last range") << 139990;
+}
+
+void TestSort::largeRegisterReadInRanges()
+{
+    QFETCH(int, breakAt);
+    constexpr int n = 140000;
+    QStringList lines;
+    std::mt19937 random(14);
+    for (int i = 0; i < n; ++i)
+        lines << Line(QStringLiteral("2025-%1-%2")
+                          .arg(1 + int(random() % 12), 2, 10, QLatin1Char('0'))
+                          .arg(1 + int(random() % 28), 2, 10, QLatin1Char('0')),
+                      QString::number(i + 1), " ", "1.00");
+    open(lines);
+    TRegisterTable &t = FDoc->Table();
+    // Empty cells, dates of other forms and text beyond ASCII in every range.
+    for (int r = 5; r <= n; r += 9973) {
+        t.SetCell(colRecon, r, QString());
+        t.SetCell(colCat, r + 1, QStringLiteral("Caf\u00e9"));
+        t.SetCell(colDate, r + 2, r % 2 ? QString() : QStringLiteral("2025-3-%1").arg(r % 28));
+    }
+    if (breakAt)
+        t.SetCell(colDesc, breakAt, QStringLiteral("x\ny"));
+    const std::vector<int> order = ReferenceOrder(t);
+    const QStringList before = TableLines(t);
+    std::unique_ptr<TUndoRecord> record;
+    FDoc->OnRecorded = [&](std::unique_ptr<TUndoRecord> r) { record = std::move(r); };
+
+    FDoc->SortByDate(false);
+
+    if (breakAt) {
+        QCOMPARE(t.RowCount() - 1, n + 1);
+        return;
+    }
+    QCOMPARE(t.RowCount() - 1, n);
+    for (int i = 0; i < n; ++i)
+        if (t.Cell(colDesc, i + 1) != QString::number(order[size_t(i)]))
+            QFAIL(qPrintable(QStringLiteral("row %1").arg(i + 1)));
+    for (int r = 1; r <= n; ++r)
+        QVERIFY(!t.CellView(colRecon, r).isEmpty());
+    const QString again = path(QStringLiteral("again.lb"));
+    WriteRegisterFile(again, t);
+    QVERIFY(ReadBytes(FSettings->LastFile()) == ReadBytes(again));
+    QVERIFY(record);
+    FDoc->UndoRecord(*record);
+    QVERIFY(TableLines(t) == before);
 }
 
 void TestSort::millionEntries()
