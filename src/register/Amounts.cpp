@@ -149,10 +149,53 @@ TAmount ReadAmountText(QStringView text)
     return kUnreadableAmount;
 }
 
+namespace {
+
+// One-byte text of the form the program writes, "-1,234.56": an optional
+// minus, at most 13 digits, a point and two digits, with commas anywhere
+// (they are left out, as ReadAmountText leaves them out). Read straight
+// from the bytes, to the value ParseAmount gives it; false for any other
+// text, which the general reading then takes.
+bool ReadPlainAmount(QLatin1StringView text, TAmount &value)
+{
+    const auto *s = reinterpret_cast<const uchar *>(text.data());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto next = [&]() -> int {
+        while (i < n && s[i] == ',')
+            ++i;
+        return i < n ? s[i++] : -1;
+    };
+    int c = next();
+    const bool negative = c == '-';
+    if (negative)
+        c = next();
+    u64 whole = 0;
+    int digits = 0;
+    for (; c >= '0' && c <= '9'; c = next()) {
+        if (++digits > 13)
+            return false;
+        whole = whole * 10 + u64(c - '0');
+    }
+    if (digits == 0 || c != '.')
+        return false;
+    const int d1 = next(), d2 = next();
+    if (d1 < '0' || d1 > '9' || d2 < '0' || d2 > '9' || next() != -1)
+        return false;
+    const u64 count = ((whole * 100) + u64(d1 - '0') * 10 + u64(d2 - '0')) * u64(kAmountUnit / 100);
+    value = negative ? TAmount(u64(0) - count) : TAmount(count);
+    return true;
+}
+
+} // namespace
+
 TAmount ReadAmountText(TCellText text)
 {
     if (!text.isLatin1())
         return ReadAmountText(text.utf16());
+    TAmount v = 0;
+    if (ReadPlainAmount(text.latin1(), v))
+        return v;
     // An amount is short: widened on the stack.
     const TWideText wide(text);
     return ReadAmountText(wide.view());

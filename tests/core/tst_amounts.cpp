@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <random>
+
 using TRows = QList<QStringList>;
 
 namespace {
@@ -56,6 +58,7 @@ class TestAmounts : public QObject {
 private slots:
     void readAmount_data();
     void readAmount();
+    void readAmountOfOneByteText();
     void writeAmount_data();
     void writeAmount();
     void separatorsIgnoreLocale();
@@ -143,6 +146,39 @@ void TestAmounts::readAmount()
     QCOMPARE(ok, count != kUnreadable);
     if (ok)
         QCOMPARE(parsed, count);
+}
+
+void TestAmounts::readAmountOfOneByteText()
+{
+    // Text kept in one byte a character reads as the same text in UTF-16:
+    // every mix of signs, digits, commas, points, spaces and letters.
+    const char pieces[] = "0123456789,.- +e9";
+    std::mt19937 random(1252);
+    for (int i = 0; i < 200000; ++i) {
+        QByteArray bytes;
+        const int length = 1 + int(random() % 22);
+        for (int k = 0; k < length; ++k) {
+            // Mostly digits, so that long amounts come up often.
+            const int p = random() % 3 ? int(random() % 10) : int(random() % (sizeof(pieces) - 1));
+            bytes += pieces[p];
+        }
+        if (random() % 2) {   // the usual form: two digits after the point
+            const qsizetype point = bytes.lastIndexOf('.');
+            if (point >= 0)
+                bytes.truncate(point + 1);
+            bytes += QByteArray::number(int(random() % 100)).rightJustified(2, '0');
+        }
+        const QString wide = QString::fromLatin1(bytes);
+        const TAmount expected = ReadAmountText(QStringView(wide));
+        const TAmount got = ReadAmountText(TCellText(QLatin1StringView(bytes)));
+        if (got != expected)
+            QFAIL(qPrintable(QStringLiteral("%1: %2, not %3").arg(wide).arg(got).arg(expected)));
+    }
+    for (const char *text : {"-0.00", "9,999,999,999,999.99", "99999999999999.99", "-,1.00", "1.0,0", ".50", "1.",
+                             "1.000", "+1.00", " 1.00", "1.00 ", "1e2.00", "--1.00"}) {
+        const QString wide = QString::fromLatin1(text);
+        QCOMPARE(ReadAmountText(TCellText(QLatin1StringView(text))), ReadAmountText(QStringView(wide)));
+    }
 }
 
 void TestAmounts::writeAmount_data()
