@@ -230,7 +230,7 @@ bool RegisterNeedsUtf8(const TRegisterTable &t)
     TEncodingCheck check;
     const int rows = t.RowCount();
     for (int r = 1; r < rows; ++r) {
-        if (t.RowText(r).isAscii())
+        if (t.RowPlain(r))
             continue;   // the same bytes in both encodings
         for (int c = 0; c < kRegisterCols; ++c)
             check.AddText(t.CellView(c, r));

@@ -58,6 +58,8 @@ public:
     qsizetype RowTextSize(int row) const;
     // The eight cells of a row one after the other, with nothing between.
     TCellText RowText(int row) const;
+    // Every character of the row ASCII and none NUL (known without a scan).
+    bool RowPlain(int row) const { return row >= 0 && row < RowCount() && FRows[size_t(row)].Plain(); }
 
     // The row's cells as comma text, and a line read into a row.
     QString RowCommaText(int row) const;
@@ -145,6 +147,28 @@ private:
         bool Wide() const { return FFlags & kWide; }
         bool Owned() const { return FFlags & kOwned; }
         bool Long() const { return FFlags & kLong; }
+        // Every character ASCII and none NUL (the same bytes in every
+        // encoding the file may take).
+        bool Plain() const
+        {
+            Classified();
+            return FFlags & kPlain;
+        }
+        // The cells that must be quoted in comma text, and those of them
+        // that hold a '"' (bit c for cell c).
+        quint8 QuotedCells() const
+        {
+            Classified();
+            return FQuoted;
+        }
+        quint8 QuoteCells() const
+        {
+            Classified();
+            return FQuotes;
+        }
+        // The text changed: Plain() and the quoted cells are worked out
+        // again when next asked for (the first save of a load).
+        void Reclassify() { FFlags = quint8(FFlags & ~kClassified); }
         size_t Bytes() const { return size_t(FSize) * (Wide() ? 2 : 1); }
         void Ends(quint32 *ends) const
         {
@@ -171,16 +195,25 @@ private:
         }
 
     private:
-        enum : quint8 { kWide = 1, kOwned = 2, kLong = 4 };
+        enum : quint8 { kWide = 1, kOwned = 2, kLong = 4, kPlain = 8, kClassified = 16 };
+        void Classified() const
+        {
+            if (!(FFlags & kClassified))
+                Classify();
+        }
+        void Classify() const;
         static constexpr size_t kLongHeader = kRegisterCols * sizeof(quint32);
         quint32 *LongEnds() const { return reinterpret_cast<quint32 *>(FData - kLongHeader); }
         void Free();
 
         char *FData = nullptr;
         quint32 FSize = 0;
-        quint8 FFlags = 0;
+        mutable quint8 FFlags = kPlain | kClassified;
+        mutable quint8 FQuoted = 0;
         std::array<quint16, kRegisterCols> FEnd{};
+        mutable quint8 FQuotes = 0;
     };
+    static_assert(sizeof(void *) != 8 || sizeof(TRow) == 32, "a row takes 32 bytes");
     static TRow MakeRow(const QStringList &cells);
     // Reads the cells of a line into base (room for ParseRoom(line)
     // characters) and sets ends; returns the characters used.
