@@ -8,10 +8,12 @@
 // file keep their text in large shared blocks (no allocation per row); a
 // row that is changed later gets a buffer of its own.
 #include "support/CellText.h"
+#include "support/LargeAlloc.h"
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 class TLineEncoder;
 #include <memory>
 #include <vector>
@@ -108,6 +110,11 @@ public:
     void AppendLineRow(QStringView line);
     // The same for a line of Windows-1252 bytes, read without decoding it first.
     void AppendAnsiLineRow(QByteArrayView line);
+    // Appends a row for every line of Windows-1252 bytes given in parts of
+    // whole lines (next(part) gives the next part, false at the end), about
+    // expectedRows of them. The parts are read into rows on several threads
+    // at once; the rows come in the order of the lines.
+    void AppendAnsiLines(const std::function<bool(QByteArray &)> &next, qsizetype expectedRows);
 
     // Groups many cell changes into one notification (recalculation).
     void BeginUpdate();
@@ -240,12 +247,18 @@ private:
         FBlockLeft -= size;
     }
     bool BlocksOwnedAlone() const;
+    // Takes over the entry rows and the blocks of a table read from a part
+    // of a file.
+    void AdoptRows(TRegisterTable &part);
+    // Gives the pages of the current block that no row uses back to the
+    // system (a part of a file read into a block sized beforehand).
+    void TrimText();
 
     // Declared before the rows, which point into them, so that they go last.
     std::vector<std::shared_ptr<char[]>> FBlocks;
     char *FBlockPos = nullptr;
     qsizetype FBlockLeft = 0;
-    std::vector<TRow> FRows;
+    std::vector<TRow, TLargePageAlloc<TRow>> FRows;
     std::vector<char16_t> FScratch;
     int FUpdating = 0;
     bool FCurrentPending = false;  // the current cell moved during an update
