@@ -132,6 +132,7 @@ ratio() { mawk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; els
 printf 'entries %s, file %s bytes, %s runs each (median)\n\n' "$entries" "$file_bytes" "$runs"
 printf '%-14s %10s  %-20s %10s %8s\n' step ms anchor anchor_ms ratio
 for s in "${steps[@]}"; do
+  [ -n "${ms[$s]:-}" ] || continue   # left out by LB_BENCH_ONLY
   printf '%-14s %10.1f  %-20s %10.1f %8s\n' "$s" "${ms[$s]}" "${anchor[$s]}" "${anchor_ms[$s]}" "$(ratio "${ms[$s]}" "${anchor_ms[$s]}")"
 done
 mb() { mawk -v b="$1" -v f="$file_bytes" 'BEGIN { printf "%8.1f MB %6.2fx the file", b / 1048576, b / f }'; }
@@ -145,6 +146,7 @@ if [ -n "$json" ]; then
     printf '{"entries": %s, "file_bytes": %s, "runs": %s, "steps": {' "$entries" "$file_bytes" "$runs"
     sep=""
     for s in "${steps[@]}"; do
+      [ -n "${ms[$s]:-}" ] || continue
       printf '%s"%s": {"ms": %s, "anchor": "%s", "anchor_ms": %s, "ratio": %s}' "$sep" "$s" "${ms[$s]}" \
         "${anchor[$s]}" "${anchor_ms[$s]}" "$(ratio "${ms[$s]}" "${anchor_ms[$s]}")"
       sep=", "

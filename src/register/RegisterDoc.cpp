@@ -19,14 +19,18 @@ bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1Str
 
 // Builds a table from the lines of a file. The first line alone decides
 // whether the file has the older seven-field layout; then the user is asked
-// whether to convert. A Windows-1252 file is read straight from its bytes.
+// whether to convert, unless the answer is known (a second reading). A
+// Windows-1252 file is read straight from its bytes.
 template <typename Reader>
-bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTable &into, bool &upgraded)
+bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTable &into, bool &upgraded,
+               const bool *knownUpgrade = nullptr)
 {
     upgraded = false;
     QStringView line;
     bool have = reader.Next(line);
-    if (have) {
+    if (have && knownUpgrade) {
+        upgraded = *knownUpgrade;
+    } else if (have) {
         int fields = 0;
         ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView) { ++fields; });
         if (fields == 7) {
@@ -42,8 +46,12 @@ bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTab
     into.ResetEmpty();
     const qsizetype lines = qBound(qsizetype(2), reader.EstimateLines() + 1, qsizetype(1) << 30);
     into.Reserve(int(lines));
-    // Every line's cells take at most its characters and one per cell.
-    into.ReserveText(reader.TextSize() + lines * (kRegisterCols + 1) + 64);
+    // Every line's cells take at most its characters and one per cell (the
+    // parts of a Windows-1252 file read at once have blocks of their own).
+    const bool inParts = std::is_same_v<Reader, TTextFileReader> && have
+                         && reader.Encoding() == TTextEncoding::Ansi && !upgraded;
+    if (!inParts)
+        into.ReserveText(reader.TextSize() + lines * (kRegisterCols + 1) + 64);
     QString rebuilt;
     // A line of the older layout gets an empty Category cell.
     auto upgrade = [&](QStringView &l) {
@@ -60,6 +68,13 @@ bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTab
         if (upgraded)
             upgrade(line);
         into.SetRowCommaText(1, line);
+    }
+    if constexpr (std::is_same_v<Reader, TTextFileReader>) {
+        if (have && reader.Encoding() == TTextEncoding::Ansi && !upgraded) {
+            into.AppendAnsiLines([&](QByteArray &part) { return reader.NextLines(part); }, lines);
+            into.SetCurrent(into.RowCount() - 1, colBalance);
+            return true;
+        }
     }
     if (have && reader.Encoding() == TTextEncoding::Ansi && !upgraded) {
         QByteArrayView bytes;
@@ -146,8 +161,16 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     // a change at the next save, never the other way round.
     const TFileIdentity identity = TFileIdentity::Of(file);
     try {
-        TTextFileReader reader(file);
+        TTextFileReader reader(file, TTextFileReader::TPasses::One);
         accepted = FillTable(reader, file, Owner(), fresh, upgraded);
+        if (accepted && reader.TurnedOutUtf8()) {
+            // Read as Windows-1252, the file proved to be UTF-8 at its end:
+            // it is read again as UTF-8.
+            fresh.ResetEmpty();
+            TTextFileReader again(file);
+            const bool answer = upgraded;
+            accepted = FillTable(again, file, Owner(), fresh, upgraded, &answer);
+        }
     } catch (const AppError &) {
         // The shown table no longer matches the current file, so it must
         // never be saved over it.
@@ -246,7 +269,7 @@ bool RegisterNeedsUtf8(const TRegisterTable &t)
     TEncodingCheck check;
     const int rows = t.RowCount();
     for (int r = 1; r < rows; ++r) {
-        if (t.RowText(r).isAscii())
+        if (t.RowPlain(r))
             continue;   // the same bytes in both encodings
         for (int c = 0; c < kRegisterCols; ++c)
             check.AddText(t.CellView(c, r));

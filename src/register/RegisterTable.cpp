@@ -7,9 +7,13 @@
 #include <emmintrin.h>
 #endif
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <thread>
 #include <utility>
 
 const QStringList &TRegisterTable::HeaderTexts()
@@ -28,6 +32,10 @@ TRegisterTable::TRegisterTable()
 }
 
 namespace {
+
+// Every row's text is followed by this many bytes of its allocation, so that
+// it can be read sixteen bytes at a time past its end.
+constexpr qsizetype kReadSlack = 16;
 
 // Whether a character is kept in one byte: U+0000 to U+00FF outside U+0080
 // to U+009F, whose byte is also its Windows-1252 byte.
@@ -65,7 +73,97 @@ void TRegisterTable::TRow::Free()
         std::free((FFlags & kLong) ? FData - kLongHeader : FData);
     FData = nullptr;
     FSize = 0;
-    FFlags = 0;
+    FFlags = kPlain | kClassified;
+    FQuoted = FQuotes = 0;
+}
+
+namespace {
+
+// What a cell's text holds: bit 0 a character that makes it quoted (a blank
+// or NUL, '"' or ','), bit 1 a '"', bit 2 a character above 127 or NUL.
+// Sixteen bytes at a time: s is readable sixteen bytes past n.
+unsigned ScanCell(const unsigned char *s, qsizetype n)
+{
+    unsigned found = 0;
+#if defined(__SSE2__)
+    for (qsizetype i = 0; i < n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+        const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
+        const __m128i special = _mm_or_si128(_mm_or_si128(blank, quote), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+        const unsigned odd = unsigned(_mm_movemask_epi8(v))
+                             | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        found |= ((unsigned(_mm_movemask_epi8(special)) & valid) ? 1u : 0u)
+                 | ((unsigned(_mm_movemask_epi8(quote)) & valid) ? 2u : 0u) | ((odd & valid) ? 4u : 0u);
+    }
+#else
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = s[i];
+        if (c <= 32 || c == '"' || c == ',')
+            found |= 1;
+        if (c == '"')
+            found |= 2;
+        if (c >= 0x80 || c == 0)
+            found |= 4;
+    }
+#endif
+    return found;
+}
+
+// The same over UTF-16, eight characters at a time.
+unsigned ScanCell(const char16_t *s, qsizetype n)
+{
+    unsigned found = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (qsizetype i = 0; i < n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const unsigned valid = n - i >= 8 ? 0xFFFFu : (1u << (2 * (n - i))) - 1;
+        const __m128i quote = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'));
+        const __m128i blank = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(32)), zero);
+        const __m128i special = _mm_or_si128(_mm_or_si128(blank, quote), _mm_cmpeq_epi16(v, _mm_set1_epi16(u',')));
+        const __m128i odd = _mm_or_si128(
+            _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero),
+                          _mm_set1_epi16(-1)),
+            _mm_cmpeq_epi16(v, zero));
+        found |= ((unsigned(_mm_movemask_epi8(special)) & valid) ? 1u : 0u)
+                 | ((unsigned(_mm_movemask_epi8(quote)) & valid) ? 2u : 0u)
+                 | ((unsigned(_mm_movemask_epi8(odd)) & valid) ? 4u : 0u);
+    }
+#else
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c <= 32 || c == u'"' || c == u',')
+            found |= 1;
+        if (c == u'"')
+            found |= 2;
+        if (c >= 0x80 || c == 0)
+            found |= 4;
+    }
+#endif
+    return found;
+}
+
+} // namespace
+
+void TRegisterTable::TRow::Classify() const
+{
+    quint8 quoted = 0, quotes = 0;
+    unsigned odd = 0;
+    quint32 b = 0;
+    for (int c = 0; c < kRegisterCols; ++c) {
+        const quint32 e = End(c);
+        const unsigned found = Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
+                                      : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
+        quoted |= quint8((found & 1u) << c);
+        quotes |= quint8(((found >> 1) & 1u) << c);
+        odd |= found & 4u;
+        b = e;
+    }
+    FQuoted = quoted;
+    FQuotes = quotes;
+    FFlags = quint8((FFlags & ~kPlain) | (odd ? 0 : kPlain) | kClassified);
 }
 
 TRegisterTable::TRow::TRow(const TRow &o)
@@ -79,6 +177,8 @@ TRegisterTable::TRow::TRow(const TRow &o)
         FData = o.FData;
         FSize = o.FSize;
         FFlags = o.FFlags;
+        FQuoted = o.FQuoted;
+        FQuotes = o.FQuotes;
         FEnd = o.FEnd;
     }
 }
@@ -92,7 +192,8 @@ TRegisterTable::TRow &TRegisterTable::TRow::operator=(const TRow &o)
 
 TRegisterTable::TRow::TRow(TRow &&o) noexcept
     : FData(std::exchange(o.FData, nullptr)), FSize(std::exchange(o.FSize, 0)),
-      FFlags(std::exchange(o.FFlags, 0)), FEnd(o.FEnd)
+      FFlags(std::exchange(o.FFlags, quint8(kPlain | kClassified))), FQuoted(std::exchange(o.FQuoted, 0)), FEnd(o.FEnd),
+      FQuotes(std::exchange(o.FQuotes, 0))
 {
 }
 
@@ -102,7 +203,9 @@ TRegisterTable::TRow &TRegisterTable::TRow::operator=(TRow &&o) noexcept
         Free();
         FData = std::exchange(o.FData, nullptr);
         FSize = std::exchange(o.FSize, 0);
-        FFlags = std::exchange(o.FFlags, 0);
+        FFlags = std::exchange(o.FFlags, quint8(kPlain | kClassified));
+        FQuoted = std::exchange(o.FQuoted, 0);
+        FQuotes = std::exchange(o.FQuotes, 0);
         FEnd = o.FEnd;
     }
     return *this;
@@ -116,7 +219,7 @@ TRegisterTable::TRow TRegisterTable::TRow::Own(const void *chars, quint32 size, 
     const size_t bytes = size_t(size) * (wide ? 2 : 1);
     const bool isLong = size > 0xFFFF;
     const size_t header = isLong ? kLongHeader : 0;
-    char *block = static_cast<char *>(std::malloc(header + bytes));
+    char *block = static_cast<char *>(std::malloc(header + bytes + kReadSlack));
     if (!block)
         throw std::bad_alloc();
     r.FData = block + header;
@@ -452,6 +555,7 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
             for (quint32 k = 0; k < n; ++k)
                 d[b + k] = char(t[k]);
         }
+        r.Reclassify();
         Changed(row, row, col, col);
         return;
     }
@@ -501,128 +605,53 @@ void TRegisterTable::AppendRowCommaText(int row, QString &out) const
 
 namespace {
 
-// Bits of the characters of a short row that make a cell quoted (blanks,
-// '"', ','), and whether the row is plain ASCII without NUL.
-constexpr qsizetype kMaskedRow = 128;
-using TRowBits = unsigned __int128;
-struct TRowMasks {
-    TRowBits special = 0;
-    TRowBits quotes = 0;   // the '"' alone
-    bool ascii = true;
-
-    static bool Any(TRowBits mask, quint32 b, quint32 e)
-    {
-        const quint32 n = e - b;
-        if (n == 0)
-            return false;
-        const TRowBits bits = n >= 128 ? ~TRowBits(0) : (TRowBits(1) << n) - 1;
-        return (mask >> b) & bits;
-    }
-};
-
-void MaskRow(const char16_t *s, qsizetype n, TRowMasks &m)
+// Copies n bytes from s to d sixteen at a time; both have room for sixteen
+// bytes more.
+inline char *CopyBytes(char *d, const char *s, qsizetype n)
 {
-    qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128i high = zero;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i blank = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(32)), zero);
-        const __m128i quote = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'));
-        const __m128i mark = _mm_or_si128(quote, _mm_cmpeq_epi16(v, _mm_set1_epi16(u',')));
-        const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_or_si128(blank, mark), quote)));
-        m.special |= TRowBits(bits & 0xFF) << i;
-        m.quotes |= TRowBits(bits >> 8) << i;
-        high = _mm_or_si128(high, _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
-                                               _mm_cmpeq_epi16(v, zero)));
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF)
-        m.ascii = false;
+    for (qsizetype i = 0; i < n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
+    return d + n;
+#else
+    std::memcpy(d, s, size_t(n));
+    return d + n;
 #endif
-    for (; i < n; ++i) {
-        const char16_t c = s[i];
-        if (c >= 0x80 || c == 0)
-            m.ascii = false;
-        if (c <= 32 || c == u'"' || c == u',')
-            m.special |= TRowBits(1) << i;
-        if (c == u'"')
-            m.quotes |= TRowBits(1) << i;
-    }
 }
 
-// The same over a row kept in bytes.
-void MaskRow(const unsigned char *s, qsizetype n, TRowMasks &m)
+// Writes the ASCII characters s[0, n) as bytes at d, eight at a time; s has
+// room for eight characters more and d for sixteen bytes.
+inline char *CopyBytes(char *d, const char16_t *s, qsizetype n)
 {
-    qsizetype i = 0;
 #if defined(__SSE2__)
-    unsigned odd = 0;   // bytes above 127 or NUL
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
-        const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-        const __m128i mark = _mm_or_si128(blank, _mm_or_si128(quote, _mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
-        m.special |= TRowBits(unsigned(_mm_movemask_epi8(mark))) << i;
-        m.quotes |= TRowBits(unsigned(_mm_movemask_epi8(quote))) << i;
-        odd |= unsigned(_mm_movemask_epi8(v)) | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-    }
-    if (odd)
-        m.ascii = false;
-#endif
-    for (; i < n; ++i) {
-        const unsigned char c = s[i];
-        if (c >= 0x80 || c == 0)
-            m.ascii = false;
-        if (c <= 32 || c == '"' || c == ',')
-            m.special |= TRowBits(1) << i;
-        if (c == '"')
-            m.quotes |= TRowBits(1) << i;
-    }
-}
-
-// Writes the ASCII characters s[0, n) as bytes at d; returns the end.
-inline char *NarrowAscii(char *d, const char16_t *s, qsizetype n)
-{
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= n; i += 8) {
+    for (qsizetype i = 0; i < n; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(d + i), _mm_packus_epi16(v, v));
     }
-#endif
-    for (; i < n; ++i)
+#else
+    for (qsizetype i = 0; i < n; ++i)
         d[i] = char(s[i]);
+#endif
     return d + n;
 }
 
-inline char *NarrowAscii(char *d, const unsigned char *s, qsizetype n)
-{
-    if (n <= 16) {
-        for (qsizetype i = 0; i < n; ++i)
-            d[i] = char(s[i]);
-    } else {
-        std::memcpy(d, s, size_t(n));
-    }
-    return d + n;
-}
-
-// A short plain-ASCII row whose masks are known: every cell written
-// straight into the encoder's buffer.
+// A plain row (ASCII, no NUL) whose quoted cells are known: every cell is
+// written straight into the encoder's buffer.
 template <typename Char>
-void AddMaskedRow(const Char *s, const quint32 *ends, const TRowMasks &m, qsizetype n, TLineEncoder &out)
+void AddPlainRow(const Char *s, const quint32 *ends, quint8 quoted, quint8 quotes, qsizetype n, TLineEncoder &out)
 {
-    char *const start = out.RawSpace(2 * n + 3 * kRegisterCols + 2);
+    char *const start = out.RawSpace(2 * n + 3 * kRegisterCols + 2 + kReadSlack);
     char *d = start;
     quint32 b = 0;
     for (int c = 0; c < kRegisterCols; ++c) {
         if (c > 0)
             *d++ = ',';
         const quint32 e = ends[c];
-        if (!TRowMasks::Any(m.special, b, e)) {
-            d = NarrowAscii(d, s + b, e - b);
-        } else if (!TRowMasks::Any(m.quotes, b, e)) {
+        if (!(quoted & (1u << c))) {
+            d = CopyBytes(d, s + b, e - b);
+        } else if (!(quotes & (1u << c))) {
             *d++ = '"';
-            d = NarrowAscii(d, s + b, e - b);
+            d = CopyBytes(d, s + b, e - b);
             *d++ = '"';
         } else {
             *d++ = '"';
@@ -645,28 +674,15 @@ void AddMaskedRow(const Char *s, const quint32 *ends, const TRowMasks &m, qsizet
 void TRegisterTable::AddRowLine(int row, TLineEncoder &out) const
 {
     const TRow &r = FRows[size_t(row)];
-    const qsizetype n = r.Size();
-    quint32 ends[kRegisterCols];
-    if (n <= kMaskedRow) {
-        // A short row: which cells need quotes and whether it is all ASCII
-        // is known from one scan of the row before anything is written.
-        TRowMasks m;
+    if (r.Plain()) {
+        quint32 ends[kRegisterCols];
         r.Ends(ends);
-        if (r.Wide()) {
-            const auto *s = reinterpret_cast<const char16_t *>(r.Data());
-            MaskRow(s, n, m);
-            if (m.ascii) {
-                AddMaskedRow(s, ends, m, n, out);
-                return;
-            }
-        } else {
-            const auto *s = reinterpret_cast<const unsigned char *>(r.Data());
-            MaskRow(s, n, m);
-            if (m.ascii) {
-                AddMaskedRow(s, ends, m, n, out);
-                return;
-            }
-        }
+        if (r.Wide())
+            AddPlainRow(reinterpret_cast<const char16_t *>(r.Data()), ends, r.QuotedCells(), r.QuoteCells(),
+                        r.Size(), out);
+        else
+            AddPlainRow(r.Data(), ends, r.QuotedCells(), r.QuoteCells(), r.Size(), out);
+        return;
     }
     for (int c = 0; c < kRegisterCols; ++c) {
         if (c > 0)
@@ -733,7 +749,7 @@ void TRegisterTable::PermuteRows(const std::vector<int> &order)
 {
     if (order.size() + 1 != FRows.size())
         return;
-    std::vector<TRow> rows;
+    std::vector<TRow, TLargePageAlloc<TRow>> rows;
     rows.reserve(FRows.size());
     rows.push_back(std::move(FRows.front()));
     for (const int from : order)
@@ -856,7 +872,7 @@ namespace {
 std::shared_ptr<char[]> NewBlock(qsizetype bytes)
 {
     const size_t size = size_t(bytes);
-    if (size >= (size_t(8) << 20)) {
+    if (size >= (size_t(1) << 20)) {
         void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
 #ifdef MADV_HUGEPAGE
@@ -873,8 +889,8 @@ std::shared_ptr<char[]> NewBlock(qsizetype bytes)
 char *TRegisterTable::BlockSpace(qsizetype size)
 {
     constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
-    if (size + 1 > FBlockLeft) {
-        const qsizetype bytes = qMax(kBlockBytes, size + 1);
+    if (size + kReadSlack > FBlockLeft) {
+        const qsizetype bytes = qMax(kBlockBytes, size + kReadSlack);
         std::shared_ptr<char[]> block = NewBlock(bytes);
         FBlockPos = block.get();
         FBlockLeft = bytes;
@@ -885,7 +901,7 @@ char *TRegisterTable::BlockSpace(qsizetype size)
 
 void TRegisterTable::ReserveText(qsizetype size)
 {
-    if (size + 1 > FBlockLeft)
+    if (size + kReadSlack > FBlockLeft)
         BlockSpace(size);
 }
 
@@ -936,6 +952,76 @@ void TRegisterTable::AppendAnsiLineRow(QByteArrayView line)
     FScratch.resize(size_t(AnsiParseRoom(n)));
     const qsizetype size = ParseAnsiCells(s, n, ends, FScratch.data());
     StoreParsed(row, FScratch.data(), size, ends);
+}
+
+void TRegisterTable::TrimText()
+{
+    if (!FBlockPos || FBlockLeft <= kReadSlack)
+        return;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(FBlockPos) + uintptr_t(kReadSlack) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(FBlockPos) + uintptr_t(FBlockLeft)) & ~(page - 1);
+    if (to > from) {
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        FBlockLeft = qsizetype(from - uintptr_t(FBlockPos));   // the rest is never written again
+    }
+}
+
+void TRegisterTable::AdoptRows(TRegisterTable &part)
+{
+    FRows.insert(FRows.end(), std::make_move_iterator(part.FRows.begin() + 2),
+                 std::make_move_iterator(part.FRows.end()));
+    FBlocks.insert(FBlocks.end(), part.FBlocks.begin(), part.FBlocks.end());
+    part.FRows.clear();
+    part.FBlocks.clear();
+}
+
+void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &next, qsizetype expectedRows)
+{
+    FRows.reserve(FRows.size() + size_t(std::max<qsizetype>(0, expectedRows)));
+    // One part into a table of its own, after its header and blank row.
+    auto read = [](QByteArray bytes) {
+        auto part = std::make_unique<TRegisterTable>();
+        const qsizetype n = bytes.size();
+        part->ReserveText(n + n / 4 + 4096);
+        part->FRows.reserve(size_t(n / 48 + 16));
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        for (qsizetype pos = 0; pos < n;) {
+            qsizetype i = FindLineBreak(p, pos, n);
+            part->AppendAnsiLineRow(QByteArrayView(p + pos, i - pos));
+            if (i < n && p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+                ++i;
+            pos = i + 1;
+        }
+        part->TrimText();
+        return part;
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    QByteArray bytes;
+    if (threads == 1) {
+        while (next(bytes)) {
+            auto part = read(std::move(bytes));
+            AdoptRows(*part);
+        }
+        return;
+    }
+    // The parts in the order of the file, a few being read at a time. A
+    // failure (of reading the file, or of memory) waits for the parts on
+    // their way, which the futures' ends do.
+    std::deque<std::future<std::unique_ptr<TRegisterTable>>> reading;
+    auto adoptFirst = [&] {
+        std::unique_ptr<TRegisterTable> part = reading.front().get();
+        reading.pop_front();
+        AdoptRows(*part);
+    };
+    while (next(bytes)) {
+        reading.push_back(std::async(std::launch::async, read, std::move(bytes)));
+        bytes = QByteArray();
+        while (reading.size() >= threads)
+            adoptFirst();
+    }
+    while (!reading.empty())
+        adoptFirst();
 }
 
 void TRegisterTable::AppendLineRow(QStringView line)

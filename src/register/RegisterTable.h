@@ -8,10 +8,12 @@
 // file keep their text in large shared blocks (no allocation per row); a
 // row that is changed later gets a buffer of its own.
 #include "support/CellText.h"
+#include "support/LargeAlloc.h"
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 class TLineEncoder;
 #include <memory>
 #include <vector>
@@ -58,6 +60,8 @@ public:
     qsizetype RowTextSize(int row) const;
     // The eight cells of a row one after the other, with nothing between.
     TCellText RowText(int row) const;
+    // Every character of the row ASCII and none NUL (known without a scan).
+    bool RowPlain(int row) const { return row >= 0 && row < RowCount() && FRows[size_t(row)].Plain(); }
 
     // The row's cells as comma text, and a line read into a row.
     QString RowCommaText(int row) const;
@@ -106,6 +110,11 @@ public:
     void AppendLineRow(QStringView line);
     // The same for a line of Windows-1252 bytes, read without decoding it first.
     void AppendAnsiLineRow(QByteArrayView line);
+    // Appends a row for every line of Windows-1252 bytes given in parts of
+    // whole lines (next(part) gives the next part, false at the end), about
+    // expectedRows of them. The parts are read into rows on several threads
+    // at once; the rows come in the order of the lines.
+    void AppendAnsiLines(const std::function<bool(QByteArray &)> &next, qsizetype expectedRows);
 
     // Groups many cell changes into one notification (recalculation).
     void BeginUpdate();
@@ -145,6 +154,28 @@ private:
         bool Wide() const { return FFlags & kWide; }
         bool Owned() const { return FFlags & kOwned; }
         bool Long() const { return FFlags & kLong; }
+        // Every character ASCII and none NUL (the same bytes in every
+        // encoding the file may take).
+        bool Plain() const
+        {
+            Classified();
+            return FFlags & kPlain;
+        }
+        // The cells that must be quoted in comma text, and those of them
+        // that hold a '"' (bit c for cell c).
+        quint8 QuotedCells() const
+        {
+            Classified();
+            return FQuoted;
+        }
+        quint8 QuoteCells() const
+        {
+            Classified();
+            return FQuotes;
+        }
+        // The text changed: Plain() and the quoted cells are worked out
+        // again when next asked for (the first save of a load).
+        void Reclassify() { FFlags = quint8(FFlags & ~kClassified); }
         size_t Bytes() const { return size_t(FSize) * (Wide() ? 2 : 1); }
         void Ends(quint32 *ends) const
         {
@@ -171,16 +202,25 @@ private:
         }
 
     private:
-        enum : quint8 { kWide = 1, kOwned = 2, kLong = 4 };
+        enum : quint8 { kWide = 1, kOwned = 2, kLong = 4, kPlain = 8, kClassified = 16 };
+        void Classified() const
+        {
+            if (!(FFlags & kClassified))
+                Classify();
+        }
+        void Classify() const;
         static constexpr size_t kLongHeader = kRegisterCols * sizeof(quint32);
         quint32 *LongEnds() const { return reinterpret_cast<quint32 *>(FData - kLongHeader); }
         void Free();
 
         char *FData = nullptr;
         quint32 FSize = 0;
-        quint8 FFlags = 0;
+        mutable quint8 FFlags = kPlain | kClassified;
+        mutable quint8 FQuoted = 0;
         std::array<quint16, kRegisterCols> FEnd{};
+        mutable quint8 FQuotes = 0;
     };
+    static_assert(sizeof(void *) != 8 || sizeof(TRow) == 32, "a row takes 32 bytes");
     static TRow MakeRow(const QStringList &cells);
     // Reads the cells of a line into base (room for ParseRoom(line)
     // characters) and sets ends; returns the characters used.
@@ -207,12 +247,18 @@ private:
         FBlockLeft -= size;
     }
     bool BlocksOwnedAlone() const;
+    // Takes over the entry rows and the blocks of a table read from a part
+    // of a file.
+    void AdoptRows(TRegisterTable &part);
+    // Gives the pages of the current block that no row uses back to the
+    // system (a part of a file read into a block sized beforehand).
+    void TrimText();
 
     // Declared before the rows, which point into them, so that they go last.
     std::vector<std::shared_ptr<char[]>> FBlocks;
     char *FBlockPos = nullptr;
     qsizetype FBlockLeft = 0;
-    std::vector<TRow> FRows;
+    std::vector<TRow, TLargePageAlloc<TRow>> FRows;
     std::vector<char16_t> FScratch;
     int FUpdating = 0;
     bool FCurrentPending = false;  // the current cell moved during an update

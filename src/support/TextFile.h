@@ -59,6 +59,9 @@ void ForEachLine(QStringView text, Fn &&fn)
 }
 QStringList SplitLines(QStringView text);
 
+// Where the next CR or LF of p[from, end) is; end when there is none.
+qsizetype FindLineBreak(const unsigned char *p, qsizetype from, qsizetype end);
+
 // Windows-1252: the characters of the bytes 0x80 to 0x9F, and of any byte.
 extern const char16_t kAnsiHighChars[32];
 inline char16_t AnsiToChar(unsigned char c)
@@ -98,7 +101,11 @@ private:
 // opened or read, also from Next.
 class TTextFileReader {
 public:
-    explicit TTextFileReader(const QString &path);
+    // One pass: a file without a mark is read once, as Windows-1252, and
+    // whether it is UTF-8 after all is known only once every line has been
+    // read (TurnedOutUtf8). Otherwise a first pass decides the encoding.
+    enum class TPasses { Two, One };
+    explicit TTextFileReader(const QString &path, TPasses passes = TPasses::Two);
     ~TTextFileReader();
     TTextFileReader(const TTextFileReader &) = delete;
     TTextFileReader &operator=(const TTextFileReader &) = delete;
@@ -113,9 +120,20 @@ public:
     bool Next(QStringView &line);
     // The next line's bytes, undecoded (Windows-1252 and UTF-8 only).
     bool NextBytes(QByteArrayView &line);
+    // The next whole lines as they stand in the file, their breaks with
+    // them (the last line may have none), in a buffer of the caller's;
+    // false at the end. Windows-1252 and UTF-8 only; not to be mixed with
+    // NextBytes.
+    bool NextLines(QByteArray &part);
+    // In one pass, after the last line: the file is UTF-8, and what was
+    // read as Windows-1252 must be read again as UTF-8.
+    bool TurnedOutUtf8() const { return FOnePass && FUtf8 && FMulti && !FCarried; }
 
 private:
     void Fail(int err);
+    // One pass: notes a NUL (the end of the text) and whether the bytes are
+    // still UTF-8, for bytes just read at FBuf[from, FLen).
+    void Track(qsizetype from);
     qsizetype ReadSome(char *to, qsizetype max);
     bool Refill();
 
@@ -132,6 +150,10 @@ private:
     QString FWide;               // UTF-16 files: the whole decoded text
     qsizetype FWidePos = 0;
     QString FLine;
+    bool FOnePass = false;
+    bool FUtf8 = true, FMulti = false;   // one pass: what the bytes so far are
+    unsigned char FCarry[4] = {};       // a UTF-8 sequence cut by a block's end
+    int FCarried = 0;
 };
 
 // Reads a whole file; throws EFileError when it cannot be opened or read.

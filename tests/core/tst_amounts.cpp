@@ -11,8 +11,6 @@
 #include <QLocale>
 #include <QtTest>
 
-#include <random>
-
 using TRows = QList<QStringList>;
 
 namespace {
@@ -58,7 +56,7 @@ class TestAmounts : public QObject {
 private slots:
     void readAmount_data();
     void readAmount();
-    void readAmountOfOneByteText();
+    void readAmountQuickPathAgrees();
     void writeAmount_data();
     void writeAmount();
     void separatorsIgnoreLocale();
@@ -146,39 +144,6 @@ void TestAmounts::readAmount()
     QCOMPARE(ok, count != kUnreadable);
     if (ok)
         QCOMPARE(parsed, count);
-}
-
-void TestAmounts::readAmountOfOneByteText()
-{
-    // Text kept in one byte a character reads as the same text in UTF-16:
-    // every mix of signs, digits, commas, points, spaces and letters.
-    const char pieces[] = "0123456789,.- +e9";
-    std::mt19937 random(1252);
-    for (int i = 0; i < 200000; ++i) {
-        QByteArray bytes;
-        const int length = 1 + int(random() % 22);
-        for (int k = 0; k < length; ++k) {
-            // Mostly digits, so that long amounts come up often.
-            const int p = random() % 3 ? int(random() % 10) : int(random() % (sizeof(pieces) - 1));
-            bytes += pieces[p];
-        }
-        if (random() % 2) {   // the usual form: two digits after the point
-            const qsizetype point = bytes.lastIndexOf('.');
-            if (point >= 0)
-                bytes.truncate(point + 1);
-            bytes += QByteArray::number(int(random() % 100)).rightJustified(2, '0');
-        }
-        const QString wide = QString::fromLatin1(bytes);
-        const TAmount expected = ReadAmountText(QStringView(wide));
-        const TAmount got = ReadAmountText(TCellText(QLatin1StringView(bytes)));
-        if (got != expected)
-            QFAIL(qPrintable(QStringLiteral("%1: %2, not %3").arg(wide).arg(got).arg(expected)));
-    }
-    for (const char *text : {"-0.00", "9,999,999,999,999.99", "99999999999999.99", "-,1.00", "1.0,0", ".50", "1.",
-                             "1.000", "+1.00", " 1.00", "1.00 ", "1e2.00", "--1.00"}) {
-        const QString wide = QString::fromLatin1(text);
-        QCOMPARE(ReadAmountText(TCellText(QLatin1StringView(text))), ReadAmountText(QStringView(wide)));
-    }
 }
 
 void TestAmounts::writeAmount_data()
@@ -382,4 +347,32 @@ void TestAmounts::multiCategoryMessageAfterSave()
 }
 
 QTEST_GUILESS_MAIN(TestAmounts)
+// The quick reading of the usual amount texts must give what the full
+// reading gives (every comma removed, then ParseAmount), for UTF-16 and for
+// one-byte cell text alike: random texts of the characters an amount is
+// made of.
+void TestAmounts::readAmountQuickPathAgrees()
+{
+    const char alphabet[] = " +-0123456789.,,e0";
+    quint64 state = 14;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return unsigned(state >> 33);
+    };
+    for (int k = 0; k < 200000; ++k) {
+        QByteArray text;
+        const unsigned length = next() % 24;
+        for (unsigned i = 0; i < length; ++i)
+            text.append(alphabet[next() % (sizeof alphabet - 1)]);
+        QString stripped = QString::fromLatin1(text);
+        stripped.remove(QLatin1Char(','));
+        TAmount expected = 0;
+        if (!ParseAmount(stripped, expected))
+            expected = kUnreadableAmount;
+        const QString wide = QString::fromLatin1(text);
+        QCOMPARE(ReadAmountText(QStringView(wide)), expected);
+        QCOMPARE(ReadAmountText(TCellText(QLatin1StringView(text))), expected);
+    }
+}
+
 #include "tst_amounts.moc"
