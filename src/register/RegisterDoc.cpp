@@ -14,6 +14,10 @@
 
 namespace {
 
+// On a thread of its own, or (when no thread can be had) when its result
+// is asked for.
+constexpr std::launch kRunSoon = std::launch::async | std::launch::deferred;
+
 // No register file: the empty name, or the first-run marker of LastFile.
 bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1String("-"); }
 
@@ -325,7 +329,7 @@ void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
     std::vector<std::future<void>> encoded(static_cast<size_t>(ring));
     auto start = [&](int part) {
         TLineEncoder &e = *encoders[size_t(part % ring)];
-        encoded[size_t(part % ring)] = std::async(std::launch::async, [&t, &e, part, rows] {
+        encoded[size_t(part % ring)] = std::async(kRunSoon, [&t, &e, part, rows] {
             if (part > 0)
                 e.ClearPending();   // the mark only in the first part
             const int last = std::min(rows, 1 + (part + 1) * kPartRows);

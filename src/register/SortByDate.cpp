@@ -22,6 +22,10 @@
 
 namespace {
 
+// On a thread of its own, or (when no thread can be had) when its result
+// is asked for.
+constexpr std::launch kRunSoon = std::launch::async | std::launch::deferred;
+
 // The sort key of a register line is its first 10 characters, the date
 // field as written (the whole line when shorter). Keys compare character
 // code by character code, a prefix first; no locale takes part. A key is
@@ -404,7 +408,7 @@ bool SurveyRows(const TRegisterTable &table, TSurvey &survey)
     for (int i = 1; i < threads; ++i) {
         const int first = 1 + i * step, last = std::min(rows, first + step);
         TSurvey &part = *parts[size_t(i - 1)];
-        done.push_back(std::async(std::launch::async, [&table, &part, &stop, first, last] {
+        done.push_back(std::async(kRunSoon, [&table, &part, &stop, first, last] {
             const bool ok = SurveyRange(table, first, last, part, stop);
             if (!ok)
                 stop = true;
