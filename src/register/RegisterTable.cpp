@@ -995,6 +995,10 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
                 ++i;
             pos = i + 1;
         }
+        // The rows are classified while they are at hand, on this thread,
+        // so that the first save does not have to.
+        for (const TRow &row : part->FRows)
+            row.Classified();
         part->TrimText();
         return part;
     };
