@@ -244,7 +244,7 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
     CompleteSave(target, current);
 }
 
-QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current)
+QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current, bool backup)
 {
     const QString lastFile = FSettings.LastFile();
     const QString target = fileName.isEmpty() ? lastFile : fileName;
@@ -254,7 +254,8 @@ QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current)
     current = target == lastFile;
     if (current) {
         CheckBeforeSave(target);
-        RollingBackup(false);
+        if (backup)
+            RollingBackup(false);
     }
     return target;
 }

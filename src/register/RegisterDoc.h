@@ -217,8 +217,9 @@ private:
     void CheckBeforeSave(const QString &target);
     // A save in two halves: the checks and the rolling backup that come
     // before writing (returns the target; current: it is the current
-    // file), and the writing itself.
-    QString PrepareSave(const QString &fileName, bool &current);
+    // file; backup false: the caller makes the rolling backup next), and
+    // the writing itself.
+    QString PrepareSave(const QString &fileName, bool &current, bool backup = true);
     void CompleteSave(const QString &target, bool current);
     // Whether the monthly backup is due now (MonthlyBackup would copy).
     bool MonthlyBackupDue() const;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -387,7 +388,9 @@ bool SurveyRange(const TRegisterTable &table, int first, int last, TSurvey &surv
     return true;
 }
 
-bool SurveyRows(const TRegisterTable &table, TSurvey &survey)
+// meanwhile runs on the calling thread while the other threads read (it
+// must not touch the table).
+bool SurveyRows(const TRegisterTable &table, TSurvey &survey, const std::function<void()> &meanwhile)
 {
     // A large table is read by a few threads at once, each over a range of
     // rows of its own, and the ranges' findings are joined in row order.
@@ -396,8 +399,10 @@ bool SurveyRows(const TRegisterTable &table, TSurvey &survey)
     const int rows = table.RowCount();
     const int threads = int(std::min<unsigned>(4, std::thread::hardware_concurrency()));
     std::atomic<bool> stop{false};
-    if (threads < 2 || rows - 1 < 2 * kThreadRows)
+    if (threads < 2 || rows - 1 < 2 * kThreadRows) {
+        meanwhile();
         return SurveyRange(table, 1, rows, survey, stop);
+    }
 
     const int step = (rows - 1 + threads - 1) / threads;
     std::vector<std::unique_ptr<TSurvey>> parts;
@@ -415,6 +420,7 @@ bool SurveyRows(const TRegisterTable &table, TSurvey &survey)
             return ok;
         }));
     }
+    meanwhile();
     bool ok = SurveyRange(table, 1, std::min(rows, 1 + step), survey, stop);
     if (!ok)
         stop = true;
@@ -480,9 +486,13 @@ void TRegisterDoc::SortByDate(bool forceBackup)
     // the file ending as it would after writing it three times.
     if (!forceBackup && FRecord && FRecord->IsEmpty() && FRecord->UnaccountedResets == 0) {
         bool current = false;
-        const QString target = PrepareSave(QString(), current);
+        const QString target = PrepareSave(QString(), current, false);
         TSurvey survey(FTable.RowCount() - 1);
-        roundTrips = SurveyRows(FTable, survey);
+        // The save's rolling backup is copied from the file while the table is read.
+        roundTrips = SurveyRows(FTable, survey, [&] {
+            if (current)
+                RollingBackup(false);
+        });
         if (roundTrips && current && !MonthlyBackupDue()) {
             SortRecalcAndSave(file, survey.keys.Order(), survey.emptyCells, survey.textRows);
             return;

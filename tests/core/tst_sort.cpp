@@ -597,11 +597,15 @@ void TestSort::largeRegisterReadInRanges()
         t.SetCell(colDesc, breakAt, QStringLiteral("x\ny"));
     const std::vector<int> order = ReferenceOrder(t);
     const QStringList before = TableLines(t);
+    // The run's rolling backup is copied while the rows are read.
+    FSettings->SetBackupCount(1);
+    const QByteArray original = ReadBytes(FSettings->LastFile());
     std::unique_ptr<TUndoRecord> record;
     FDoc->OnRecorded = [&](std::unique_ptr<TUndoRecord> r) { record = std::move(r); };
 
     FDoc->SortByDate(false);
 
+    QVERIFY(ReadBytes(path(QStringLiteral("Home.0.lb"))) == original);
     if (breakAt) {
         QCOMPARE(t.RowCount() - 1, n + 1);
         return;
