@@ -432,12 +432,13 @@ void TRegisterDoc::RecalcBalances()
     ReportMissingRemainders(errors);
 }
 
-QString TRegisterDoc::MissingRemainders() const
+QString TRegisterDoc::MissingRemainders(const std::vector<int> *splitRows) const
 {
     // A multi-category cell must end in a bare remainder category.
     QString errors;
-    const int rows = FTable.RowCount();
-    for (int r = 1; r < rows; ++r) {
+    const int rows = splitRows ? int(splitRows->size()) : FTable.RowCount();
+    for (int k = splitRows ? 0 : 1; k < rows; ++k) {
+        const int r = splitRows ? (*splitRows)[size_t(k)] : k;
         if (!FTable.CellView(colCat, r).contains(u';'))
             continue;
         const TWideText cat(FTable.CellView(colCat, r));

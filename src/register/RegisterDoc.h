@@ -185,9 +185,11 @@ private:
     // Sort by Date with one write: the rows in the new order (rows as
     // DateOrder gives them), read back as the file gives them (emptyCells
     // set to a space), recalculated and saved; textRows: the rows with text
-    // beyond ASCII. A failed write leaves the table as it was before the sort.
+    // beyond ASCII, splitRows: those whose category holds a ";". A failed
+    // write leaves the table as it was before the sort.
     void SortRecalcAndSave(const QString &file, const std::vector<int> &rows,
-                           const std::vector<std::pair<int, int>> &emptyCells, const std::vector<int> &textRows);
+                           const std::vector<std::pair<int, int>> &emptyCells, const std::vector<int> &textRows,
+                           const std::vector<int> &splitRows);
     void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
                         int lineCount);
 
@@ -225,7 +227,9 @@ private:
     bool MonthlyBackupDue() const;
     // The entries whose multi-category cell lacks a remainder category, as
     // the message lists them (empty when there are none), and that message.
-    QString MissingRemainders() const;
+    // splitRows: the rows (rising) whose category cell holds a ";", when
+    // they are known.
+    QString MissingRemainders(const std::vector<int> *splitRows = nullptr) const;
     void ReportMissingRemainders(const QString &errors);
 
     std::unique_ptr<TRegisterLock> FLock;  // the current register's lock, when held

@@ -368,6 +368,7 @@ struct TSurvey {
     TDateKeys keys;
     std::vector<std::pair<int, int>> emptyCells;
     std::vector<int> textRows;
+    std::vector<int> splitRows;   // the category holds a ";"
 };
 
 // Rows first to last - 1 into survey; false at a row that does not read back.
@@ -380,9 +381,13 @@ bool SurveyRange(const TRegisterTable &table, int first, int last, TSurvey &surv
             return false;
         if (!ascii)
             survey.textRows.push_back(r);
-        for (int c = 0; c < kRegisterCols; ++c)
-            if (table.CellView(c, r).isEmpty())
+        for (int c = 0; c < kRegisterCols; ++c) {
+            const TCellText cell = table.CellView(c, r);
+            if (cell.isEmpty())
                 survey.emptyCells.emplace_back(r, c);
+            else if (c == colCat && cell.contains(u';'))
+                survey.splitRows.push_back(r);
+        }
         survey.keys.Add(table, r);
     }
     return true;
@@ -432,6 +437,7 @@ bool SurveyRows(const TRegisterTable &table, TSurvey &survey, const std::functio
         survey.keys.Append(std::move(part->keys));
         survey.emptyCells.insert(survey.emptyCells.end(), part->emptyCells.begin(), part->emptyCells.end());
         survey.textRows.insert(survey.textRows.end(), part->textRows.begin(), part->textRows.end());
+        survey.splitRows.insert(survey.splitRows.end(), part->splitRows.begin(), part->splitRows.end());
     }
     return true;
 }
@@ -494,7 +500,7 @@ void TRegisterDoc::SortByDate(bool forceBackup)
                 RollingBackup(false);
         });
         if (roundTrips && current && !MonthlyBackupDue()) {
-            SortRecalcAndSave(file, survey.keys.Order(), survey.emptyCells, survey.textRows);
+            SortRecalcAndSave(file, survey.keys.Order(), survey.emptyCells, survey.textRows, survey.splitRows);
             return;
         }
         CompleteSave(target, current);
@@ -589,7 +595,7 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
 
 void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int> &rows,
                                      const std::vector<std::pair<int, int>> &emptyCells,
-                                     const std::vector<int> &textRows)
+                                     const std::vector<int> &textRows, const std::vector<int> &splitRows)
 {
     std::vector<quint32> order;   // entry k of the new order was entry order[k]
     bool moved = false;
@@ -624,7 +630,14 @@ void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int>
             FRecord->NoteCell(col, to, TCellText(), FTable.CellView(col, to));
         }
         TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
-        errors = MissingRemainders();
+        // Only the rows whose category holds a ";" can lack a remainder
+        // (the cells set since hold none), in their new order.
+        std::vector<int> split;
+        split.reserve(splitRows.size());
+        for (const int row : splitRows)
+            split.push_back(moved ? int(newIndex[size_t(row - 1)]) + 1 : row);
+        std::sort(split.begin(), split.end());
+        errors = MissingRemainders(&split);
         // The encoding, decided as RegisterNeedsUtf8 decides it, row by row
         // in the new order; only rows with text beyond ASCII take part, and
         // what was set since is ASCII.

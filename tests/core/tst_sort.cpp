@@ -78,6 +78,7 @@ private slots:
     void keepsTheEncoding();
     void encodingOfTheNewOrder_data();
     void encodingOfTheNewOrder();
+    void missingRemaindersInTheNewOrder();
     void forcedBackup_data();
     void forcedBackup();
     void makesTheMonthlyBackupWhenDue();
@@ -470,6 +471,33 @@ void TestSort::encodingOfTheNewOrder()
     const QByteArray bytes = ReadBytes(FSettings->LastFile());
     QCOMPARE(bytes, ReadBytes(again));
     QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), utf8);
+}
+
+void TestSort::missingRemaindersInTheNewOrder()
+{
+    // The entries lacking a remainder category are listed after the save,
+    // in the sorted order, with their dates and descriptions as they read back.
+    const auto entry = [](const char *date, const char *cat, const char *desc) {
+        return CommaText({date, " ", cat, desc, " ", "1.00", " ", "0"});
+    };
+    open({entry("2025-02-01", "A=1;B", "fine"), entry("2025-01-01", "B=2;C=1", "first"),
+          entry("2025-02-15", "Food", "plain"), entry("2025-03-01", "A=1;", "third")});
+    FDoc->Table().SetCell(colDate, 4, QString());   // read back as a space, listed first
+    int messages = 0;
+    QByteArray fileAtMessage;
+    FPrompts->onMessage = [&](const FakePrompts::Message &) {
+        ++messages;
+        fileAtMessage = ReadBytes(FSettings->LastFile());
+    };
+
+    FDoc->SortByDate(false);
+
+    QCOMPARE(messages, 1);
+    QCOMPARE(FPrompts->last().caption, QStringLiteral("Multi-Category Errors"));
+    QCOMPARE(FPrompts->last().text, QStringLiteral("The following entries are missing remainder categories:\r\n"
+                                                   "  third: A=1;\r\n2025-01-01 first: B=2;C=1"));
+    QCOMPARE(column(colDesc), (QStringList{"third", "first", "fine", "plain"}));
+    QCOMPARE(fileAtMessage, ReadBytes(FSettings->LastFile()));   // saved before the message
 }
 
 void TestSort::forcedBackup_data()
