@@ -572,12 +572,15 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
     } else {
         std::vector<char> buf(size);
         char *d = buf.data();
-        std::memcpy(d, before.latin1().data(), size_t(b));
+        // An empty part has no bytes to copy (and no address).
+        if (b > 0)
+            std::memcpy(d, before.latin1().data(), size_t(b));
         d += b;
         const char16_t *t = text.utf16();
         for (quint32 k = 0; k < tn; ++k)
             *d++ = char(t[k]);
-        std::memcpy(d, after.latin1().data(), size_t(after.size()));
+        if (!after.isEmpty())
+            std::memcpy(d, after.latin1().data(), size_t(after.size()));
         r = TRow::Own(buf.data(), size, false, ends);
     }
     Changed(row, row, col, col);
