@@ -14,6 +14,7 @@
 #include <array>
 class TLineEncoder;
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Column indexes.
@@ -243,8 +244,44 @@ private:
 
     // Declared before the rows, which point into them, so that they go last.
     std::vector<std::shared_ptr<char[]>> FBlocks;
-    char *FBlockPos = nullptr;
-    qsizetype FBlockLeft = 0;
+    // The free room at the end of the last block belongs to this table
+    // alone: a copy shares the blocks' text but starts a block of its own
+    // for what it adds, so that neither writes over the other's new rows.
+    template <typename T>
+    struct TOwnRoom {
+        T value{};
+        TOwnRoom() = default;
+        TOwnRoom(const TOwnRoom &) {}
+        TOwnRoom(TOwnRoom &&o) noexcept : value(std::exchange(o.value, T{})) {}
+        TOwnRoom &operator=(const TOwnRoom &)
+        {
+            value = T{};
+            return *this;
+        }
+        TOwnRoom &operator=(TOwnRoom &&o) noexcept
+        {
+            value = std::exchange(o.value, T{});
+            return *this;
+        }
+        TOwnRoom &operator=(T v)
+        {
+            value = v;
+            return *this;
+        }
+        operator T() const { return value; }
+        TOwnRoom &operator+=(qsizetype n)
+        {
+            value += n;
+            return *this;
+        }
+        TOwnRoom &operator-=(qsizetype n)
+        {
+            value -= n;
+            return *this;
+        }
+    };
+    TOwnRoom<char *> FBlockPos;
+    TOwnRoom<qsizetype> FBlockLeft;
     std::vector<TRow> FRows;
     std::vector<char16_t> FScratch;
     int FUpdating = 0;

@@ -82,6 +82,7 @@ private slots:
     void longRows();
     void setCellText_data();
     void setCellText();
+    void copiesStayApart();
 };
 
 void TestByteCells::lineAtEveryOffset_data()
@@ -445,6 +446,26 @@ void TestByteCells::setCellText()
             QCOMPARE(RowLine(t, row), CellsLine(rows.at(row - 1)));
         }
     }
+}
+
+void TestByteCells::copiesStayApart()
+{
+    // Two copies of a loaded table each read further lines into rows of
+    // their own: neither sees the other's.
+    TRegisterTable t;
+    t.ReserveText(4096);
+    t.AppendAnsiLineRow("2024-01-01,1,Rent,first,*,1.00,,-1.00");
+    TRegisterTable copy = t;
+    t.AppendAnsiLineRow("2024-01-02,2,Food,\"in the table\",,2.00,,-3.00");
+    copy.AppendAnsiLineRow("2024-01-02,2,Food,\"in the copy!\",,2.00,,-3.00");
+    t.AppendLineRow(u"2024-01-03,3,Gas,table,,3.00,,-6.00");
+    copy.AppendLineRow(u"2024-01-03,3,Gas,copy,,3.00,,-6.00");
+    QCOMPARE(t.Cell(colDesc, 3), QStringLiteral("in the table"));
+    QCOMPARE(copy.Cell(colDesc, 3), QStringLiteral("in the copy!"));
+    QCOMPARE(t.Cell(colDesc, 4), QStringLiteral("table"));
+    QCOMPARE(copy.Cell(colDesc, 4), QStringLiteral("copy"));
+    QCOMPARE(t.Cell(colDesc, 2), QStringLiteral("first"));
+    QCOMPARE(copy.Cell(colDesc, 2), QStringLiteral("first"));
 }
 
 QTEST_GUILESS_MAIN(TestByteCells)
