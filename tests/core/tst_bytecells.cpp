@@ -6,6 +6,7 @@
 // the file format asks for: the scans go 16 bytes at a time, so the cases
 // put every character that matters at every offset of a block.
 #include "RegisterFixture.h"
+#include "register/CheckNumber.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
 #include "support/TextFile.h"
@@ -83,6 +84,10 @@ private slots:
     void setCellText_data();
     void setCellText();
     void copiesStayApart();
+    void cellTextAsWide_data();
+    void cellTextAsWide();
+    void cellTextCompare();
+    void checkNumberWithNoBreakSpace();
 };
 
 void TestByteCells::lineAtEveryOffset_data()
@@ -466,6 +471,77 @@ void TestByteCells::copiesStayApart()
     QCOMPARE(copy.Cell(colDesc, 4), QStringLiteral("copy"));
     QCOMPARE(t.Cell(colDesc, 2), QStringLiteral("first"));
     QCOMPARE(copy.Cell(colDesc, 2), QStringLiteral("first"));
+}
+
+void TestByteCells::cellTextAsWide_data()
+{
+    QTest::addColumn<QByteArray>("bytes");   // Latin-1
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("plain") << QByteArray("Food");
+    QTest::newRow("ASCII blanks") << QByteArray(" \t\r\nx y\x0b\x0c ");
+    QTest::newRow("no-break spaces") << QByteArray("\xa0x\xa0y\xa0");
+    QTest::newRow("only a no-break space") << QByteArray("\xa0");
+    QTest::newRow("controls 28 to 31") << QByteArray("\x1cx\x1f");
+    QTest::newRow("letters above 127") << QByteArray(" Caf\xe9 \xff\xb5 ");
+    QTest::newRow("NUL") << QByteArray("\0x\0", 3);
+}
+
+void TestByteCells::cellTextAsWide()
+{
+    // One-byte cell text answers as the same text in UTF-16 does.
+    QFETCH(QByteArray, bytes);
+    const QLatin1StringView latin(bytes.constData(), bytes.size());
+    const QString wide(latin);
+    const TCellText a(latin), w{QStringView(wide)};
+    QVERIFY(a.isLatin1());
+    QCOMPARE(a.toString(), wide);
+    const TWideText widened(a);
+    QCOMPARE(widened.view(), QStringView(wide));
+    QCOMPARE(a.trimmed().toString(), QStringView(wide).trimmed().toString());
+    QCOMPARE(a.trimmed().toString(), w.trimmed().toString());
+    QCOMPARE(a.isAscii(), w.isAscii());
+    for (const char16_t c : {u' ', u'x', u'\u00a0', u'\u00e9', u'\u0100', u'\0'}) {
+        QCOMPARE(a.indexOf(c), QStringView(wide).indexOf(QChar(c)));
+        QCOMPARE(a.indexOf(c, 1), w.indexOf(c, 1));
+    }
+    for (qsizetype from = 0; from <= a.size(); ++from)
+        QCOMPARE(a.mid(from, 2).toString(), wide.mid(from, 2));
+    QCOMPARE(a.left(3).toString(), wide.left(3));
+}
+
+void TestByteCells::cellTextCompare()
+{
+    // Every pair of characters a row keeps in one byte compares as in
+    // UTF-16, with and without case, one-byte against one-byte or UTF-16.
+    const auto sign = [](int x) { return (x > 0) - (x < 0); };
+    for (int i = 1; i < 256; ++i) {
+        for (int j = 1; j < 256; ++j) {
+            if ((i & 0xE0) == 0x80 || (j & 0xE0) == 0x80)
+                continue;
+            const char ci = char(i), cj = char(j);
+            const QLatin1StringView li(&ci, 1), lj(&cj, 1);
+            const QString wi(li), wj(lj);
+            for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+                const int want = sign(QStringView(wi).compare(QStringView(wj), cs));
+                QVERIFY2(sign(TCellText(li).compare(TCellText(lj), cs)) == want,
+                         qPrintable(QStringLiteral("%1 %2 %3").arg(i, 0, 16).arg(j, 0, 16).arg(int(cs))));
+                QVERIFY(sign(TCellText(li).compare(QStringView(wj), cs)) == want);
+                QVERIFY(sign(TCellText(QStringView(wi)).compare(lj, cs)) == want);
+            }
+        }
+    }
+}
+
+void TestByteCells::checkNumberWithNoBreakSpace()
+{
+    // A check number with a no-break space about it counts, whether its row
+    // is kept in one byte a character or in UTF-16.
+    for (const QByteArray &rest : {QByteArray(",x"), QByteArray(",\x80")}) {
+        TRegisterTable t;
+        t.AppendAnsiLineRow("2024-01-02,\xa0" "205\xa0" + rest);
+        t.AppendAnsiLineRow("2024-01-03,204" + rest);
+        QCOMPARE(HighestCheckNumber(t), QStringLiteral("205"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestByteCells)
