@@ -132,8 +132,71 @@ bool ParseAmount(QStringView text, TAmount &value)
     return true;
 }
 
+namespace {
+
+// The usual amount text read quickly, commas left out as ReadAmountText
+// leaves them out: blanks, a sign, at most 14 digits, a point and at most
+// four more, blanks. Returns false for anything else (the full reading
+// then decides), so that the result is always the full reading's.
+template <typename Char>
+bool ReadPlainAmount(const Char *s, qsizetype n, TAmount &value)
+{
+    qsizetype i = 0;
+    auto skipCommas = [&] {
+        while (i < n && s[i] == Char(','))
+            ++i;
+    };
+    skipCommas();
+    while (i < n && (s[i] == Char(' ') || s[i] == Char(','))) 
+        ++i;
+    bool negative = false;
+    if (i < n && (s[i] == Char('+') || s[i] == Char('-'))) {
+        negative = s[i] == Char('-');
+        ++i;
+    }
+    u64 count = 0;
+    int digits = 0, decimals = 0;
+    for (; i < n; ++i) {
+        const Char c = s[i];
+        if (c >= Char('0') && c <= Char('9')) {
+            if (++digits > 14)
+                return false;
+            count = count * 10 + u64(c - Char('0'));
+        } else if (c != Char(',')) {
+            break;
+        }
+    }
+    if (i < n && s[i] == Char('.')) {
+        for (++i; i < n; ++i) {
+            const Char c = s[i];
+            if (c >= Char('0') && c <= Char('9')) {
+                if (++decimals > 4)
+                    return false;
+                count = count * 10 + u64(c - Char('0'));
+            } else if (c != Char(',')) {
+                break;
+            }
+        }
+    }
+    if (digits + decimals == 0)
+        return false;
+    while (i < n && (s[i] == Char(' ') || s[i] == Char(',')))
+        ++i;
+    if (i != n)
+        return false;
+    static constexpr u64 kScale[5] = {10000, 1000, 100, 10, 1};
+    count *= kScale[decimals];
+    value = negative ? TAmount(u64(0) - count) : TAmount(count);
+    return true;
+}
+
+} // namespace
+
 TAmount ReadAmountText(QStringView text)
 {
+    TAmount quick = 0;
+    if (ReadPlainAmount(text.utf16(), text.size(), quick))
+        return quick;
     TAmount v = 0;
     if (!text.contains(u',')) {
         if (ParseAmount(text, v))
@@ -153,7 +216,9 @@ TAmount ReadAmountText(TCellText text)
 {
     if (!text.isLatin1())
         return ReadAmountText(text.utf16());
-    // An amount is short: widened on the stack.
+    TAmount quick = 0;
+    if (ReadPlainAmount(reinterpret_cast<const unsigned char *>(text.latin1().data()), text.size(), quick))
+        return quick;
     const TWideText wide(text);
     return ReadAmountText(wide.view());
 }

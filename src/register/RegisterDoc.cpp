@@ -15,14 +15,18 @@ bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1Str
 
 // Builds a table from the lines of a file. The first line alone decides
 // whether the file has the older seven-field layout; then the user is asked
-// whether to convert. A Windows-1252 file is read straight from its bytes.
+// whether to convert, unless the answer is known (a second reading). A
+// Windows-1252 file is read straight from its bytes.
 template <typename Reader>
-bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTable &into, bool &upgraded)
+bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTable &into, bool &upgraded,
+               const bool *knownUpgrade = nullptr)
 {
     upgraded = false;
     QStringView line;
     bool have = reader.Next(line);
-    if (have) {
+    if (have && knownUpgrade) {
+        upgraded = *knownUpgrade;
+    } else if (have) {
         int fields = 0;
         ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView) { ++fields; });
         if (fields == 7) {
@@ -142,8 +146,16 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     // a change at the next save, never the other way round.
     const TFileIdentity identity = TFileIdentity::Of(file);
     try {
-        TTextFileReader reader(file);
+        TTextFileReader reader(file, TTextFileReader::TPasses::One);
         accepted = FillTable(reader, file, Owner(), fresh, upgraded);
+        if (accepted && reader.TurnedOutUtf8()) {
+            // Read as Windows-1252, the file proved to be UTF-8 at its end:
+            // it is read again as UTF-8.
+            fresh.ResetEmpty();
+            TTextFileReader again(file);
+            const bool answer = upgraded;
+            accepted = FillTable(again, file, Owner(), fresh, upgraded, &answer);
+        }
     } catch (const AppError &) {
         // The shown table no longer matches the current file, so it must
         // never be saved over it.

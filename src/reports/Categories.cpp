@@ -95,6 +95,11 @@ inline char16_t Fold(char16_t c)
 
 } // namespace
 
+bool IsRefundCategory(TCellText cat, bool categoryRefunds)
+{
+    return categoryRefunds && !cat.isEmpty() && cat != kIncomeCategory;
+}
+
 bool IsRefundCategory(QStringView cat, bool categoryRefunds)
 {
     return categoryRefunds && !cat.isEmpty() && cat != kIncomeCategory;

@@ -34,6 +34,7 @@ struct TEntryClass {
 TEntryClass ClassifyEntry(const TRegisterTable &table, int row, bool categoryRefunds);
 // Whether a deposit with the (trimmed) category cell cat is a refund.
 bool IsRefundCategory(QStringView cat, bool categoryRefunds);
+bool IsRefundCategory(TCellText cat, bool categoryRefunds);
 
 // The items of a category text: delimited text with ";" as the delimiter
 // (a blank also ends an unquoted item; a trailing ";" adds an empty item).

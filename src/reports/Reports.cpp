@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <array>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -37,6 +38,13 @@ class TGroups {
 public:
     TCategoryTable &Get(QStringView key) { return FTables[size_t(IndexOf(key))]; }
     // The index of the group of that key, made when there is none.
+    int IndexOf(TCellText key)
+    {
+        if (FLast >= 0 && key == FKeys[size_t(FLast)])
+            return FLast;
+        const TWideText wide(key);
+        return IndexOf(wide.view());
+    }
     int IndexOf(QStringView key)
     {
         // Entries of one month usually follow each other.
@@ -122,34 +130,40 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
     QHash<QStringView, int> nameIds;
     std::vector<QString> names;
     std::vector<std::vector<int>> rowOf;   // month, name number -> row of the month's table
-    auto plainName = [](QStringView name) {
+    auto plainName = [](TCellText name) {
         if (name.isEmpty())
             return false;
-        for (const QChar c : name) {
-            const char16_t u = c.unicode();
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const char16_t u = name.at(i);
             if (u <= 32 || u == u';' || u == u'"' || u == u'=')
                 return false;
         }
         return true;
     };
+    // The names met last, by a cheap mix of their length and some of their
+    // characters: a repeated name is found without hashing it.
+    std::array<int, 256> recent;
+    recent.fill(-1);
+    auto mix = [](TCellText t) {
+        const qsizetype n = t.size();
+        return size_t(size_t(n) * 131 + t.at(0) * 31u + t.at(n / 2) * 7u + t.at(n - 1)) & 255;
+    };
     for (int row = 1; row < table.RowCount(); ++row) {
-        const TWideText monthKey(table.CellView(colDate, row).left(7));
-        const int m = months.IndexOf(monthKey);
+        const int m = months.IndexOf(table.CellView(colDate, row).left(7));   // the month key
         TCategoryTable &month = months.Table(m);
         // The entry as ClassifyEntry sees it.
-        const TWideText catText(TrimBlanks(table.CellView(colCat, row)));
-        const QStringView cat = catText;
+        const TCellText cat = TrimBlanks(table.CellView(colCat, row));
         const TCellText payment = table.CellView(colPayment, row);
-        QStringView name;
+        TCellText name;
         TAmount amount = 0;
         if (IsPaymentText(payment)) {
-            name = cat.isEmpty() ? QStringView(kUnknownCategory) : cat;
+            name = cat.isEmpty() ? TCellText(QStringView(kUnknownCategory)) : cat;
             amount = ReadAmountText(payment);
         } else if (IsRefundCategory(cat, refunds)) {
             name = cat;
             amount = NegateAmount(ReadAmountText(table.CellView(colDeposit, row)));
         } else {
-            name = kIncomeCategory;
+            name = QStringView(kIncomeCategory);
             amount = ReadAmountText(table.CellView(colDeposit, row));
         }
         if (!plainName(name)) {
@@ -161,14 +175,19 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
             }
             continue;
         }
-        auto it = nameIds.constFind(name);
-        if (it == nameIds.constEnd()) {
-            // The key is the kept copy: the cell's own text may be a
-            // widened one that goes with this entry.
-            names.push_back(name.toString());
-            it = nameIds.insert(QStringView(names.back()), int(names.size() - 1));
+        int &seen = recent[mix(name)];
+        if (seen < 0 || name != names[size_t(seen)]) {
+            const TWideText wide(name);
+            auto it = nameIds.constFind(wide.view());
+            if (it == nameIds.constEnd()) {
+                // The key is the kept copy: the widened text goes with
+                // this entry.
+                names.push_back(wide.view().toString());
+                it = nameIds.insert(QStringView(names.back()), int(names.size() - 1));
+            }
+            seen = *it;
         }
-        const int id = *it;
+        const int id = seen;
         const QString &text = names[size_t(id)];
         nameWidth = qMax(nameWidth, int(text.size()));
         if (size_t(m) >= rowOf.size())

@@ -471,7 +471,42 @@ qsizetype TTextFileReader::ReadSome(char *to, qsizetype max)
     return got;
 }
 
-TTextFileReader::TTextFileReader(const QString &path)
+void TTextFileReader::Track(qsizetype from)
+{
+    auto *p = reinterpret_cast<const unsigned char *>(FBuf.constData());
+    if (const void *nul = std::memchr(p + from, 0, size_t(FLen - from))) {
+        FLen = static_cast<const unsigned char *>(nul) - p;   // a NUL ends the text
+        FLeft = 0;
+    }
+    qsizetype at = from;
+    if (FUtf8 && FCarried) {
+        // A sequence begun at the end of the last block.
+        while (FCarried < 4 && at < FLen)
+            FCarry[FCarried++] = p[at++];
+        bool multi = false;
+        const qsizetype done = CheckUtf8(FCarry, FCarried, multi);
+        FMulti |= multi;
+        if (done < 0 || (done == 0 && at < FLen) || (done == 0 && FCarried == 4)) {
+            FUtf8 = false;
+        } else if (done > 0) {
+            at -= FCarried - done;   // bytes taken beyond the sequence go back
+            FCarried = 0;
+        }
+    }
+    if (FUtf8 && !FCarried) {
+        bool multi = false;
+        const qsizetype done = CheckUtf8(p + at, FLen - at, multi);
+        FMulti |= multi;
+        if (done < 0) {
+            FUtf8 = false;
+        } else {
+            FCarried = int(FLen - at - done);
+            std::memcpy(FCarry, p + at + done, size_t(FCarried));
+        }
+    }
+}
+
+TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
     : FFile(new TFile), FShown(QDir::toNativeSeparators(path))
 {
     std::unique_ptr<TFile> guard(FFile);   // until the constructor has finished
@@ -524,6 +559,25 @@ TTextFileReader::TTextFileReader(const QString &path)
         FTextSize = FWide.size();
         const qsizetype lf = FWide.count(u'\n');
         FLineEstimate = (lf ? lf : FWide.count(u'\r')) + 1;
+        guard.release();
+        return;
+    }
+
+    if (passes == TPasses::One && !marked && !sequential) {
+        // Read once, as it comes; the sizes are estimated from the file's
+        // size and the lines of the first block.
+        const qint64 size = FFile->f.size();
+        FOnePass = true;
+        FPos = begin;
+        FLen = got;
+        FLeft = atEnd ? 0 : std::max<qint64>(0, size - got);
+        Track(begin);
+        FWhole = FLeft == 0;
+        FTextSize = std::max<qint64>(FLen - begin, size - begin);
+        const qsizetype firstLines = std::max(CountByte(p + begin, FLen - begin, '\n'),
+                                              CountByte(p + begin, FLen - begin, '\r'));
+        const double perByte = double(firstLines + 1) / double(std::max<qsizetype>(1, FLen - begin));
+        FLineEstimate = qsizetype(perByte * double(FTextSize) * 1.05) + 16;
         guard.release();
         return;
     }
@@ -613,6 +667,8 @@ bool TTextFileReader::Refill()
     const qsizetype got = ReadSome(FBuf.data() + FLen, std::min(FLeft, FBuf.size() - FLen));
     FLen += got;
     FLeft = got > 0 ? FLeft - got : 0;   // a file that got shorter ends here
+    if (FOnePass && got > 0)
+        Track(FLen - got);
     return got > 0;
 }
 

@@ -98,7 +98,11 @@ private:
 // opened or read, also from Next.
 class TTextFileReader {
 public:
-    explicit TTextFileReader(const QString &path);
+    // One pass: a file without a mark is read once, as Windows-1252, and
+    // whether it is UTF-8 after all is known only once every line has been
+    // read (TurnedOutUtf8). Otherwise a first pass decides the encoding.
+    enum class TPasses { Two, One };
+    explicit TTextFileReader(const QString &path, TPasses passes = TPasses::Two);
     ~TTextFileReader();
     TTextFileReader(const TTextFileReader &) = delete;
     TTextFileReader &operator=(const TTextFileReader &) = delete;
@@ -113,9 +117,15 @@ public:
     bool Next(QStringView &line);
     // The next line's bytes, undecoded (Windows-1252 and UTF-8 only).
     bool NextBytes(QByteArrayView &line);
+    // In one pass, after the last line: the file is UTF-8, and what was
+    // read as Windows-1252 must be read again as UTF-8.
+    bool TurnedOutUtf8() const { return FOnePass && FUtf8 && FMulti && !FCarried; }
 
 private:
     void Fail(int err);
+    // One pass: notes a NUL (the end of the text) and whether the bytes are
+    // still UTF-8, for bytes just read at FBuf[from, FLen).
+    void Track(qsizetype from);
     qsizetype ReadSome(char *to, qsizetype max);
     bool Refill();
 
@@ -132,6 +142,10 @@ private:
     QString FWide;               // UTF-16 files: the whole decoded text
     qsizetype FWidePos = 0;
     QString FLine;
+    bool FOnePass = false;
+    bool FUtf8 = true, FMulti = false;   // one pass: what the bytes so far are
+    unsigned char FCarry[4] = {};       // a UTF-8 sequence cut by a block's end
+    int FCarried = 0;
 };
 
 // Reads a whole file; throws EFileError when it cannot be opened or read.

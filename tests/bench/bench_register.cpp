@@ -329,8 +329,8 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     print("load", [&] { return Time(runs, {}, [&] { doc.LoadRegister(work); }); });
     // The entry panel's completion data: built once per load, then one
     // look-up per key typed into the description box.
-    print("quickfill_build", Time(runs, {}, [&] { TQuickFill fill(doc.Table()); }));
-    {
+    print("quickfill_build", [&] { return Time(runs, {}, [&] { TQuickFill fill(doc.Table()); }); });
+    if (Wanted("quickfill_type")) {
         TQuickFill fill(doc.Table());
         print("quickfill_type", Time(runs, {}, [&] {
                   fill.Descriptions(u"h", TQuickFillLimit);

@@ -56,6 +56,7 @@ class TestAmounts : public QObject {
 private slots:
     void readAmount_data();
     void readAmount();
+    void readAmountQuickPathAgrees();
     void writeAmount_data();
     void writeAmount();
     void separatorsIgnoreLocale();
@@ -346,4 +347,32 @@ void TestAmounts::multiCategoryMessageAfterSave()
 }
 
 QTEST_GUILESS_MAIN(TestAmounts)
+// The quick reading of the usual amount texts must give what the full
+// reading gives (every comma removed, then ParseAmount), for UTF-16 and for
+// one-byte cell text alike: random texts of the characters an amount is
+// made of.
+void TestAmounts::readAmountQuickPathAgrees()
+{
+    const char alphabet[] = " +-0123456789.,,e0";
+    quint64 state = 14;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return unsigned(state >> 33);
+    };
+    for (int k = 0; k < 200000; ++k) {
+        QByteArray text;
+        const unsigned length = next() % 24;
+        for (unsigned i = 0; i < length; ++i)
+            text.append(alphabet[next() % (sizeof alphabet - 1)]);
+        QString stripped = QString::fromLatin1(text);
+        stripped.remove(QLatin1Char(','));
+        TAmount expected = 0;
+        if (!ParseAmount(stripped, expected))
+            expected = kUnreadableAmount;
+        const QString wide = QString::fromLatin1(text);
+        QCOMPARE(ReadAmountText(QStringView(wide)), expected);
+        QCOMPARE(ReadAmountText(TCellText(QLatin1StringView(text))), expected);
+    }
+}
+
 #include "tst_amounts.moc"

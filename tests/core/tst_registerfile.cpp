@@ -116,6 +116,7 @@ private slots:
     void loadedRowsChangeAlone();
 
     void upgradeAccepted();
+    void upgradeOfUtf8AskedOnce();
     void upgradeDeclinedForAnotherFile();
     void upgradeDeclinedForCurrentFileAtStartUp();
     void failedReadOfCurrentFile();
@@ -544,6 +545,21 @@ void TestRegisterFile::upgradeAccepted()
                                          ",,,,,,,\r\n"
                                          "2023-12-03,100,\" \",Rent,\" \",400.00,\" \",100.00\r\n"));
     QVERIFY(!f.doc.FDirty);
+}
+
+// A file without a mark is read as Windows-1252 first; one that proves to be
+// UTF-8 is read again, and the upgrade question is still asked only once.
+void TestRegisterFile::upgradeOfUtf8AskedOnce()
+{
+    TDocFixture f;
+    f.prompts.answer(TModalResult::mrOk);
+    const QString path = f.dir.filePath(QStringLiteral("old.lb"));
+    WriteBytes(path, "2023-12-01,,Caf\xc3\xa9,*,,500.00,500.00\r\n2023-12-03,100,\"\xe2\x82\xac rent\",,400.00,,100.00\r\n");
+    f.doc.LoadRegister(path);
+    QCOMPARE(f.prompts.count(), 1);
+    QCOMPARE(Rows(f.doc.Table()),
+             (TRows{{"2023-12-01", " ", " ", QStringLiteral("Caf\u00e9"), "*", " ", "500.00", "500.00"},
+                    {"2023-12-03", "100", " ", QStringLiteral("\u20ac rent"), " ", "400.00", " ", "100.00"}}));
 }
 
 void TestRegisterFile::upgradeDeclinedForAnotherFile()

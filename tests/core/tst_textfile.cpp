@@ -329,6 +329,19 @@ void TestTextFile::blockBoundaries()
     const QStringList expected = ReaderLines(bytes);
     QCOMPARE(lines.size(), expected.size());
     QVERIFY(lines == expected);
+
+    // Read once, the same lines when the file is not UTF-8 without a mark;
+    // when it is, the reader says so once the last line is read.
+    TTextFileReader once(path, TTextFileReader::TPasses::One);
+    QStringList onceLines;
+    QStringView line;
+    while (once.Next(line))
+        onceLines.append(line.toString());
+    const bool marked = bytes.startsWith("\xef\xbb\xbf");
+    QCOMPARE(once.TurnedOutUtf8(), encoding == TTextEncoding::Utf8 && !marked);
+    if (!once.TurnedOutUtf8())
+        QVERIFY(onceLines == expected);
+    QVERIFY(once.EstimateLines() >= 1);
 }
 
 void TestTextFile::readErrors()
