@@ -205,6 +205,8 @@ void TestByteCells::fileBothWays_data()
         << a + q + a << QStringLiteral("\u00c3\u00a9") << "nnn" << true;
     QTest::newRow("1252, UTF-8 look-alike after a lone 0xE9")
         << a + e + q << QStringLiteral("\u00c3\u00a9") << "nnn" << false;
+    QTest::newRow("1252, a lone 0xE9 after a UTF-8 look-alike")
+        << a + "x,\xc3\xa9\r\n" + q + e << none << "nnnn" << false;
     QTest::newRow("UTF-8 with mark, above U+00FF in the last line")
         << bom + a + u8e + q + "2024-01-05,,,\xc4\x81,,,,\r\n" << none << "nnnw" << true;
     QTest::newRow("UTF-8 with mark, U+0080 in the last line")
@@ -224,6 +226,24 @@ void TestByteCells::fileBothWays_data()
         << bom + "\xc3\xbf\xc3\xbex,1\r\n" + a << none << "nn" << true;
     QTest::newRow("UTF-8, a mark look-alike later in the line")
         << bom + "x\xc3\xbf\xc3\xbe,1\r\n" + a << none << "nn" << false;
+    // A NUL ends the text; a file without a mark that proves to be UTF-8
+    // only in its last line, or across the end of a read block, is UTF-8.
+    QTest::newRow("1252, a NUL ends the text") << a + e + QByteArray("x,\xe9\0y\r\n", 7) + e << none << "nnn" << false;
+    QTest::newRow("UTF-8 without mark, only the last line after 5 MiB")
+        << a.repeated(100000) + "x,\xc3\xa9" << none << QString(100000, u'n') + u'n' << false;
+    QTest::newRow("UTF-8 without mark, broken in the last line after 5 MiB")
+        << a + u8e.repeated(100000) + "x,\xc3" << none << QString(100002, u'n') << false;
+    const qsizetype block = qsizetype(4) << 20;
+    for (const qsizetype at : {block - 1, block, block + 1}) {
+        QByteArray head = a.repeated(block / a.size() + 2);
+        head.truncate(at - 12);
+        head += "\r\n2024,Caf";   // 12 bytes; the next character straddles the block's end
+        const int lines = int(head.count('\n')) + 2;
+        QTest::addRow("UTF-8 without mark, a sequence at %lld", qlonglong(at - block))
+            << head + "\xc4\x81,x\r\n" + u8e << none << QString(lines - 2, u'n') + "wn" << true;
+        QTest::addRow("1252, 0x80 at %lld", qlonglong(at - block))
+            << head + "\x80,x\r\n" + e << none << QString(lines - 2, u'n') + "wn" << false;
+    }
     // Lines longer than a read block (4 MiB) and than 65,535 characters.
     QTest::newRow("1252, a line longer than a read block")
         << a + "2024-01-05,,,\"" + QByteArray(5 << 20, 'x') + "\xe9\"\"z\",,,,\r\n" + e.chopped(2) << none << "nnn" << false;
