@@ -16,16 +16,26 @@
 
 namespace {
 
-// The line a save writes for the row, by itself.
-QByteArray RowLine(const TRegisterTable &t, int row)
+// The line a save writes for the row, by itself (in UTF-8 when the file
+// was found to need it).
+QByteArray RowLine(const TRegisterTable &t, int row, bool utf8 = false)
 {
     TLineEncoder enc;
+    if (utf8)
+        enc.FixEncoding(true);
     t.AddRowLine(row, enc);
     return enc.Take();
 }
 
 // The line the text encoder writes for these cells.
-QByteArray CellsLine(const QStringList &cells) { return EncodeLines({CommaText(cells)}); }
+QByteArray CellsLine(const QStringList &cells, bool utf8 = false)
+{
+    TLineEncoder enc;
+    if (utf8)
+        enc.FixEncoding(true);
+    enc.AddLine(CommaText(cells));
+    return enc.Take();
+}
 
 // How each entry row keeps its text: 'n' one byte a character, 'w' UTF-16,
 // '-' nothing at all.
@@ -81,6 +91,8 @@ private slots:
     void fileBothWays_data();
     void fileBothWays();
     void longRows();
+    void changedAtEveryOffset_data();
+    void changedAtEveryOffset();
     void setCellText_data();
     void setCellText();
     void copiesStayApart();
@@ -159,11 +171,14 @@ void TestByteCells::lineAtEveryOffset()
                 }
                 const QString storage(3, empty ? u'-' : fits ? u'n' : u'w');
                 QVERIFY2(Storage(t) == storage, qPrintable(what + u' ' + Storage(t)));
-                const QByteArray expected = CellsLine(cells);
-                for (int r = 1; r <= 3; ++r)
-                    QVERIFY2(RowLine(t, r) == expected,
-                             qPrintable(QStringLiteral("row %1: %2\n got %3\nwant %4")
-                                            .arg(r).arg(what, Esc(RowLine(t, r)), Esc(expected))));
+                for (const bool utf8 : {false, true}) {
+                    const QByteArray expected = CellsLine(cells, utf8);
+                    for (int r = 1; r <= 3; ++r)
+                        QVERIFY2(RowLine(t, r, utf8) == expected,
+                                 qPrintable(QStringLiteral("row %1%2: %3\n got %4\nwant %5")
+                                                .arg(r).arg(utf8 ? " (UTF-8)" : "")
+                                                .arg(what, Esc(RowLine(t, r, utf8)), Esc(expected))));
+                }
             }
         }
     }
@@ -365,6 +380,67 @@ void TestByteCells::longRows()
     FDoc->LoadRegister();
     QCOMPARE(FDoc->Table().Cell(colDesc, 3), bigText + QStringLiteral("\u0101"));
     QCOMPARE(FDoc->Table().Cell(colCat, 1), quotedText);
+}
+
+void TestByteCells::changedAtEveryOffset_data()
+{
+    QTest::addColumn<QString>("special");
+    QTest::newRow("quote") << QStringLiteral("\"");
+    QTest::newRow("comma") << QStringLiteral(",");
+    QTest::newRow("space") << QStringLiteral(" ");
+    QTest::newRow("tab") << QStringLiteral("\t");
+    QTest::newRow("NUL") << QString(QChar(0));
+    QTest::newRow("byte 33") << QStringLiteral("!");
+    QTest::newRow("byte 127") << QStringLiteral("\u007f");
+    QTest::newRow("no-break space") << QStringLiteral("\u00a0");
+    QTest::newRow("e acute") << QStringLiteral("\u00e9");
+    QTest::newRow("y diaeresis") << QStringLiteral("\u00ff");
+}
+
+void TestByteCells::changedAtEveryOffset()
+{
+    // A change of the same length goes where the text lies, and the row is
+    // classified again: the special character at every offset from 0 to 33
+    // of every cell, of a row in a block, of a row of its own and of a row
+    // in UTF-16, is written as the text encoder writes the cells, and so
+    // again once the old text is back.
+    QFETCH(QString, special);
+    const int width = 40;
+    for (const int kind : {0, 1, 2}) {   // in a block, of its own, UTF-16
+        for (int col = 0; col < kRegisterCols; ++col) {
+            QStringList cells;
+            for (int c = 0; c < kRegisterCols; ++c)
+                cells << QString(width, QLatin1Char('a' + c));
+            if (kind == 2)
+                cells[(col + 1) % kRegisterCols][5] = QChar(0x20AC);
+            const QString line = CommaText(cells);
+            TRegisterTable t;
+            if (kind == 1) {
+                t.SetRowCommaText(1, line);
+            } else {
+                t.SetRowCommaText(1, u"x");
+                t.AppendLineRow(line);
+            }
+            const int row = kind == 1 ? 1 : 2;
+            QCOMPARE(t.RowCells(row), cells);
+            QCOMPARE(RowLine(t, row), CellsLine(cells));
+            for (int at = 0; at <= 33; ++at) {
+                QStringList changed = cells;
+                changed[col][at] = special.at(0);
+                const void *before = RowData(t, row);
+                t.SetCell(col, row, changed[col]);
+                QVERIFY(RowData(t, row) == before);
+                const QString where = QStringLiteral("kind %1 col %2 at %3").arg(kind).arg(col).arg(at);
+                QVERIFY2(t.RowCells(row) == changed, qPrintable(where));
+                for (const bool utf8 : {false, true})
+                    QVERIFY2(RowLine(t, row, utf8) == CellsLine(changed, utf8),
+                             qPrintable(where + u'\n' + Esc(RowLine(t, row, utf8)) + u'\n'
+                                        + Esc(CellsLine(changed, utf8))));
+                t.SetCell(col, row, cells[col]);
+                QVERIFY2(RowLine(t, row) == CellsLine(cells), qPrintable(where));
+            }
+        }
+    }
 }
 
 void TestByteCells::setCellText_data()
