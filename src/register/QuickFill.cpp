@@ -9,33 +9,6 @@
 
 #include <sys/mman.h>
 
-template <class T>
-void *TLargePageAlloc<T>::Allocate(size_t bytes)
-{
-    if (bytes >= (size_t(2) << 20)) {
-        void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        ::madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-        return p;
-    }
-    return ::operator new(bytes);
-}
-
-template <class T>
-void TLargePageAlloc<T>::Release(void *p, size_t bytes)
-{
-    if (bytes >= (size_t(2) << 20))
-        ::munmap(p, bytes);
-    else
-        ::operator delete(p);
-}
-
-template struct TLargePageAlloc<char16_t>;
-template struct TLargePageAlloc<quint64>;
-template struct TLargePageAlloc<qint32>;
 
 namespace {
 

@@ -9,6 +9,7 @@
 // in date order; new entries go last or into their date's place).
 // Descriptions and names compare without regard to case.
 #include "register/RegisterTable.h"
+#include "support/LargeAlloc.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,24 +17,9 @@
 #include <functional>
 #include <vector>
 
-// Storage for the large tables below: from 2 MB on mapped directly and
-// asked for large pages, since the index is read at random places and small
-// pages would cost a translation miss nearly every time.
-template <class T>
-struct TLargePageAlloc {
-    using value_type = T;
-    TLargePageAlloc() = default;
-    template <class U>
-    TLargePageAlloc(const TLargePageAlloc<U> &) {}
-    T *allocate(size_t n) { return static_cast<T *>(Allocate(n * sizeof(T))); }
-    void deallocate(T *p, size_t n) { Release(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const TLargePageAlloc<U> &) const { return true; }
-    template <class U>
-    bool operator!=(const TLargePageAlloc<U> &) const { return false; }
-    static void *Allocate(size_t bytes);
-    static void Release(void *p, size_t bytes);
-};
+// Storage for the large tables below: mapped directly and asked for large
+// pages, since the index is read at random places and small pages would cost
+// a translation miss nearly every time.
 template <class T>
 using TLargeVector = std::vector<T, TLargePageAlloc<T>>;
 

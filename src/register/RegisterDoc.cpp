@@ -42,8 +42,12 @@ bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTab
     into.ResetEmpty();
     const qsizetype lines = qBound(qsizetype(2), reader.EstimateLines() + 1, qsizetype(1) << 30);
     into.Reserve(int(lines));
-    // Every line's cells take at most its characters and one per cell.
-    into.ReserveText(reader.TextSize() + lines * (kRegisterCols + 1) + 64);
+    // Every line's cells take at most its characters and one per cell (the
+    // parts of a Windows-1252 file read at once have blocks of their own).
+    const bool inParts = std::is_same_v<Reader, TTextFileReader> && have
+                         && reader.Encoding() == TTextEncoding::Ansi && !upgraded;
+    if (!inParts)
+        into.ReserveText(reader.TextSize() + lines * (kRegisterCols + 1) + 64);
     QString rebuilt;
     // A line of the older layout gets an empty Category cell.
     auto upgrade = [&](QStringView &l) {
@@ -60,6 +64,13 @@ bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTab
         if (upgraded)
             upgrade(line);
         into.SetRowCommaText(1, line);
+    }
+    if constexpr (std::is_same_v<Reader, TTextFileReader>) {
+        if (have && reader.Encoding() == TTextEncoding::Ansi && !upgraded) {
+            into.AppendAnsiLines([&](QByteArray &part) { return reader.NextLines(part); }, lines);
+            into.SetCurrent(into.RowCount() - 1, colBalance);
+            return true;
+        }
     }
     if (have && reader.Encoding() == TTextEncoding::Ansi && !upgraded) {
         QByteArrayView bytes;

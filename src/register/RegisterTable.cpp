@@ -7,9 +7,13 @@
 #include <emmintrin.h>
 #endif
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <thread>
 #include <utility>
 
 const QStringList &TRegisterTable::HeaderTexts()
@@ -748,7 +752,7 @@ void TRegisterTable::PermuteRows(const std::vector<int> &order)
 {
     if (order.size() + 1 != FRows.size())
         return;
-    std::vector<TRow> rows;
+    std::vector<TRow, TLargePageAlloc<TRow>> rows;
     rows.reserve(FRows.size());
     rows.push_back(std::move(FRows.front()));
     for (const int from : order)
@@ -871,7 +875,7 @@ namespace {
 std::shared_ptr<char[]> NewBlock(qsizetype bytes)
 {
     const size_t size = size_t(bytes);
-    if (size >= (size_t(8) << 20)) {
+    if (size >= (size_t(1) << 20)) {
         void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
 #ifdef MADV_HUGEPAGE
@@ -888,6 +892,11 @@ std::shared_ptr<char[]> NewBlock(qsizetype bytes)
 char *TRegisterTable::BlockSpace(qsizetype size)
 {
     constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
+    if (FCopy.copied) {   // the free room is the other table's
+        FCopy.copied = false;
+        FBlockPos = nullptr;
+        FBlockLeft = 0;
+    }
     if (size + kReadSlack > FBlockLeft) {
         const qsizetype bytes = qMax(kBlockBytes, size + kReadSlack);
         std::shared_ptr<char[]> block = NewBlock(bytes);
@@ -951,6 +960,76 @@ void TRegisterTable::AppendAnsiLineRow(QByteArrayView line)
     FScratch.resize(size_t(AnsiParseRoom(n)));
     const qsizetype size = ParseAnsiCells(s, n, ends, FScratch.data());
     StoreParsed(row, FScratch.data(), size, ends);
+}
+
+void TRegisterTable::TrimText()
+{
+    if (!FBlockPos || FBlockLeft <= kReadSlack)
+        return;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(FBlockPos) + uintptr_t(kReadSlack) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(FBlockPos) + uintptr_t(FBlockLeft)) & ~(page - 1);
+    if (to > from) {
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        FBlockLeft = qsizetype(from - uintptr_t(FBlockPos));   // the rest is never written again
+    }
+}
+
+void TRegisterTable::AdoptRows(TRegisterTable &part)
+{
+    FRows.insert(FRows.end(), std::make_move_iterator(part.FRows.begin() + 2),
+                 std::make_move_iterator(part.FRows.end()));
+    FBlocks.insert(FBlocks.end(), part.FBlocks.begin(), part.FBlocks.end());
+    part.FRows.clear();
+    part.FBlocks.clear();
+}
+
+void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &next, qsizetype expectedRows)
+{
+    FRows.reserve(FRows.size() + size_t(std::max<qsizetype>(0, expectedRows)));
+    // One part into a table of its own, after its header and blank row.
+    auto read = [](QByteArray bytes) {
+        auto part = std::make_unique<TRegisterTable>();
+        const qsizetype n = bytes.size();
+        part->ReserveText(n + n / 4 + 4096);
+        part->FRows.reserve(size_t(n / 48 + 16));
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        for (qsizetype pos = 0; pos < n;) {
+            qsizetype i = FindLineBreak(p, pos, n);
+            part->AppendAnsiLineRow(QByteArrayView(p + pos, i - pos));
+            if (i < n && p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+                ++i;
+            pos = i + 1;
+        }
+        part->TrimText();
+        return part;
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    QByteArray bytes;
+    if (threads == 1) {
+        while (next(bytes)) {
+            auto part = read(std::move(bytes));
+            AdoptRows(*part);
+        }
+        return;
+    }
+    // The parts in the order of the file, a few being read at a time. A
+    // failure (of reading the file, or of memory) waits for the parts on
+    // their way, which the futures' ends do.
+    std::deque<std::future<std::unique_ptr<TRegisterTable>>> reading;
+    auto adoptFirst = [&] {
+        std::unique_ptr<TRegisterTable> part = reading.front().get();
+        reading.pop_front();
+        AdoptRows(*part);
+    };
+    while (next(bytes)) {
+        reading.push_back(std::async(std::launch::async, read, std::move(bytes)));
+        bytes = QByteArray();
+        while (reading.size() >= threads)
+            adoptFirst();
+    }
+    while (!reading.empty())
+        adoptFirst();
 }
 
 void TRegisterTable::AppendLineRow(QStringView line)

@@ -8,10 +8,12 @@
 // file keep their text in large shared blocks (no allocation per row); a
 // row that is changed later gets a buffer of its own.
 #include "support/CellText.h"
+#include "support/LargeAlloc.h"
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 class TLineEncoder;
 #include <memory>
 #include <utility>
@@ -109,6 +111,11 @@ public:
     void AppendLineRow(QStringView line);
     // The same for a line of Windows-1252 bytes, read without decoding it first.
     void AppendAnsiLineRow(QByteArrayView line);
+    // Appends a row for every line of Windows-1252 bytes given in parts of
+    // whole lines (next(part) gives the next part, false at the end), about
+    // expectedRows of them. The parts are read into rows on several threads
+    // at once; the rows come in the order of the lines.
+    void AppendAnsiLines(const std::function<bool(QByteArray &)> &next, qsizetype expectedRows);
 
     // Groups many cell changes into one notification (recalculation).
     void BeginUpdate();
@@ -241,48 +248,39 @@ private:
         FBlockLeft -= size;
     }
     bool BlocksOwnedAlone() const;
+    // Takes over the entry rows and the blocks of a table read from a part
+    // of a file.
+    void AdoptRows(TRegisterTable &part);
+    // Gives the pages of the current block that no row uses back to the
+    // system (a part of a file read into a block sized beforehand).
+    void TrimText();
 
     // Declared before the rows, which point into them, so that they go last.
     std::vector<std::shared_ptr<char[]>> FBlocks;
-    // The free room at the end of the last block belongs to this table
-    // alone: a copy shares the blocks' text but starts a block of its own
-    // for what it adds, so that neither writes over the other's new rows.
-    template <typename T>
-    struct TOwnRoom {
-        T value{};
-        TOwnRoom() = default;
-        TOwnRoom(const TOwnRoom &) {}
-        TOwnRoom(TOwnRoom &&o) noexcept : value(std::exchange(o.value, T{})) {}
-        TOwnRoom &operator=(const TOwnRoom &)
+    char *FBlockPos = nullptr;
+    qsizetype FBlockLeft = 0;
+    // A copy of the table shares the blocks' text but not the free room at
+    // the end of the last block: it starts a block of its own for what it
+    // adds (so does a table moved from), so that neither writes over the
+    // other's new rows.
+    struct TCopyMark {
+        bool copied = false;
+        TCopyMark() = default;
+        TCopyMark(const TCopyMark &) : copied(true) {}
+        TCopyMark(TCopyMark &&o) noexcept : copied(std::exchange(o.copied, true)) {}
+        TCopyMark &operator=(const TCopyMark &)
         {
-            value = T{};
+            copied = true;
             return *this;
         }
-        TOwnRoom &operator=(TOwnRoom &&o) noexcept
+        TCopyMark &operator=(TCopyMark &&o) noexcept
         {
-            value = std::exchange(o.value, T{});
-            return *this;
-        }
-        TOwnRoom &operator=(T v)
-        {
-            value = v;
-            return *this;
-        }
-        operator T() const { return value; }
-        TOwnRoom &operator+=(qsizetype n)
-        {
-            value += n;
-            return *this;
-        }
-        TOwnRoom &operator-=(qsizetype n)
-        {
-            value -= n;
+            copied = std::exchange(o.copied, true);
             return *this;
         }
     };
-    TOwnRoom<char *> FBlockPos;
-    TOwnRoom<qsizetype> FBlockLeft;
-    std::vector<TRow> FRows;
+    TCopyMark FCopy;
+    std::vector<TRow, TLargePageAlloc<TRow>> FRows;
     std::vector<char16_t> FScratch;
     int FUpdating = 0;
     bool FCurrentPending = false;  // the current cell moved during an update

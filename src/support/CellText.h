@@ -12,7 +12,27 @@
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Widens n one-byte characters at s into d, sixteen at a time.
+inline void WidenLatin1(const char *s, qsizetype n, char16_t *d)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = char16_t(static_cast<unsigned char>(s[i]));
+}
 
 class TCellText {
 public:
@@ -164,10 +184,9 @@ QStringView WideView(TCellText text, Buffer &buf)
     if (!text.isLatin1())
         return text.utf16();
     const QLatin1StringView s = text.latin1();
-    buf.resize(decltype(buf.size())(s.size()));
-    const auto *b = reinterpret_cast<const unsigned char *>(s.data());
-    for (qsizetype i = 0; i < s.size(); ++i)
-        buf[decltype(buf.size())(i)] = char16_t(b[i]);
+    if (qsizetype(buf.size()) < s.size())
+        buf.resize(decltype(buf.size())(std::max<qsizetype>(s.size(), 64)));   // grows only
+    WidenLatin1(s.data(), s.size(), buf.data());
     return QStringView(buf.data(), s.size());
 }
 
@@ -185,9 +204,7 @@ public:
         }
         const QLatin1StringView s = text.latin1();
         FBuf.resize(s.size());
-        const auto *b = reinterpret_cast<const unsigned char *>(s.data());
-        for (qsizetype i = 0; i < s.size(); ++i)
-            FBuf[i] = char16_t(b[i]);
+        WidenLatin1(s.data(), s.size(), FBuf.data());
         FView = QStringView(FBuf.constData(), FBuf.size());
     }
     TWideText(const TWideText &) = delete;

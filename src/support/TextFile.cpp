@@ -48,6 +48,8 @@ inline bool HasByte(quint64 w, unsigned char b)
     return ((x - kBytes01) & ~x & kBytes80) != 0;
 }
 
+} // namespace
+
 // Position of the first CR or LF in p[from, end), or end.
 qsizetype FindLineBreak(const unsigned char *p, qsizetype from, qsizetype end)
 {
@@ -70,6 +72,8 @@ qsizetype FindLineBreak(const unsigned char *p, qsizetype from, qsizetype end)
         ++i;
     return i;
 }
+
+namespace {
 
 inline char16_t AnsiChar(unsigned char c)
 {
@@ -690,6 +694,35 @@ bool TTextFileReader::NextBytes(QByteArrayView &line)
         if (i < FLen && p[i] == '\r' && i + 1 < FLen && p[i + 1] == '\n')
             ++i;
         FPos = std::min(i + 1, FLen);
+        return true;
+    }
+}
+
+bool TTextFileReader::NextLines(QByteArray &part)
+{
+    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
+        return false;
+    for (;;) {
+        if (FPos >= FLen && FLeft <= 0)
+            return false;
+        const auto *p = reinterpret_cast<const unsigned char *>(FBuf.constData());
+        qsizetype cut = FLen;
+        if (FLeft > 0) {
+            // Up to the last line break; a CR at the very end may be the
+            // first half of a CR LF, and waits for the next block.
+            qsizetype i = FLen;
+            if (i > FPos && p[i - 1] == '\r')
+                --i;
+            while (i > FPos && p[i - 1] != '\r' && p[i - 1] != '\n')
+                --i;
+            if (i == FPos) {
+                Refill();   // a line longer than what is in the buffer
+                continue;
+            }
+            cut = i;
+        }
+        part = QByteArray(FBuf.constData() + FPos, cut - FPos);
+        FPos = cut;
         return true;
     }
 }

@@ -59,6 +59,9 @@ void ForEachLine(QStringView text, Fn &&fn)
 }
 QStringList SplitLines(QStringView text);
 
+// Where the next CR or LF of p[from, end) is; end when there is none.
+qsizetype FindLineBreak(const unsigned char *p, qsizetype from, qsizetype end);
+
 // Windows-1252: the characters of the bytes 0x80 to 0x9F, and of any byte.
 extern const char16_t kAnsiHighChars[32];
 inline char16_t AnsiToChar(unsigned char c)
@@ -117,6 +120,11 @@ public:
     bool Next(QStringView &line);
     // The next line's bytes, undecoded (Windows-1252 and UTF-8 only).
     bool NextBytes(QByteArrayView &line);
+    // The next whole lines as they stand in the file, their breaks with
+    // them (the last line may have none), in a buffer of the caller's;
+    // false at the end. Windows-1252 and UTF-8 only; not to be mixed with
+    // NextBytes.
+    bool NextLines(QByteArray &part);
     // In one pass, after the last line: the file is UTF-8, and what was
     // read as Windows-1252 must be read again as UTF-8.
     bool TurnedOutUtf8() const { return FOnePass && FUtf8 && FMulti && !FCarried; }

@@ -115,6 +115,8 @@ private slots:
     void reloadKeepsBackupFlag();
     void loadedRowsChangeAlone();
 
+    void loadInParts_data();
+    void loadInParts();
     void upgradeAccepted();
     void upgradeOfUtf8AskedOnce();
     void upgradeDeclinedForAnotherFile();
@@ -545,6 +547,48 @@ void TestRegisterFile::upgradeAccepted()
                                          ",,,,,,,\r\n"
                                          "2023-12-03,100,\" \",Rent,\" \",400.00,\" \",100.00\r\n"));
     QVERIFY(!f.doc.FDirty);
+}
+
+// A large Windows-1252 file is read in parts of a few megabytes on several
+// threads: the rows must be those of reading it line by line, in order,
+// whatever stands at the edges of the parts.
+void TestRegisterFile::loadInParts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    auto rows = [](const char *breakText, qsizetype size) {
+        QByteArray b;
+        for (int i = 0; b.size() < size; ++i)
+            b += "2024-01-02," + QByteArray::number(i) + ",Food,\"Corner \xe9 Store\",*,12.00,\" \",-12.00"
+                 + breakText;
+        return b;
+    };
+    const qsizetype mb = qsizetype(1) << 20;
+    QTest::newRow("CR LF") << rows("\r\n", 14 * mb);
+    QTest::newRow("lone LF") << rows("\n", 14 * mb);
+    QTest::newRow("lone CR") << rows("\r", 14 * mb);
+    QTest::newRow("no break after the last line") << rows("\r\n", 9 * mb) + "2025-01-01,,x,y,,1.00,,";
+    QTest::newRow("empty lines") << rows("\r\n\r\n\n\r", 9 * mb);
+    QTest::newRow("a line longer than a part")
+        << rows("\r\n", 5 * mb) + "2025-01-01,," + QByteArray(9 * mb, 'x') + ",y\r\n" + rows("\r\n", 5 * mb);
+    QTest::newRow("a byte from 0x80 to 0x9F now and then")
+        << rows("\r\n", 3 * mb) + "2025-01-01,,\x80uro,y,,1.00,,\r\n" + rows("\r\n", 6 * mb);
+}
+
+void TestRegisterFile::loadInParts()
+{
+    QFETCH(QByteArray, bytes);
+    TDocFixture f;
+    const QString path = f.dir.filePath(QStringLiteral("large.lb"));
+    WriteBytes(path, bytes);
+    f.doc.LoadRegister(path);
+    TRegisterTable expected;
+    bool upgraded = false;
+    QVERIFY(f.doc.ReadRegisterBytes(path, bytes, expected, upgraded));
+    const TRegisterTable &t = f.doc.Table();
+    QCOMPARE(t.RowCount(), expected.RowCount());
+    for (int r = 0; r < t.RowCount(); ++r)
+        if (t.RowCells(r) != expected.RowCells(r))
+            QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(r)));
 }
 
 // A file without a mark is read as Windows-1252 first; one that proves to be
