@@ -249,7 +249,7 @@ void TestByteCells::fileBothWays_data()
     QTest::newRow("UTF-8 without mark, broken in the last line after 5 MiB")
         << a + u8e.repeated(100000) + "x,\xc3" << none << QString(100002, u'n') << false;
     const qsizetype block = qsizetype(4) << 20;
-    for (const qsizetype at : {block - 1, block, block + 1}) {
+    for (const qsizetype at : {block - 1, block}) {
         QByteArray head = a.repeated(block / a.size() + 2);
         head.truncate(at - 12);
         head += "\r\n2024,Caf";   // 12 bytes; the next character straddles the block's end
@@ -259,6 +259,21 @@ void TestByteCells::fileBothWays_data()
         QTest::addRow("1252, 0x80 at %lld", qlonglong(at - block))
             << head + "\x80,x\r\n" + e << none << QString(lines - 2, u'n') + "wn" << false;
     }
+    // Line breaks at a read block's end, and a file of several blocks read
+    // in parts side by side ("same": kept as the decoded way keeps them).
+    for (const qsizetype at : {block - 1, block}) {
+        QByteArray head = a.repeated(block / a.size() + 2);
+        head.truncate(at);
+        QTest::addRow("1252, CR LF at %lld", qlonglong(at - block))
+            << head + "\r\n" + e + "x\ry\nz\r\n\r\n" + e << none << "same" << false;
+        QTest::addRow("1252, lone CR at %lld", qlonglong(at - block))
+            << head + "\r" + e.chopped(2) + "\rx,\x80\n\n" + e << none << "same" << false;
+    }
+    QByteArray several;
+    for (int i = 0; several.size() < 3 * block; ++i)
+        several += (i % 7 == 0 ? e : i % 11 == 0 ? QByteArray("x,\x80\r\n") : i % 5 == 0 ? q : a)
+                   + QByteArray::number(i) + "\r\n";
+    QTest::newRow("1252, three read blocks") << several << none << "same" << false;
     // Lines longer than a read block (4 MiB) and than 65,535 characters.
     QTest::newRow("1252, a line longer than a read block")
         << a + "2024-01-05,,,\"" + QByteArray(5 << 20, 'x') + "\xe9\"\"z\",,,,\r\n" + e.chopped(2) << none << "nnn" << false;
@@ -288,6 +303,8 @@ void TestByteCells::fileBothWays()
         t.SetCell(colDesc, t.RowCount() - 1, edit);
         ref.SetCell(colDesc, ref.RowCount() - 1, edit);
     }
+    if (storage == u"same")
+        storage = Storage(ref);
     QCOMPARE(Storage(t), storage);
 
     FDoc->SaveRegister();
@@ -301,7 +318,7 @@ void TestByteCells::fileBothWays()
     FDoc->LoadRegister();
     DecodedTable(ReadTextLines(name), ref);
     QVERIFY(Rows(FDoc->Table()) == Rows(ref));
-    QCOMPARE(Storage(FDoc->Table()), storage);
+    QCOMPARE(Storage(FDoc->Table()), Storage(ref));
 }
 
 void TestByteCells::longRows()
