@@ -99,6 +99,7 @@ a_ddsmall=$(time_cmd dd if="$work/small.lb" of="$work/dd.out" bs=1M conv=fsync s
 set_anchor() { anchor[$1]="$2"; anchor_ms[$1]="$3"; }
 set_anchor load "wc -l" "$a_wc"
 set_anchor save "dd bs=1M conv=fsync" "$a_dd"
+set_anchor save_first "dd bs=1M conv=fsync" "$a_dd"
 set_anchor quickfill_build "wc -l" "$a_wc"
 set_anchor quickfill_type "grep -c -i" "$a_hit"
 set_anchor import "dd bs=1M conv=fsync" "$a_dd"
@@ -116,7 +117,7 @@ set_anchor find_miss "grep -c -i" "$a_miss"
 set_anchor enter "dd (100k file)" "$a_ddsmall"
 set_anchor delete "dd (100k file)" "$a_ddsmall"
 set_anchor toggle "dd (100k file)" "$a_ddsmall"
-steps=(load quickfill_build quickfill_type save import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle)
+steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle)
 if [ "$hledger_ok" = 1 ]; then
   set_anchor load_summary "hledger bal (100k)" "$(time_cmd hledger -f "$work/small.journal" bal)"
   steps+=(load_summary)

@@ -576,7 +576,6 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
     } else {
         std::vector<char> buf(size);
         char *d = buf.data();
-        // An empty part has no bytes to copy (and no address).
         if (b > 0)
             std::memcpy(d, before.latin1().data(), size_t(b));
         d += b;
@@ -1001,6 +1000,10 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
                 ++i;
             pos = i + 1;
         }
+        // The rows are classified while they are at hand, on this thread,
+        // so that the first save does not have to.
+        for (const TRow &row : part->FRows)
+            row.Classified();
         part->TrimText();
         return part;
     };

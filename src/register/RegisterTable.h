@@ -177,6 +177,11 @@ private:
         // The text changed: Plain() and the quoted cells are worked out
         // again when next asked for (the first save of a load).
         void Reclassify() { FFlags = quint8(FFlags & ~kClassified); }
+        void Classified() const
+        {
+            if (!(FFlags & kClassified))
+                Classify();
+        }
         size_t Bytes() const { return size_t(FSize) * (Wide() ? 2 : 1); }
         void Ends(quint32 *ends) const
         {
@@ -204,11 +209,6 @@ private:
 
     private:
         enum : quint8 { kWide = 1, kOwned = 2, kLong = 4, kPlain = 8, kClassified = 16 };
-        void Classified() const
-        {
-            if (!(FFlags & kClassified))
-                Classify();
-        }
         void Classify() const;
         static constexpr size_t kLongHeader = kRegisterCols * sizeof(quint32);
         quint32 *LongEnds() const { return reinterpret_cast<quint32 *>(FData - kLongHeader); }

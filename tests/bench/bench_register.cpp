@@ -340,6 +340,14 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     }
     doc.SaveRegister();   // the run's rolling backup
     print("save", [&] { return Time(runs, {}, [&] { doc.SaveRegister(); }); });
+    // The first save after a load, which also works out which cells need
+    // quotes (later saves know it).
+    print("save_first", [&] {
+        return Time(runs, [&] { doc.LoadRegister(work); }, [&] {
+            doc.FDirty = true;
+            doc.SaveRegister();
+        });
+    });
     print("recalc", [&] { return Time(runs, {}, [&] { doc.RecalcBalances(); }); });
     print("summary", [&] { return Time(runs, {}, [&] { CategorySummaryReport(doc.Table(), settings, nullptr); }); });
     // The Charts window's figures: as it opens (the last twelve months), and every month.
