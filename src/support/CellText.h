@@ -62,6 +62,7 @@ public:
 
     qsizetype indexOf(char16_t c, qsizetype from = 0) const
     {
+        from = std::max<qsizetype>(from, 0);
         if (FWide)
             return utf16().indexOf(QChar(c), from);
         if (c > 0xFF || from >= FSize)
