@@ -100,6 +100,7 @@ private slots:
     void cellTextAsWide();
     void cellTextCompare();
     void checkNumberWithNoBreakSpace();
+    void manyPartsInOrder();
 };
 
 void TestByteCells::lineAtEveryOffset_data()
@@ -658,4 +659,50 @@ void TestByteCells::checkNumberWithNoBreakSpace()
 }
 
 QTEST_GUILESS_MAIN(TestByteCells)
+// Lines given in many small parts, so that more parts are on their way than
+// there are threads: the rows still come in the order of the lines.
+void TestByteCells::manyPartsInOrder()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += "2024-01-" + QByteArray::number(1 + i % 28) + "," + QByteArray::number(i)
+                 + ",Food,\"Caf\xe9 " + QByteArray::number(i) + "\",*,1.00,,-1.00"
+                 + ((i % 7 == 0) ? "\r" : (i % 5 == 0) ? "\n" : "\r\n");
+    TRegisterTable expected;
+    expected.ResetEmpty();
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        qsizetype i = FindLineBreak(p, pos, bytes.size());
+        expected.AppendAnsiLineRow(QByteArrayView(p + pos, i - pos));
+        if (i + 1 < bytes.size() && p[i] == '\r' && p[i + 1] == '\n')
+            ++i;
+        pos = i + 1;
+    }
+    // Parts of one to seven lines each, cut after a line's break.
+    TRegisterTable got;
+    got.ResetEmpty();
+    qsizetype at = 0;
+    int k = 0;
+    got.AppendAnsiLines(
+        [&](QByteArray &part) {
+            if (at >= bytes.size())
+                return false;
+            qsizetype end = at;
+            for (int lines = 1 + k++ % 7; lines > 0 && end < bytes.size(); --lines) {
+                end = FindLineBreak(p, end, bytes.size());
+                if (end + 1 < bytes.size() && p[end] == '\r' && p[end + 1] == '\n')
+                    ++end;
+                ++end;
+            }
+            part = bytes.mid(at, std::min(end, bytes.size()) - at);
+            at = end;
+            return true;
+        },
+        16);
+    QCOMPARE(got.RowCount(), expected.RowCount());
+    for (int r = 0; r < got.RowCount(); ++r)
+        if (got.RowCells(r) != expected.RowCells(r))
+            QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(r)));
+}
+
 #include "tst_bytecells.moc"
