@@ -278,7 +278,7 @@ bool RegisterNeedsUtf8(const TRegisterTable &t)
             continue;   // the same bytes in both encodings
         for (int c = 0; c < kRegisterCols; ++c)
             check.AddText(t.CellView(c, r));
-        if (check.NeedsUtf8())
+        if (check.MustBeUtf8())
             return true;
     }
     check.SetFileStart(t.RowCommaText(1));

@@ -891,6 +891,11 @@ std::shared_ptr<char[]> NewBlock(qsizetype bytes)
 char *TRegisterTable::BlockSpace(qsizetype size)
 {
     constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
+    if (FCopy.copied) {   // the free room is the other table's
+        FCopy.copied = false;
+        FBlockPos = nullptr;
+        FBlockLeft = 0;
+    }
     if (size + kReadSlack > FBlockLeft) {
         const qsizetype bytes = qMax(kBlockBytes, size + kReadSlack);
         std::shared_ptr<char[]> block = NewBlock(bytes);

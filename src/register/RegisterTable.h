@@ -16,6 +16,7 @@
 #include <functional>
 class TLineEncoder;
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Column indexes.
@@ -258,6 +259,27 @@ private:
     std::vector<std::shared_ptr<char[]>> FBlocks;
     char *FBlockPos = nullptr;
     qsizetype FBlockLeft = 0;
+    // A copy of the table shares the blocks' text but not the free room at
+    // the end of the last block: it starts a block of its own for what it
+    // adds (so does a table moved from), so that neither writes over the
+    // other's new rows.
+    struct TCopyMark {
+        bool copied = false;
+        TCopyMark() = default;
+        TCopyMark(const TCopyMark &) : copied(true) {}
+        TCopyMark(TCopyMark &&o) noexcept : copied(std::exchange(o.copied, true)) {}
+        TCopyMark &operator=(const TCopyMark &)
+        {
+            copied = true;
+            return *this;
+        }
+        TCopyMark &operator=(TCopyMark &&o) noexcept
+        {
+            copied = std::exchange(o.copied, true);
+            return *this;
+        }
+    };
+    TCopyMark FCopy;
     std::vector<TRow, TLargePageAlloc<TRow>> FRows;
     std::vector<char16_t> FScratch;
     int FUpdating = 0;

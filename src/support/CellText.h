@@ -62,6 +62,7 @@ public:
 
     qsizetype indexOf(char16_t c, qsizetype from = 0) const
     {
+        from = std::max<qsizetype>(from, 0);
         if (FWide)
             return utf16().indexOf(QChar(c), from);
         if (c > 0xFF || from >= FSize)
@@ -109,7 +110,17 @@ public:
     // QStringView::trimmed.
     TCellText trimmed() const
     {
-        return FWide ? TCellText(utf16().trimmed()) : TCellText(latin1().trimmed());
+        if (FWide)
+            return TCellText(utf16().trimmed());
+        // QLatin1StringView::trimmed takes only ASCII white space; U+00A0
+        // (and U+0085) are white space too.
+        const auto *s = static_cast<const unsigned char *>(FData);
+        qsizetype b = 0, e = FSize;
+        while (b < e && QChar::isSpace(char32_t(s[b])))
+            ++b;
+        while (e > b && QChar::isSpace(char32_t(s[e - 1])))
+            --e;
+        return mid(b, e - b);
     }
 
     QString toString() const { return FWide ? utf16().toString() : QString(latin1()); }
@@ -124,6 +135,14 @@ public:
     // Compares the characters one by one, as QStringView::compare does.
     int compare(TCellText other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
     {
+        if (cs == Qt::CaseInsensitive && !FWide && !other.FWide) {
+            // Latin-1 against Latin-1 folds case within Latin-1 only (U+00B5
+            // stays, where QChar folds it to U+03BC): one side as UTF-16.
+            QVarLengthArray<char16_t, 64> buf(other.FSize);
+            for (qsizetype i = 0; i < other.FSize; ++i)
+                buf[i] = other.at(i);
+            return latin1().compare(QStringView(buf.constData(), buf.size()), cs);
+        }
         return visit([&](auto a) { return other.visit([&](auto b) { return a.compare(b, cs); }); });
     }
     int compare(QStringView other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const

@@ -256,6 +256,10 @@ public:
     void AddText(TCellText text);
     void SetFileStart(QStringView start);
     bool NeedsUtf8() const { return !FFits || (FHigh && (FMarkLike || FValidUtf8)); }
+    // UTF-8 whatever the rest of the file holds (a character does not fit
+    // Windows-1252); NeedsUtf8 may still turn false until then, when a
+    // later text is not valid UTF-8.
+    bool MustBeUtf8() const { return !FFits; }
 
 private:
     bool FFits = true;        // every character fits Windows-1252
