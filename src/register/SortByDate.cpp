@@ -651,7 +651,7 @@ void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int>
         for (const int row : text) {
             for (int c = 0; c < kRegisterCols; ++c)
                 check.AddText(FTable.CellView(c, row));
-            utf8 = check.NeedsUtf8();
+            utf8 = check.MustBeUtf8();
             if (utf8)
                 break;
         }

@@ -432,11 +432,14 @@ void TestSort::encodingOfTheNewOrder_data()
     QTest::addColumn<QStringList>("balances");
     QTest::addColumn<bool>("utf8");
 
-    // Bytes that read as UTF-8 come first in the new order: the save looks
-    // no further and writes UTF-8.
+    // Bytes that read as UTF-8, before or after a lone "\u00e9" in the new
+    // order: the whole file is no UTF-8, so it stays Windows-1252.
     QTest::newRow("UTF-8 look-alike first")
         << QStringList{"2025-02-01", "2025-01-01"} << QStringList{QStringLiteral("\u00e9"), QStringLiteral("\u00c3\u00a9")}
-        << QStringList{"0", "0"} << true;
+        << QStringList{"0", "0"} << false;
+    QTest::newRow("UTF-8 look-alike alone") << QStringList{"2025-02-01", "2025-01-01"}
+                                            << QStringList{"b", QStringLiteral("\u00c3\u00a9")}
+                                            << QStringList{"0", "0"} << true;
     QTest::newRow("plain Windows-1252 first")
         << QStringList{"2025-01-01", "2025-02-01"} << QStringList{QStringLiteral("\u00e9"), QStringLiteral("\u00c3\u00a9")}
         << QStringList{"0", "0"} << false;
