@@ -182,12 +182,13 @@ private:
     // as its rows: writes the sorted rows and stands the table in for the
     // reload.
     void SortRowsAndWrite(const QString &file);
-    // Sort by Date with one write: the rows in the new order (rows as
-    // DateOrder gives them), read back as the file gives them (emptyCells
-    // set to a space), recalculated and saved; textRows: the rows with text
-    // beyond ASCII, splitRows: those whose category holds a ";". A failed
-    // write leaves the table as it was before the sort.
-    void SortRecalcAndSave(const QString &file, const std::vector<int> &rows,
+    // Sort by Date after its save, from one pass over the table: the rows in
+    // the new order (rows as DateOrder gives them) are written, stand in for
+    // the reload (emptyCells set to a space) and are recalculated and saved;
+    // textRows: the rows with text beyond ASCII, splitRows: those whose
+    // category holds a ";". A failed write of the sorted rows leaves the
+    // table as it was before the sort, and the file as the save left it.
+    void SortWriteAndRecalc(const QString &file, const std::vector<int> &rows,
                            const std::vector<std::pair<int, int>> &emptyCells, const std::vector<int> &textRows,
                            const std::vector<int> &splitRows);
     void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,

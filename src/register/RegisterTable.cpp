@@ -166,6 +166,22 @@ void TRegisterTable::TRow::Classify() const
     FFlags = quint8((FFlags & ~kPlain) | (odd ? 0 : kPlain) | kClassified);
 }
 
+void TRegisterTable::TRow::ReclassifyCell(int col, quint8 wasFlags, quint8 wasQuoted, quint8 wasQuotes)
+{
+    if (!(wasFlags & kClassified)) {
+        Reclassify();
+        return;
+    }
+    const quint32 b = Begin(col), e = End(col);
+    const unsigned found = Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
+                                  : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
+    const quint8 bit = quint8(1u << col);
+    FQuoted = quint8((wasQuoted & ~bit) | ((found & 1u) ? bit : 0));
+    FQuotes = quint8((wasQuotes & ~bit) | ((found & 2u) ? bit : 0));
+    const bool plain = (wasFlags & kPlain) && !(found & 4u);
+    FFlags = quint8((FFlags & ~kPlain) | (plain ? kPlain : 0) | kClassified);
+}
+
 TRegisterTable::TRow::TRow(const TRow &o)
 {
     if (o.Owned()) {
@@ -555,7 +571,7 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
             for (quint32 k = 0; k < n; ++k)
                 d[b + k] = char(t[k]);
         }
-        r.Reclassify();
+        r.ReclassifyCell(col, r.Flags(), r.QuotedBits(), r.QuoteBits());
         Changed(row, row, col, col);
         return;
     }
@@ -565,6 +581,7 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
     for (int c = 0; c < kRegisterCols; ++c)
         ends[c] = c < col ? r.End(c) : r.End(c) - n + tn;
     const TCellText before = r.Span(0, b), after = r.Span(e, r.Size() - e);
+    const quint8 wasFlags = r.Flags(), wasQuoted = r.QuotedBits(), wasQuotes = r.QuoteBits();
     if (r.Wide() || !fits) {
         std::vector<char16_t> buf(size);
         char16_t *d = buf.data();
@@ -573,6 +590,7 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
                 *d++ = part.at(k);
         }
         r = TRow::Own(buf.data(), size, true, ends);
+        r.ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
     } else {
         std::vector<char> buf(size);
         char *d = buf.data();
@@ -585,6 +603,7 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
         if (!after.isEmpty())
             std::memcpy(d, after.latin1().data(), size_t(after.size()));
         r = TRow::Own(buf.data(), size, false, ends);
+        r.ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
     }
     Changed(row, row, col, col);
 }

@@ -177,6 +177,14 @@ private:
         // The text changed: Plain() and the quoted cells are worked out
         // again when next asked for (the first save of a load).
         void Reclassify() { FFlags = quint8(FFlags & ~kClassified); }
+        // Cell col alone changed (from a row classified as was): its bits
+        // are worked out again, and the row stays plain only when it was
+        // and the cell is. A row not plain stays so, which only costs the
+        // general way of writing it.
+        void ReclassifyCell(int col, quint8 wasFlags, quint8 wasQuoted, quint8 wasQuotes);
+        quint8 Flags() const { return FFlags; }
+        quint8 QuotedBits() const { return FQuoted; }
+        quint8 QuoteBits() const { return FQuotes; }
         void Classified() const
         {
             if (!(FFlags & kClassified))

@@ -486,24 +486,24 @@ void TRegisterDoc::SortByDate(bool forceBackup)
 
     const QString file = FSettings.LastFile();
     bool roundTrips = false;
-    // The usual case: the sort is the command's first change, and nothing
-    // is copied between the writes (no forced rolling backup, no monthly
-    // backup due), so the sorted and recalculated table is written once,
-    // the file ending as it would after writing it three times.
+    // The usual case: the sort is the command's first change and no backup
+    // is forced. One pass over the table (while the save's rolling backup is
+    // copied) finds the order and what the writes need; then the file is
+    // written three times as always: the save, the sorted rows, and the
+    // save of the recalculation.
     if (!forceBackup && FRecord && FRecord->IsEmpty() && FRecord->UnaccountedResets == 0) {
         bool current = false;
         const QString target = PrepareSave(QString(), current, false);
         TSurvey survey(FTable.RowCount() - 1);
-        // The save's rolling backup is copied from the file while the table is read.
         roundTrips = SurveyRows(FTable, survey, [&] {
             if (current)
                 RollingBackup(false);
         });
-        if (roundTrips && current && !MonthlyBackupDue()) {
-            SortRecalcAndSave(file, survey.keys.Order(), survey.emptyCells, survey.textRows, survey.splitRows);
+        CompleteSave(target, current);
+        if (roundTrips && current) {
+            SortWriteAndRecalc(file, survey.keys.Order(), survey.emptyCells, survey.textRows, survey.splitRows);
             return;
         }
-        CompleteSave(target, current);
     } else {
         const bool backupWasDone = FBackupDone;
         SaveRegister();
@@ -593,9 +593,9 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
     RecalcBalances();
 }
 
-void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int> &rows,
-                                     const std::vector<std::pair<int, int>> &emptyCells,
-                                     const std::vector<int> &textRows, const std::vector<int> &splitRows)
+void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int> &rows,
+                                      const std::vector<std::pair<int, int>> &emptyCells,
+                                      const std::vector<int> &textRows, const std::vector<int> &splitRows)
 {
     std::vector<quint32> order;   // entry k of the new order was entry order[k]
     bool moved = false;
@@ -608,11 +608,18 @@ void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int>
             order.push_back(quint32(r - 1));
         newIndex = TUndoRecord::Inverse(order);
     }
+    auto moveRows = [&](const std::vector<int> &list) {
+        std::vector<int> out;
+        out.reserve(list.size());
+        for (const int row : list)
+            out.push_back(moved ? int(newIndex[size_t(row - 1)]) + 1 : row);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
 
-    // The record notes each change as it is made, as a reload followed by a
-    // recalculation notes them, and takes them back when the file cannot be
-    // written: the table is then as it was, as after a failed first save.
-    QString errors;
+    // The record notes each change as it is made, as a reload notes it, and
+    // takes the order back when the sorted rows cannot be written: the
+    // table is then as it was, and the file holds the save made before.
     FTable.BeginUpdate();
     try {
         if (moved) {
@@ -623,32 +630,11 @@ void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int>
         } else {
             FRecord->NotePermutation(std::move(order));
         }
-        // What loading the file gives: every empty cell a space.
-        for (const auto &[row, col] : emptyCells) {
-            const int to = moved ? int(newIndex[size_t(row - 1)]) + 1 : row;
-            FTable.SetCellText(col, to, u" ");
-            FRecord->NoteCell(col, to, TCellText(), FTable.CellView(col, to));
-        }
-        TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
-        // Only the rows whose category holds a ";" can lack a remainder
-        // (the cells set since hold none), in their new order.
-        std::vector<int> split;
-        split.reserve(splitRows.size());
-        for (const int row : splitRows)
-            split.push_back(moved ? int(newIndex[size_t(row - 1)]) + 1 : row);
-        std::sort(split.begin(), split.end());
-        errors = MissingRemainders(&split);
-        // The encoding, decided as RegisterNeedsUtf8 decides it, row by row
-        // in the new order; only rows with text beyond ASCII take part, and
-        // what was set since is ASCII.
-        std::vector<int> text;
-        text.reserve(textRows.size());
-        for (const int row : textRows)
-            text.push_back(moved ? int(newIndex[size_t(row - 1)]) + 1 : row);
-        std::sort(text.begin(), text.end());
+        // The sorted rows, in the encoding the rules give the same rows in
+        // any order (only rows with text beyond ASCII take part).
         TEncodingCheck check;
         bool utf8 = false;
-        for (const int row : text) {
+        for (const int row : moveRows(textRows)) {
             for (int c = 0; c < kRegisterCols; ++c)
                 check.AddText(FTable.CellView(c, row));
             utf8 = check.MustBeUtf8();
@@ -669,6 +655,12 @@ void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int>
         FTable.EndUpdate();
         throw;
     }
+    // What loading the file just written gives: every empty cell a space.
+    for (const auto &[row, col] : emptyCells) {
+        const int to = moved ? int(newIndex[size_t(row - 1)]) + 1 : row;
+        FTable.SetCellText(col, to, u" ");
+        FRecord->NoteCell(col, to, TCellText(), FTable.CellView(col, to));
+    }
     FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
     FTable.EndUpdate();
 
@@ -685,10 +677,17 @@ void TRegisterDoc::SortRecalcAndSave(const QString &file, const std::vector<int>
     if (FRecord->UnaccountedResets > 0)
         --FRecord->UnaccountedResets;
     FinishLoad(file, true, false, identity, std::move(lock));
-    // The save that ends the recalculation: the file holds these rows.
-    FDirty = false;
-    ++FSaves;
-    ReportMissingRemainders(errors);
+
+    // The recalculation and its save. Only the rows whose category holds a
+    // ";" can lack a remainder (the cells set since hold none).
+    {
+        const TUndoScope step(*this, QStringLiteral("Recalculate"));
+        TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
+        const std::vector<int> split = moveRows(splitRows);
+        const QString errors = MissingRemainders(&split);
+        SaveRegister();
+        ReportMissingRemainders(errors);
+    }
 }
 
 void TRegisterDoc::NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
