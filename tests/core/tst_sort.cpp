@@ -71,6 +71,7 @@ private slots:
     void dateOrderOfManyForms();
     void failedWriteLeavesTheTable_data();
     void failedWriteLeavesTheTable();
+    void writesThreeTimes();
     void alreadySortedRewritesTheSameFile();
     void tableIsWhatTheFileReadsBackAs_data();
     void tableIsWhatTheFileReadsBackAs();
@@ -307,6 +308,38 @@ void TestSort::failedWriteLeavesTheTable()
     QCOMPARE(ReadTextLines(file), TableLines(t));
     QCOMPARE(recorded, 1);
     QVERIFY(!FDoc->FDirty);
+}
+
+// The file is written three times: the save, the sorted rows and the save of
+// the recalculation. When the sorted rows cannot be written, the file holds
+// the save and the table is as it was.
+void TestSort::writesThreeTimes()
+{
+    open({Line("2025-03-01", "c", "5.00", " ", "9.00"), Line("2025-01-01", "a", " ", "100.00", "9.00"),
+          Line("2025-02-01", "b", " ", "20.00", "9.00")});
+    const QString file = FSettings->LastFile();
+    TRegisterTable &t = FDoc->Table();
+    t.SetCell(colDesc, 1, QStringLiteral("edited"));
+    FDoc->FDirty = true;
+    const QByteArray saved = EncodeRegister(t);
+    std::vector<QStringList> rows;
+    for (int r = 0; r < t.RowCount(); ++r)
+        rows.push_back(t.RowCells(r));
+    {
+        TFaultyFileOps ops;
+        ops.FailAt(TFileStep::Rename, 2, ENOSPC);
+        QVERIFY_THROWS_EXCEPTION(AppError, FDoc->SortByDate(false));
+        QCOMPARE(ops.Count(TFileStep::Rename), 2);
+        QCOMPARE(ReadBytes(file), saved);
+        for (int r = 0; r < t.RowCount(); ++r)
+            QCOMPARE(t.RowCells(r), rows[size_t(r)]);
+        QVERIFY(!FDoc->FDirty);
+    }
+    TFaultyFileOps ops;
+    FDoc->SortByDate(false);
+    QCOMPARE(ops.Count(TFileStep::Rename), 3);
+    QCOMPARE(column(colDesc), (QStringList{"a", "b", "edited"}));
+    QCOMPARE(ReadTextLines(file), TableLines(t));
 }
 
 void TestSort::alreadySortedRewritesTheSameFile()
