@@ -706,6 +706,19 @@ bool TTextFileReader::NextLines(QByteArray &part)
         if (FPos >= FLen && FLeft <= 0)
             return false;
         const auto *p = reinterpret_cast<const unsigned char *>(FBuf.constData());
+        // Parts of about a megabyte, so that even a small file is read on
+        // a few threads: up to the last line break before that size.
+        constexpr qsizetype kPart = qsizetype(1) << 20;
+        if (FLen - FPos > kPart) {
+            qsizetype i = FPos + kPart;
+            while (i > FPos && p[i - 1] != '\n' && !(p[i - 1] == '\r' && p[i] != '\n'))
+                --i;
+            if (i > FPos) {
+                part = QByteArray(FBuf.constData() + FPos, i - FPos);
+                FPos = i;
+                return true;
+            }
+        }
         qsizetype cut = FLen;
         if (FLeft > 0) {
             // Up to the last line break; a CR at the very end may be the
