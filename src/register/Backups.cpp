@@ -102,12 +102,6 @@ bool TRegisterDoc::IsBackupName(const QString &path) const
     return ok && QString::number(k) == tag && k < FSettings.BackupCount();
 }
 
-bool TRegisterDoc::MonthlyBackupDue() const
-{
-    TDateTime due = 0;
-    return MonthlyDue(FSettings, DateOf(Today()), due);
-}
-
 void TRegisterDoc::MonthlyBackup(const QString &fileName)
 {
     const TDateTime today = DateOf(Today());

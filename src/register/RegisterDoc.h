@@ -224,8 +224,6 @@ private:
     // the writing itself.
     QString PrepareSave(const QString &fileName, bool &current, bool backup = true);
     void CompleteSave(const QString &target, bool current);
-    // Whether the monthly backup is due now (MonthlyBackup would copy).
-    bool MonthlyBackupDue() const;
     // The entries whose multi-category cell lacks a remainder category, as
     // the message lists them (empty when there are none), and that message.
     // splitRows: the rows (rising) whose category cell holds a ";", when
