@@ -229,6 +229,14 @@ TRegisterTable::TRow &TRegisterTable::TRow::operator=(TRow &&o) noexcept
 
 TRegisterTable::TRow TRegisterTable::TRow::Own(const void *chars, quint32 size, bool wide, const quint32 *ends)
 {
+    TRow r = Allocate(size, wide, ends);
+    if (size > 0)
+        std::memcpy(r.FData, chars, r.Bytes());
+    return r;
+}
+
+TRegisterTable::TRow TRegisterTable::TRow::Allocate(quint32 size, bool wide, const quint32 *ends)
+{
     TRow r;
     if (size == 0)
         return r;   // eight empty cells: nothing to keep
@@ -239,7 +247,6 @@ TRegisterTable::TRow TRegisterTable::TRow::Own(const void *chars, quint32 size, 
     if (!block)
         throw std::bad_alloc();
     r.FData = block + header;
-    std::memcpy(r.FData, chars, bytes);
     r.FSize = size;
     r.FFlags = quint8(kOwned | (wide ? kWide : 0) | (isLong ? kLong : 0));
     if (isLong)
@@ -582,18 +589,19 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
         ends[c] = c < col ? r.End(c) : r.End(c) - n + tn;
     const TCellText before = r.Span(0, b), after = r.Span(e, r.Size() - e);
     const quint8 wasFlags = r.Flags(), wasQuoted = r.QuotedBits(), wasQuotes = r.QuoteBits();
+    // The new text is written straight into the row's new buffer; the old
+    // one goes when the row takes the new one.
     if (r.Wide() || !fits) {
-        std::vector<char16_t> buf(size);
-        char16_t *d = buf.data();
+        TRow fresh = TRow::Allocate(size, true, ends);
+        auto *d = reinterpret_cast<char16_t *>(fresh.Data());
         for (const TCellText part : {before, TCellText(text), after}) {
             for (qsizetype k = 0; k < part.size(); ++k)
                 *d++ = part.at(k);
         }
-        r = TRow::Own(buf.data(), size, true, ends);
-        r.ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
+        r = std::move(fresh);
     } else {
-        std::vector<char> buf(size);
-        char *d = buf.data();
+        TRow fresh = TRow::Allocate(size, false, ends);
+        char *d = fresh.Data();
         if (b > 0)
             std::memcpy(d, before.latin1().data(), size_t(b));
         d += b;
@@ -602,9 +610,9 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
             *d++ = char(t[k]);
         if (!after.isEmpty())
             std::memcpy(d, after.latin1().data(), size_t(after.size()));
-        r = TRow::Own(buf.data(), size, false, ends);
-        r.ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
+        r = std::move(fresh);
     }
+    r.ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
     Changed(row, row, col, col);
 }
 

@@ -147,6 +147,8 @@ private:
         // A row of its own: size characters at chars (one byte each unless
         // wide) with the cells' ends.
         static TRow Own(const void *chars, quint32 size, bool wide, const quint32 *ends);
+        // The same with the characters still to be written (at Data()).
+        static TRow Allocate(quint32 size, bool wide, const quint32 *ends);
         // The same from UTF-16, kept in one byte a character when it fits.
         static TRow OwnText(const char16_t *chars, quint32 size, const quint32 *ends);
         // A row whose characters lie in a block (at most 65,535 of them).
