@@ -159,7 +159,19 @@ public:
     }
     friend bool operator==(TCellText a, TCellText b)
     {
-        return a.FSize == b.FSize && a.compare(b) == 0;
+        if (a.FSize != b.FSize)
+            return false;
+        if (a.FWide == b.FWide)
+            return a.FSize == 0
+                   || std::memcmp(a.FData, b.FData, size_t(a.FSize) * (a.FWide ? 2 : 1)) == 0;
+        // One side in bytes, the other in UTF-16: character by character.
+        const TCellText &bytes = a.FWide ? b : a, &wide = a.FWide ? a : b;
+        const auto *s = static_cast<const unsigned char *>(bytes.FData);
+        const auto *w = static_cast<const char16_t *>(wide.FData);
+        for (qsizetype i = 0; i < a.FSize; ++i)
+            if (char16_t(s[i]) != w[i])
+                return false;
+        return true;
     }
     friend bool operator!=(TCellText a, TCellText b) { return !(a == b); }
     friend bool operator==(TCellText a, QStringView b) { return a == TCellText(b); }

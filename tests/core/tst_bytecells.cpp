@@ -642,6 +642,11 @@ void TestByteCells::cellTextCompare()
                 QVERIFY(sign(TCellText(li).compare(QStringView(wj), cs)) == want);
                 QVERIFY(sign(TCellText(QStringView(wi)).compare(lj, cs)) == want);
             }
+            // Equality, in every pairing of the two ways text is kept.
+            QCOMPARE(TCellText(li) == TCellText(lj), i == j);
+            QCOMPARE(TCellText(li) == QStringView(wj), i == j);
+            QCOMPARE(TCellText(QStringView(wi)) == lj, i == j);
+            QCOMPARE(TCellText(QStringView(wi)) == QStringView(wj), i == j);
         }
     }
 }
