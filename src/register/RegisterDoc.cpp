@@ -74,7 +74,7 @@ bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTab
         into.SetRowCommaText(1, line);
     }
     if constexpr (std::is_same_v<Reader, TTextFileReader>) {
-        if (have && reader.Encoding() == TTextEncoding::Ansi && !upgraded) {
+        if (inParts) {
             into.AppendAnsiLines([&](QByteArray &part) { return reader.NextLines(part); }, lines);
             into.SetCurrent(into.RowCount() - 1, colBalance);
             return true;

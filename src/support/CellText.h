@@ -57,8 +57,6 @@ public:
         return FWide ? static_cast<const char16_t *>(FData)[i]
                      : char16_t(static_cast<const unsigned char *>(FData)[i]);
     }
-    char16_t front() const { return at(0); }
-    char16_t back() const { return at(FSize - 1); }
 
     qsizetype indexOf(char16_t c, qsizetype from = 0) const
     {
