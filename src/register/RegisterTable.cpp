@@ -1053,7 +1053,8 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         AdoptRows(*part);
     };
     while (next(bytes)) {
-        reading.push_back(std::async(std::launch::async, read, std::move(bytes)));
+        // Run in turn when no thread can be had.
+        reading.push_back(std::async(std::launch::async | std::launch::deferred, read, std::move(bytes)));
         bytes = QByteArray();
         while (reading.size() >= threads)
             adoptFirst();
