@@ -4,6 +4,7 @@
 #include "support/AppError.h"
 #include "support/Files.h"
 #include "support/MsgDlg.h"
+#include "support/Parallel.h"
 #include "support/TextFile.h"
 
 #include <QFileInfo>
@@ -13,10 +14,6 @@
 #include <thread>
 
 namespace {
-
-// On a thread of its own, or (when no thread can be had) when its result
-// is asked for.
-constexpr std::launch kRunSoon = std::launch::async | std::launch::deferred;
 
 // No register file: the empty name, or the first-run marker of LastFile.
 bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1String("-"); }

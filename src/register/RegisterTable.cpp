@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
+#include "support/Parallel.h"
 #include "support/TextFile.h"
 
 #if defined(__SSE2__)
@@ -277,6 +278,21 @@ TRegisterTable::TRow TRegisterTable::TRow::InBlock(char *chars, quint32 size, bo
     r.FFlags = wide ? kWide : 0;
     for (int c = 0; c < kRegisterCols; ++c)
         r.FEnd[size_t(c)] = quint16(ends[c]);
+    return r;
+}
+
+TRegisterTable::TRow TRegisterTable::TRow::CopiedTo(char *chars) const
+{
+    TRow r;
+    if (FSize == 0)
+        return r;
+    std::memcpy(chars, FData, Bytes());
+    r.FData = chars;
+    r.FSize = FSize;
+    r.FFlags = quint8(FFlags & (kWide | kPlain | kClassified));
+    r.FQuoted = FQuoted;
+    r.FQuotes = FQuotes;
+    r.FEnd = FEnd;
     return r;
 }
 
@@ -774,48 +790,244 @@ void TRegisterTable::SwapRows(int a, int b)
     Changed(qMin(a, b), qMax(a, b), 0, kRegisterCols - 1);
 }
 
-void TRegisterTable::PermuteRows(const std::vector<int> &order)
+void TRegisterTable::PermuteRows(const std::vector<int> &order, bool gather)
 {
     if (order.size() + 1 != FRows.size())
         return;
-    std::vector<TRow, TLargePageAlloc<TRow>> rows;
-    rows.reserve(FRows.size());
-    rows.push_back(std::move(FRows.front()));
-    for (const int from : order)
-        rows.push_back(std::move(FRows[size_t(from)]));
-    FRows.swap(rows);
+    if (gather) {
+        RebuildRows(&order, 0, {});
+    } else {
+        std::vector<TRow, TLargePageAlloc<TRow>> rows;
+        rows.reserve(FRows.size());
+        rows.push_back(std::move(FRows.front()));
+        for (const int from : order)
+            rows.push_back(std::move(FRows[size_t(from)]));
+        FRows.swap(rows);
+    }
     Changed(1, RowCount() - 1, 0, kRegisterCols - 1);
 }
 
-void TRegisterTable::GatherText()
+void TRegisterTable::TColumnTexts::Add(int row, QStringView ascii)
 {
-    qsizetype total = 0;
-    for (size_t r = 1; r < FRows.size(); ++r)
-        if (!FRows[r].Long())
-            total += qsizetype(FRows[r].Bytes()) + 1;
-    TRegisterTable gathered;   // only its blocks are used
-    gathered.ReserveText(total);
-    const size_t count = FRows.size();
-    quint32 ends[kRegisterCols];
-    for (size_t r = 1; r < count; ++r) {
-        // The text lies anywhere: ask for it a little ahead.
-        if (r + 8 < count)
-            __builtin_prefetch(FRows[r + 8].Data());
-        TRow &row = FRows[r];
-        const size_t bytes = row.Bytes();
-        if (bytes == 0 || row.Long())
-            continue;
-        char *p = gathered.BlockSpace(qsizetype(bytes));
-        std::memcpy(p, row.Data(), bytes);
-        gathered.BlockUsed(qsizetype(bytes));
-        row.Ends(ends);
-        row = TRow::InBlock(p, row.Size(), row.Wide(), ends);
+    rows.push_back(row);
+    const size_t at = text.size();
+    text.resize(at + size_t(ascii.size()));
+    for (qsizetype k = 0; k < ascii.size(); ++k)
+        text[at + size_t(k)] = char(ascii[k].unicode());
+    ends.push_back(quint32(text.size()));
+}
+
+namespace {
+
+// Walks the new texts of SetColumnTexts in rising rows.
+class TColumnCursor {
+public:
+    using TParts = std::vector<TRegisterTable::TColumnTexts>;
+    // Placed at the first text of a row at or after row.
+    TColumnCursor(const TParts &parts, int row) : FParts(parts)
+    {
+        while (FPart < FParts.size() && (FParts[FPart].rows.empty() || FParts[FPart].rows.back() < row))
+            ++FPart;
+        if (FPart < FParts.size()) {
+            const std::vector<int> &rows = FParts[FPart].rows;
+            FAt = size_t(std::lower_bound(rows.begin(), rows.end(), row) - rows.begin());
+        }
     }
-    // The old blocks go; the rows now point into the gathered ones only.
-    FBlocks = std::move(gathered.FBlocks);
-    FBlockPos = std::exchange(gathered.FBlockPos, nullptr);
-    FBlockLeft = std::exchange(gathered.FBlockLeft, 0);
-    gathered.FBlocks.clear();
+    // The row of the text at hand, or -1 past the last.
+    int Row() const { return FPart < FParts.size() ? FParts[FPart].rows[FAt] : -1; }
+    const char *Text() const { return FParts[FPart].text.data() + Begin(); }
+    quint32 Size() const { return FParts[FPart].ends[FAt] - Begin(); }
+    void Next()
+    {
+        if (++FAt < FParts[FPart].rows.size())
+            return;
+        FAt = 0;
+        while (++FPart < FParts.size() && FParts[FPart].rows.empty()) {
+        }
+    }
+
+private:
+    quint32 Begin() const { return FAt == 0 ? 0 : FParts[FPart].ends[FAt - 1]; }
+    const TParts &FParts;
+    size_t FPart = 0, FAt = 0;
+};
+
+QString Widened(const char *text, quint32 size)
+{
+    QString s(qsizetype(size), Qt::Uninitialized);
+    for (quint32 k = 0; k < size; ++k)
+        s[qsizetype(k)] = QLatin1Char(text[k]);
+    return s;
+}
+
+} // namespace
+
+void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &parts)
+{
+    if (col < 0 || col >= kRegisterCols)
+        return;
+    int first = -1, last = -1;
+    for (const TColumnTexts &p : parts) {
+        if (p.rows.empty())
+            continue;
+        if (first < 0)
+            first = p.rows.front();
+        last = p.rows.back();
+    }
+    if (first < 1 || last >= RowCount())
+        return;
+
+    // A text of the same length goes where the old one lies when this
+    // table owns the room alone; other cells need room of their own. When
+    // many do, every row is written afresh instead.
+    const bool alone = BlocksOwnedAlone();
+    auto inPlace = [&](const TRow &row, quint32 size) {
+        const quint32 n = row.End(col) - row.Begin(col);
+        return n == size && n > 0 && (row.Owned() || alone);
+    };
+    size_t elsewhere = 0;
+    for (const TColumnTexts &p : parts)
+        for (size_t k = 0; k < p.rows.size(); ++k)
+            if (!inPlace(FRows[size_t(p.rows[k])], p.ends[k] - (k ? p.ends[k - 1] : 0)))
+                ++elsewhere;
+    if (elsewhere >= FRows.size() / 8) {
+        RebuildRows(nullptr, col, parts);
+        Changed(first, last, col, col);
+        return;
+    }
+
+    // Each part's cells that fit are written where they lie, on a thread
+    // of their own (the rows are not shared); the others one by one.
+    std::vector<std::vector<size_t>> later(parts.size());
+    RunParts(0, int(parts.size()), int(parts.size()), [&](int, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const TColumnTexts &p = parts[size_t(i)];
+            std::vector<size_t> rest;
+            for (size_t k = 0; k < p.rows.size(); ++k) {
+                const quint32 b = k ? p.ends[k - 1] : 0, size = p.ends[k] - b;
+                TRow &row = FRows[size_t(p.rows[k])];
+                if (!inPlace(row, size)) {
+                    rest.push_back(k);
+                    continue;
+                }
+                const quint8 wasFlags = row.Flags(), wasQuoted = row.QuotedBits(), wasQuotes = row.QuoteBits();
+                const quint32 at = row.Begin(col);
+                if (row.Wide()) {
+                    auto *d = reinterpret_cast<char16_t *>(row.Data()) + at;
+                    for (quint32 j = 0; j < size; ++j)
+                        d[j] = char16_t(uchar(p.text[b + j]));
+                } else {
+                    std::memcpy(row.Data() + at, p.text.data() + b, size);
+                }
+                row.ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
+            }
+            later[size_t(i)] = std::move(rest);
+        }
+    });
+    Changed(first, last, col, col);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const TColumnTexts &p = parts[i];
+        for (const size_t k : later[i]) {
+            const quint32 b = k ? p.ends[k - 1] : 0;
+            SetCellText(col, p.rows[k], Widened(p.text.data() + b, p.ends[k] - b));
+        }
+    }
+}
+
+void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts)
+{
+    // A range of rows to each thread, written into blocks of that thread's
+    // own; the rows are copied, so that the table is as it was when a part
+    // fails. A long row is copied as it is, and takes its new text (as does
+    // a row that grows too long) one cell at a time afterwards.
+    constexpr int kPartRows = 65536;
+    const int rows = RowCount();
+    const int parts = RangeParts(rows - 1, 4, kPartRows);
+    std::vector<TRow, TLargePageAlloc<TRow>> built(FRows.size());
+    built.front() = FRows.front();
+    std::vector<std::unique_ptr<TRegisterTable>> room;   // only their blocks are used
+    for (int i = 0; i < parts; ++i)
+        room.push_back(std::make_unique<TRegisterTable>());
+    std::vector<std::vector<std::pair<int, QString>>> later(static_cast<size_t>(parts));
+    auto source = [&](int r) -> const TRow & { return FRows[order ? size_t((*order)[size_t(r - 1)]) : size_t(r)]; };
+    RunParts(1, rows, parts, [&](int part, int from, int to) {
+        TRegisterTable &blocks = *room[size_t(part)];
+        TColumnCursor at(texts, from);
+        std::vector<std::pair<int, QString>> after;
+        quint32 ends[kRegisterCols];
+        for (int r = from; r < to; ++r) {
+            // The rows and their text lie anywhere: ask for them a little ahead.
+            if (order && r + 16 < to)
+                __builtin_prefetch(&source(r + 16));
+            if (r + 8 < to)
+                __builtin_prefetch(source(r + 8).Data());
+            const TRow &row = source(r);
+            TRow &out = built[size_t(r)];
+            const bool changed = at.Row() == r;
+            const char *text = changed ? at.Text() : nullptr;
+            const quint32 size = changed ? at.Size() : 0;
+            if (changed)
+                at.Next();
+            const quint32 b = row.Begin(col), e = row.End(col);
+            const quint32 total = changed ? row.Size() - (e - b) + size : row.Size();
+            if (row.Long() || total > 0xFFFF) {
+                if (row.Long()) {
+                    out = row;
+                } else {
+                    char *p = blocks.BlockSpace(qsizetype(row.Bytes()));
+                    blocks.BlockUsed(qsizetype(row.Bytes()));
+                    out = row.CopiedTo(p);
+                }
+                if (changed)
+                    after.emplace_back(r, Widened(text, size));
+                continue;
+            }
+            if (!changed) {
+                if (row.Size() == 0)
+                    continue;
+                char *p = blocks.BlockSpace(qsizetype(row.Bytes()));
+                blocks.BlockUsed(qsizetype(row.Bytes()));
+                out = row.CopiedTo(p);
+                continue;
+            }
+            if (total == 0)
+                continue;   // eight empty cells
+            for (int c = 0; c < kRegisterCols; ++c)
+                ends[c] = c < col ? row.End(c) : row.End(c) - (e - b) + size;
+            const bool wide = row.Wide();
+            const size_t unit = wide ? 2 : 1;
+            char *p = blocks.BlockSpace(qsizetype(total * unit));
+            blocks.BlockUsed(qsizetype(total * unit));
+            // (An empty row, or an empty text, has no characters to copy.)
+            if (b > 0)
+                std::memcpy(p, row.Data(), b * unit);
+            if (wide) {
+                auto *d = reinterpret_cast<char16_t *>(p) + b;
+                for (quint32 k = 0; k < size; ++k)
+                    d[k] = char16_t(uchar(text[k]));
+            } else if (size > 0) {
+                std::memcpy(p + b, text, size);
+            }
+            if (row.Size() > e)
+                std::memcpy(p + (b + size) * unit, row.Data() + e * unit, (row.Size() - e) * unit);
+            out = TRow::InBlock(p, total, wide, ends);
+            out.ReclassifyCell(col, row.Flags(), row.QuotedBits(), row.QuoteBits());
+        }
+        later[size_t(part)] = std::move(after);
+    });
+    // The old rows go, and with them the buffers of their own; no row
+    // points into the old blocks any more.
+    FRows.swap(built);
+    built = {};
+    FBlocks.clear();
+    for (const std::unique_ptr<TRegisterTable> &t : room)
+        for (std::shared_ptr<char[]> &block : t->FBlocks)
+            FBlocks.push_back(std::move(block));
+    FBlockPos = nullptr;
+    FBlockLeft = 0;
+    for (const auto &part : later)
+        for (const auto &[r, text] : part)
+            SetCellText(col, r, text);
 }
 
 void TRegisterTable::RemoveRow(int row)
@@ -1053,8 +1265,7 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         AdoptRows(*part);
     };
     while (next(bytes)) {
-        // Run in turn when no thread can be had.
-        reading.push_back(std::async(std::launch::async | std::launch::deferred, read, std::move(bytes)));
+        reading.push_back(std::async(kRunSoon, read, std::move(bytes)));
         bytes = QByteArray();
         while (reading.size() >= threads)
             adoptFirst();

@@ -77,12 +77,22 @@ public:
     void SwapRows(int a, int b);
     // Puts the entry rows in a new order: entry position i + 1 takes the row
     // order[i] (a permutation of 1..RowCount()-1). Every entry row is
-    // reported changed; the current cell stays where it is.
-    void PermuteRows(const std::vector<int> &order);
-    // Copies the text of every row into new blocks in row order (after a
-    // sort, so that walking the rows walks memory from start to end); the
-    // cells stay as they are and nothing is reported.
-    void GatherText();
+    // reported changed; the current cell stays where it is. With gather the
+    // text of every row is copied into new blocks in the new order (after a
+    // sort, so that walking the rows walks memory from start to end).
+    void PermuteRows(const std::vector<int> &order, bool gather = false);
+    // New ASCII texts for cells of one column, in rising rows.
+    struct TColumnTexts {
+        std::vector<int> rows;
+        std::vector<char> text;
+        std::vector<quint32> ends;   // where each row's text ends in text
+        void Add(int row, QStringView ascii);
+    };
+    // Sets the cells of column col to the texts of parts (the parts in
+    // rising rows too, one after the other), as SetCellText would one cell
+    // at a time, on a few threads. When many cells cannot take their new
+    // text where it lies, every row is written afresh into new blocks.
+    void SetColumnTexts(int col, const std::vector<TColumnTexts> &parts);
     // Removes one entry row; the rows below move up. The header row is never
     // removed, and removing the only entry leaves the empty register.
     void RemoveRow(int row);
@@ -153,6 +163,9 @@ private:
         static TRow OwnText(const char16_t *chars, quint32 size, const quint32 *ends);
         // A row whose characters lie in a block (at most 65,535 of them).
         static TRow InBlock(char *chars, quint32 size, bool wide, const quint32 *ends);
+        // This row (not a long one) with its characters copied to chars, as
+        // classified as it was.
+        TRow CopiedTo(char *chars) const;
 
         bool Wide() const { return FFlags & kWide; }
         bool Owned() const { return FFlags & kOwned; }
@@ -248,6 +261,9 @@ private:
     // Stores size characters of UTF-16 read from a line as row (in a block).
     void StoreParsed(TRow &row, const char16_t *chars, qsizetype size, const quint32 *ends);
     void Changed(int first, int last, int firstCol, int lastCol);
+    // Every row written afresh into new blocks: row r the row order[r - 1]
+    // (or r itself without order), with cell col set to its text in texts.
+    void RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts);
 
     // Gives room for size bytes in the text blocks (at an even address).
     char *BlockSpace(qsizetype size);

@@ -7,6 +7,7 @@
 #include "register/SortByDate.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
+#include "support/Parallel.h"
 #include "support/TextFile.h"
 
 #include <algorithm>
@@ -22,10 +23,6 @@
 #endif
 
 namespace {
-
-// On a thread of its own, or (when no thread can be had) when its result
-// is asked for.
-constexpr std::launch kRunSoon = std::launch::async | std::launch::deferred;
 
 // The sort key of a register line is its first 10 characters, the date
 // field as written (the whole line when shorter). Keys compare character
@@ -559,8 +556,7 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
 
     FTable.BeginUpdate();
     if (moved) {
-        FTable.PermuteRows(rows);
-        FTable.GatherText();
+        FTable.PermuteRows(rows, true);
     }
     // The file is written by the rules that make it read back as written.
     try {
@@ -623,10 +619,9 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
     FTable.BeginUpdate();
     try {
         if (moved) {
-            FTable.PermuteRows(rows);
-            FRecord->NotePermutation(std::move(order));
             // The text in the new order, so that what follows reads memory in order.
-            FTable.GatherText();
+            FTable.PermuteRows(rows, true);
+            FRecord->NotePermutation(std::move(order));
         } else {
             FRecord->NotePermutation(std::move(order));
         }

@@ -2,6 +2,7 @@
 #include "register/Undo.h"
 #include "register/Amounts.h"
 #include "register/RegisterTable.h"
+#include "support/Parallel.h"
 
 #include <algorithm>
 
@@ -123,19 +124,34 @@ void TUndoRecord::BeginBalances(int fromRow, bool restore)
     FSteps.push_back(std::move(s));
 }
 
-void TUndoRecord::NoteBalance(int row, TCellText before, bool derived)
+void TUndoRecord::TBalanceNotes::Note(int row, TCellText text, bool derived)
+{
+    if (!runs.empty() && runs.back() == quint32(row))
+        ++runs.back();
+    else
+        runs.insert(runs.end(), {quint32(row), quint32(row + 1)});
+    if (!derived) {
+        positions.push_back(row);
+        text.appendTo(before);
+        ends.push_back(quint32(before.size()));
+    }
+}
+
+void TUndoRecord::AddBalances(std::vector<TBalanceNotes> &&parts)
 {
     if (FSteps.empty() || FSteps.back().kind != TKind::Balances)
         return;
-    TStep &s = FSteps.back();
-    if (!s.order.empty() && s.order.back() == quint32(row))
-        ++s.order.back();
-    else
-        s.order.insert(s.order.end(), {quint32(row), quint32(row + 1)});
-    if (!derived) {
-        s.positions.push_back(row);
-        before.appendTo(s.before);
-        s.ends.push_back(quint32(s.before.size()));
+    for (TBalanceNotes &notes : parts) {
+        if (notes.runs.empty())
+            continue;
+        // Room kept for changes that did not come is given back.
+        if (notes.positions.capacity() > 2 * notes.positions.size() + 1024) {
+            notes.positions.shrink_to_fit();
+            notes.ends.shrink_to_fit();
+            notes.before.squeeze();
+        }
+        notes.runs.shrink_to_fit();
+        FSteps.back().balances.push_back(std::move(notes));
     }
 }
 
@@ -146,11 +162,15 @@ void TUndoRecord::NoteOldBalances(const TRegisterTable &table)
     char16_t buf[kAmountTextMax];
     TAmount above = 0;
     const int rows = table.RowCount();
+    TBalanceNotes notes;
     for (int r = 1; r < rows; ++r) {
         const TCellText old = table.CellView(colBalance, r);
-        NoteBalance(r, old, old == AmountTextInto(After(table, r, above), buf));
+        notes.Note(r, old, old == AmountTextInto(After(table, r, above), buf));
         above = ReadAmountText(old);
     }
+    std::vector<TBalanceNotes> parts(1);
+    parts.front() = std::move(notes);
+    AddBalances(std::move(parts));
     OldBalancesKept = true;
 }
 
@@ -159,15 +179,17 @@ void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
     // Row by row, each old balance from the row above (already restored, or
     // not changed) and the row's amount, or as kept.
     char16_t buf[kAmountTextMax];
-    size_t kept = 0;
-    quint32 from = 0;
-    for (size_t k = 0; k + 1 < s.order.size(); k += 2) {
-        for (int r = int(s.order[k]); r < int(s.order[k + 1]); ++r) {
-            if (kept < s.positions.size() && s.positions[kept] == r) {
-                table.SetCellText(colBalance, r, QStringView(s.before).mid(from, s.ends[kept] - from));
-                from = s.ends[kept++];
-            } else {
-                table.SetCellText(colBalance, r, AmountTextInto(After(table, r, BalanceAbove(table, r)), buf));
+    for (const TBalanceNotes &n : s.balances) {
+        size_t kept = 0;
+        quint32 from = 0;
+        for (size_t k = 0; k + 1 < n.runs.size(); k += 2) {
+            for (int r = int(n.runs[k]); r < int(n.runs[k + 1]); ++r) {
+                if (kept < n.positions.size() && n.positions[kept] == r) {
+                    table.SetCellText(colBalance, r, QStringView(n.before).mid(from, n.ends[kept] - from));
+                    from = n.ends[kept++];
+                } else {
+                    table.SetCellText(colBalance, r, AmountTextInto(After(table, r, BalanceAbove(table, r)), buf));
+                }
             }
         }
     }
@@ -306,35 +328,71 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
     if (fromRow < 1)
         fromRow = 1;
     const bool keep = record && !record->OldBalancesKept;
-    bool noted = false;
-    TAmount balance = BalanceAbove(table, fromRow);
-    // The old balance of the row above, while it is one that changed.
-    TAmount oldAbove = 0;
-    bool aboveChanged = false;
-    char16_t buf[kAmountTextMax], derivedBuf[kAmountTextMax];
-    table.BeginUpdate();
     const int rows = table.RowCount();
-    for (int r = fromRow; r < rows; ++r) {
-        const TRowAmount amount = RowAmount(table, r);
-        balance = amount.After(balance);
-        const QStringView text = AmountTextInto(balance, buf);
-        const TCellText old = table.CellView(colBalance, r);
-        if (old == text) {
-            aboveChanged = false;
-            continue;
+    const int count = std::max(0, rows - fromRow);
+    // A long run of rows is read by a few threads, each over rows of its
+    // own: the amounts first, then (after the running sum, which goes in
+    // turn) the new texts and the old ones to keep. The table is only read
+    // until the new texts go in, all at once.
+    constexpr int kPartRows = 32768;
+    const int parts = RangeParts(count, 4, kPartRows);
+    std::vector<TRowAmount> amounts(static_cast<size_t>(count));
+    RunParts(fromRow, rows, parts, [&](int, int from, int to) {
+        for (int r = from; r < to; ++r)
+            amounts[size_t(r - fromRow)] = RowAmount(table, r);
+    });
+    std::vector<TAmount> balances(static_cast<size_t>(count));
+    TAmount balance = BalanceAbove(table, fromRow);
+    for (size_t i = 0; i < amounts.size(); ++i)
+        balances[i] = balance = amounts[i].After(balance);
+
+    std::vector<TRegisterTable::TColumnTexts> texts(static_cast<size_t>(parts));
+    std::vector<TBalanceNotes> notes(static_cast<size_t>(parts));
+    RunParts(fromRow, rows, parts, [&](int part, int from, int to) {
+        char16_t buf[kAmountTextMax], derivedBuf[kAmountTextMax];
+        // Filled here and handed over at the end: the parts' slots lie side
+        // by side, and threads writing next to each other slow each other.
+        TRegisterTable::TColumnTexts out;
+        TBalanceNotes noted;
+        // Room for a change in every row (pages never written cost nothing).
+        const size_t most = size_t(to - from);
+        out.rows.reserve(most);
+        out.ends.reserve(most);
+        out.text.reserve(most * 12);
+        if (keep) {
+            noted.positions.reserve(most);
+            noted.ends.reserve(most);
+            noted.before.reserve(qsizetype(most) * 12);
         }
-        if (record) {
-            if (!noted)
-                record->BeginBalances(fromRow, keep);
-            noted = true;
-            if (keep) {
-                const TAmount above = aboveChanged ? oldAbove : BalanceAbove(table, r);
-                record->NoteBalance(r, old, old == AmountTextInto(amount.After(above), derivedBuf));
-                oldAbove = ReadAmountText(old);
-                aboveChanged = true;
-            }
+        for (int r = from; r < to; ++r) {
+            const size_t i = size_t(r - fromRow);
+            const QStringView text = AmountTextInto(balances[i], buf);
+            const TCellText old = table.CellView(colBalance, r);
+            if (old == text)
+                continue;
+            out.Add(r, text);
+            // The old text is kept unless it follows from the old balance
+            // above and the row's amount.
+            if (keep)
+                noted.Note(r, old, old == AmountTextInto(amounts[i].After(BalanceAbove(table, r)), derivedBuf));
         }
-        table.SetCellText(colBalance, r, text);
+        texts[size_t(part)] = std::move(out);
+        notes[size_t(part)] = std::move(noted);
+    });
+    amounts = {};
+    balances = {};
+
+    const bool changed = std::any_of(texts.begin(), texts.end(), [](const auto &t) { return !t.rows.empty(); });
+    if (record && changed) {
+        record->BeginBalances(fromRow, keep);
+        record->AddBalances(std::move(notes));
+    }
+    table.BeginUpdate();
+    try {
+        table.SetColumnTexts(colBalance, texts);
+    } catch (...) {
+        table.EndUpdate();
+        throw;
     }
     table.EndUpdate();
 }

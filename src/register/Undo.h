@@ -57,12 +57,20 @@ public:
     // Entry k (0 = table row 1) of the new order was entry order[k] of the old.
     void NotePermutation(std::vector<quint32> order);
     // The balances from fromRow down are about to be recomputed; the ones
-    // that change are noted with NoteBalance in rising rows, with their old
-    // text when it does not follow from the row above (derived false).
-    // restore false: undoing the step leaves the balances to an earlier
-    // step (NoteOldBalances before a reordering).
+    // that change are noted in TBalanceNotes (one for each range of rows,
+    // so that a few threads can note at once) and added in rising rows,
+    // each with its old text when that does not follow from the row above
+    // (derived false). restore false: undoing the step leaves the balances
+    // to an earlier step (NoteOldBalances before a reordering).
     void BeginBalances(int fromRow, bool restore = true);
-    void NoteBalance(int row, TCellText before, bool derived);
+    struct TBalanceNotes {
+        std::vector<quint32> runs;
+        std::vector<int> positions;
+        QString before;
+        std::vector<quint32> ends;
+        void Note(int row, TCellText text, bool derived);
+    };
+    void AddBalances(std::vector<TBalanceNotes> &&parts);
     // Keeps the balances of all entries as they stand (in the same way),
     // for a command that reorders the rows and then recomputes: undoing
     // restores them after the rows are back. Its recomputation then keeps
@@ -94,8 +102,8 @@ private:
         QString before, after;
         std::vector<int> positions;
         std::vector<QStringList> rows;
-        std::vector<quint32> order;   // Permute; Balances: runs of changed rows (first, end)
-        std::vector<quint32> ends;    // Balances: end of each old text kept in before
+        std::vector<quint32> order;   // Permute
+        std::vector<TBalanceNotes> balances;   // Balances: the changed rows, in rising rows
         bool restore = true;          // Balances: undo restores the old balances
     };
     void Apply(TRegisterTable &table, const TStep &step, bool forward) const;

@@ -9,6 +9,7 @@
 #include "register/CheckNumber.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
+#include "register/Undo.h"
 #include "support/TextFile.h"
 #include "TestSupport.h"
 
@@ -101,6 +102,8 @@ private slots:
     void cellTextCompare();
     void checkNumberWithNoBreakSpace();
     void manyPartsInOrder();
+    void wholeColumn_data();
+    void wholeColumn();
 };
 
 void TestByteCells::lineAtEveryOffset_data()
@@ -708,6 +711,111 @@ void TestByteCells::manyPartsInOrder()
     for (int r = 0; r < got.RowCount(); ++r)
         if (got.RowCells(r) != expected.RowCells(r))
             QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(r)));
+}
+
+namespace {
+
+// Rows of every kind a balance can be set in: one byte a character, UTF-16,
+// quoted cells, a balance that is not an amount, an empty one, and one row
+// of more than 65,535 characters. The balances given are right.
+QStringList BalanceLines(int count)
+{
+    QStringList lines;
+    TAmount balance = 0;
+    for (int i = 0; i < count; ++i) {
+        const TAmount amount = TAmount(1 + (i * 7919) % 250000) * 100;   // 0.01 to 2,500.00
+        const bool payment = i % 3 != 0;
+        balance = payment ? SubAmounts(balance, amount) : AddAmounts(balance, amount);
+        QStringList cells = {QStringLiteral("2024-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                             QString::number(i), QStringLiteral("Food"), QStringLiteral("entry %1").arg(i), QString(),
+                             payment ? AmountText(amount) : QString(), payment ? QString() : AmountText(amount),
+                             AmountText(balance)};
+        switch (i % 7) {
+        case 1: cells[colDesc] = QStringLiteral("Caf\u00e9 \u20ac %1").arg(i); break;
+        case 2: cells[colDesc] = QStringLiteral("say \"hi\", %1").arg(i); break;
+        case 3: cells[colCat] = QStringLiteral("Caf\u00e9"); break;
+        }
+        if (i % 997 == 3)
+            cells[colBalance] = QStringLiteral("n/a");
+        else if (i % 997 == 4)
+            cells[colBalance] = QString();
+        if (i == 777)
+            cells[colDesc] = QString(70000, u'x');
+        lines << CommaText(cells);
+    }
+    return lines;
+}
+
+// The running balances set one cell at a time.
+void SetBalancesByHand(TRegisterTable &t)
+{
+    TAmount balance = 0;
+    for (int r = 1; r < t.RowCount(); ++r) {
+        const QString payment = t.Cell(colPayment, r);
+        balance = IsPaymentText(payment) ? SubAmounts(balance, ReadAmountText(payment))
+                                         : AddAmounts(balance, ReadAmountText(t.Cell(colDeposit, r)));
+        t.SetCell(colBalance, r, AmountText(balance));
+    }
+}
+
+} // namespace
+
+void TestByteCells::wholeColumn_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a cent more in the first row: texts in place") << QStringLiteral("cent");
+    QTest::newRow("rows in a new order: every row written afresh") << QStringLiteral("order");
+    QTest::newRow("a cent more, a copy holds the text: written afresh") << QStringLiteral("copy");
+}
+
+void TestByteCells::wholeColumn()
+{
+    // A recalculation of a large table, on a few threads, gives the cells
+    // and the bytes that setting each balance by itself gives; undoing it
+    // gives the old ones back, and a copy of the table keeps its own.
+    QFETCH(QString, change);
+    const QStringList lines = BalanceLines(140000);
+    TRegisterTable t, expected;
+    DecodedTable(lines, t);
+    DecodedTable(lines, expected);
+    if (change != QLatin1String("order")) {
+        for (TRegisterTable *table : {&t, &expected})
+            table->SetCell(colDeposit, 1, QStringLiteral("0.02"));
+    } else if (change == QLatin1String("order")) {
+        std::vector<int> order(size_t(t.RowCount() - 1));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(1 + (i * 7717) % order.size());   // 7717 is prime to the count
+        t.PermuteRows(order, true);
+        expected.PermuteRows(order);
+        QCOMPARE(Storage(t), Storage(expected));
+        for (int r = 1; r < t.RowCount(); ++r)
+            if (t.RowCells(r) != expected.RowCells(r) || RowLine(t, r) != RowLine(expected, r))
+                QFAIL(qPrintable(QStringLiteral("row %1 differs after the new order").arg(r)));
+    }
+    std::optional<TRegisterTable> copy;
+    if (change == QLatin1String("copy"))
+        copy.emplace(t);
+    const QList<QStringList> before = Rows(t);
+
+    TUndoRecord record(QStringLiteral("Recalculate"));
+    TUndoRecord::RecomputeBalances(t, 1, &record);
+    SetBalancesByHand(expected);
+    QCOMPARE(Storage(t), Storage(expected));
+    for (int r = 1; r < t.RowCount(); ++r)
+        if (t.RowCells(r) != expected.RowCells(r) || RowLine(t, r) != RowLine(expected, r))
+            QFAIL(qPrintable(QStringLiteral("row %1 differs after the recalculation").arg(r)));
+    if (copy)
+        QVERIFY(Rows(*copy) == before);
+    // A change in place after all this stays in this table.
+    t.SetCell(colCat, 2, QStringLiteral("Rent"));
+    if (copy)
+        QCOMPARE(copy->Cell(colCat, 2), before.at(1).at(colCat));
+
+    t.SetCell(colCat, 2, before.at(1).at(colCat));
+    record.Undo(t);
+    QVERIFY(Rows(t) == before);
+    record.Redo(t);
+    QVERIFY(Rows(t) == Rows(expected));
 }
 
 #include "tst_bytecells.moc"
