@@ -829,7 +829,7 @@ public:
         while (FPart < FParts.size() && (FParts[FPart].rows.empty() || FParts[FPart].rows.back() < row))
             ++FPart;
         if (FPart < FParts.size()) {
-            const std::vector<int> &rows = FParts[FPart].rows;
+            const auto &rows = FParts[FPart].rows;
             FAt = size_t(std::lower_bound(rows.begin(), rows.end(), row) - rows.begin());
         }
     }
@@ -949,9 +949,20 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
     for (int i = 0; i < parts; ++i)
         room.push_back(std::make_unique<TRegisterTable>());
     std::vector<std::vector<std::pair<int, QString>>> later(static_cast<size_t>(parts));
+    qsizetype newText = 0;
+    for (const TColumnTexts &t : texts)
+        newText += qsizetype(t.text.size());
     auto source = [&](int r) -> const TRow & { return FRows[order ? size_t((*order)[size_t(r - 1)]) : size_t(r)]; };
     RunParts(1, rows, parts, [&](int part, int from, int to) {
         TRegisterTable &blocks = *room[size_t(part)];
+        // Room for about what the rows of the range take, asked for at once
+        // so that it fills with few page faults (more comes when needed):
+        // the rows that stand there now, a little more, and the new texts.
+        qsizetype need = 0;
+        for (int r = from; r < to; ++r)
+            need += qsizetype(FRows[size_t(r)].Bytes()) + 1;
+        need += newText * (to - from) / rows * 2;
+        blocks.ReserveText(need + need / 16);
         TColumnCursor at(texts, from);
         std::vector<std::pair<int, QString>> after;
         quint32 ends[kRegisterCols];

@@ -83,9 +83,9 @@ public:
     void PermuteRows(const std::vector<int> &order, bool gather = false);
     // New ASCII texts for cells of one column, in rising rows.
     struct TColumnTexts {
-        std::vector<int> rows;
-        std::vector<char> text;
-        std::vector<quint32> ends;   // where each row's text ends in text
+        std::vector<int, TLargePageAlloc<int>> rows;
+        std::vector<char, TLargePageAlloc<char>> text;
+        std::vector<quint32, TLargePageAlloc<quint32>> ends;   // where each row's text ends in text
         void Add(int row, QStringView ascii);
     };
     // Sets the cells of column col to the texts of parts (the parts in

@@ -132,7 +132,10 @@ void TUndoRecord::TBalanceNotes::Note(int row, TCellText text, bool derived)
         runs.insert(runs.end(), {quint32(row), quint32(row + 1)});
     if (!derived) {
         positions.push_back(row);
-        text.appendTo(before);
+        const size_t at = before.size();
+        before.resize(at + size_t(text.size()));
+        for (qsizetype k = 0; k < text.size(); ++k)
+            before[at + size_t(k)] = text.at(k);
         ends.push_back(quint32(before.size()));
     }
 }
@@ -148,7 +151,7 @@ void TUndoRecord::AddBalances(std::vector<TBalanceNotes> &&parts)
         if (notes.positions.capacity() > 2 * notes.positions.size() + 1024) {
             notes.positions.shrink_to_fit();
             notes.ends.shrink_to_fit();
-            notes.before.squeeze();
+            notes.before.shrink_to_fit();
         }
         notes.runs.shrink_to_fit();
         FSteps.back().balances.push_back(std::move(notes));
@@ -185,7 +188,7 @@ void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
         for (size_t k = 0; k + 1 < n.runs.size(); k += 2) {
             for (int r = int(n.runs[k]); r < int(n.runs[k + 1]); ++r) {
                 if (kept < n.positions.size() && n.positions[kept] == r) {
-                    table.SetCellText(colBalance, r, QStringView(n.before).mid(from, n.ends[kept] - from));
+                    table.SetCellText(colBalance, r, QStringView(n.before.data() + from, qsizetype(n.ends[kept] - from)));
                     from = n.ends[kept++];
                 } else {
                     table.SetCellText(colBalance, r, AmountTextInto(After(table, r, BalanceAbove(table, r)), buf));
@@ -335,13 +338,13 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
     // turn) the new texts and the old ones to keep. The table is only read
     // until the new texts go in, all at once.
     constexpr int kPartRows = 32768;
-    const int parts = RangeParts(count, 4, kPartRows);
-    std::vector<TRowAmount> amounts(static_cast<size_t>(count));
+    const int parts = RangeParts(count, 8, kPartRows);
+    std::vector<TRowAmount, TLargePageAlloc<TRowAmount>> amounts(static_cast<size_t>(count));
     RunParts(fromRow, rows, parts, [&](int, int from, int to) {
         for (int r = from; r < to; ++r)
             amounts[size_t(r - fromRow)] = RowAmount(table, r);
     });
-    std::vector<TAmount> balances(static_cast<size_t>(count));
+    std::vector<TAmount, TLargePageAlloc<TAmount>> balances(static_cast<size_t>(count));
     TAmount balance = BalanceAbove(table, fromRow);
     for (size_t i = 0; i < amounts.size(); ++i)
         balances[i] = balance = amounts[i].After(balance);
@@ -362,19 +365,27 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
         if (keep) {
             noted.positions.reserve(most);
             noted.ends.reserve(most);
-            noted.before.reserve(qsizetype(most) * 12);
+            noted.before.reserve(most * 12);
         }
+        // The old balance of the row above, read as the rows go by.
+        TAmount oldAbove = keep ? BalanceAbove(table, from) : 0;
         for (int r = from; r < to; ++r) {
             const size_t i = size_t(r - fromRow);
             const QStringView text = AmountTextInto(balances[i], buf);
             const TCellText old = table.CellView(colBalance, r);
-            if (old == text)
-                continue;
-            out.Add(r, text);
-            // The old text is kept unless it follows from the old balance
-            // above and the row's amount.
-            if (keep)
-                noted.Note(r, old, old == AmountTextInto(amounts[i].After(BalanceAbove(table, r)), derivedBuf));
+            const TAmount oldValue = keep ? ReadAmountText(old) : 0;
+            if (old != text) {
+                out.Add(r, text);
+                // The old text is kept unless it follows from the old
+                // balance above and the row's amount. Texts of amounts more
+                // than a unit apart cannot be the same.
+                if (keep) {
+                    const TAmount derived = amounts[i].After(oldAbove);
+                    const __int128 apart = __int128(oldValue) - derived;
+                    noted.Note(r, old, apart < 10000 && apart > -10000 && old == AmountTextInto(derived, derivedBuf));
+                }
+            }
+            oldAbove = oldValue;
         }
         texts[size_t(part)] = std::move(out);
         notes[size_t(part)] = std::move(noted);

@@ -20,6 +20,7 @@
 // and hands the finished record to its OnRecorded callback; the window keeps
 // the records on its undo stack.
 #include "support/CellText.h"
+#include "support/LargeAlloc.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -65,9 +66,9 @@ public:
     void BeginBalances(int fromRow, bool restore = true);
     struct TBalanceNotes {
         std::vector<quint32> runs;
-        std::vector<int> positions;
-        QString before;
-        std::vector<quint32> ends;
+        std::vector<int, TLargePageAlloc<int>> positions;
+        std::vector<char16_t, TLargePageAlloc<char16_t>> before;
+        std::vector<quint32, TLargePageAlloc<quint32>> ends;
         void Note(int row, TCellText text, bool derived);
     };
     void AddBalances(std::vector<TBalanceNotes> &&parts);
