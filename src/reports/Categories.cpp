@@ -238,18 +238,32 @@ int TCategoryTable::Add(const QString &name, TAmount amount)
     for (qsizetype i = 0; i < name.size(); ++i)
         d[i] = Fold(name[i].unicode());
     const auto it = FIndex.constFind(FScratch);
-    if (it != FIndex.constEnd()) {
-        TRow &r = FRows[size_t(*it)];
-        r.total = AddAmounts(r.total, amount);
-        if (r.name != name)
-            r.name = name;
-        return *it;
-    }
+    if (it != FIndex.constEnd())
+        return AddTo(*it, name, amount);
+    return Insert(name, QString(FScratch.constData(), FScratch.size()), amount);   // a key of its own
+}
+
+int TCategoryTable::Add(const QString &name, const QString &key, TAmount amount)
+{
+    const auto it = FIndex.constFind(key);
+    return it != FIndex.constEnd() ? AddTo(*it, name, amount) : Insert(name, key, amount);
+}
+
+int TCategoryTable::AddTo(int index, const QString &name, TAmount amount)
+{
+    TRow &r = FRows[size_t(index)];
+    r.total = AddAmounts(r.total, amount);
+    if (r.name != name)
+        r.name = name;   // the spelling added last
+    return index;
+}
+
+int TCategoryTable::Insert(const QString &name, const QString &key, TAmount amount)
+{
     const int index = int(FRows.size());
-    QString key(FScratch.constData(), FScratch.size());   // a copy of its own
     FRows.push_back({name, amount, {}});
     FIndex.insert(key, index);
-    FKeys.push_back(std::move(key));
+    FKeys.push_back(key);
     return index;
 }
 

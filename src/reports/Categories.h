@@ -96,11 +96,16 @@ public:
     // Adds amount to the row of that name (appending a row when there is
     // none) and returns the row's index.
     int Add(const QString &name, TAmount amount);
+    // The same for a name whose folded form (CategoryKey) is known: the
+    // key is kept as it is, shared.
+    int Add(const QString &name, const QString &key, TAmount amount);
     // Index of the row of that name, or -1.
     int IndexOf(QStringView name) const;
 
     int Count() const { return int(FRows.size()); }
     const TRow &At(int i) const { return FRows[size_t(i)]; }
+    // The folded name of row i.
+    const QString &Key(int i) const { return FKeys[size_t(i)]; }
     TRow &At(int i) { return FRows[size_t(i)]; }
 
     // Orders the rows by CompareCategoryNames, the income category "+++"
@@ -108,6 +113,8 @@ public:
     void Sort();
 
 private:
+    int AddTo(int index, const QString &name, TAmount amount);
+    int Insert(const QString &name, const QString &key, TAmount amount);
     std::vector<TRow> FRows;
     std::vector<QString> FKeys;   // folded name of each row
     QHash<QString, int> FIndex;   // folded name -> row

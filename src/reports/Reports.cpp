@@ -128,7 +128,7 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
     // entry. Each spelling of a name gets a number once, and each month
     // remembers the row of each number.
     QHash<QStringView, int> nameIds;
-    std::vector<QString> names;
+    std::vector<QString> names, keys;   // each number's spelling and folded name
     std::vector<std::vector<int>> rowOf;   // month, name number -> row of the month's table
     auto plainName = [](TCellText name) {
         if (name.isEmpty())
@@ -183,6 +183,7 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
                 // The key is the kept copy: the widened text goes with
                 // this entry.
                 names.push_back(wide.view().toString());
+                keys.push_back(CategoryKey(names.back()));
                 it = nameIds.insert(QStringView(names.back()), int(names.size() - 1));
             }
             seen = *it;
@@ -197,7 +198,7 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
             rows.resize(size_t(id) + 1, -1);
         int &slot = rows[size_t(id)];
         if (slot < 0) {
-            slot = month.Add(text, amount);
+            slot = month.Add(text, keys[size_t(id)], amount);
         } else {
             // What Add does for a name it holds: the total, and the spelling
             // of the name added last.
@@ -221,7 +222,7 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
         for (int i = 0; i < month.Count(); ++i) {
             const TCategoryTable::TRow &r = month.At(i);
             net = r.name == kIncomeCategory ? AddAmounts(net, r.total) : SubAmounts(net, r.total);
-            totals.Add(r.name, r.total);
+            totals.Add(r.name, month.Key(i), r.total);
         }
         nets.push_back(net);
     }
@@ -271,8 +272,9 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
     auto amountLine = [&](const QString &name, TAmount total) {
         QString &t = lines.Text();
         t += kTwoBlanks;
-        t += PadRight(name, nameWidth);
-        t += PadLeft(AmountText(total), totalWidth);
+        AppendPadRight(t, name, nameWidth);
+        char16_t buf[kAmountTextMax];
+        AppendPadLeft(t, AmountTextInto(total, buf), totalWidth);
     };
     for (size_t k = 0; k < order.size(); ++k) {
         const TCategoryTable &month = months.Table(order[k]);

@@ -78,24 +78,37 @@ QString Abbreviate(const QString &s, int w, bool cutAtEnd)
     return dots + TailText(s, int(clamped));
 }
 
-QString PadLeft(const QString &s, int w, QChar fill)
+void AppendPadLeft(QString &out, QStringView s, int w, QChar fill)
 {
     const qint64 d = Abs64(w) - s.size();
+    if (d > 0) {
+        out.resize(out.size() + qsizetype(d), fill);
+        out.append(s);
+    } else {
+        out.append(w >= 0 ? s.right(w) : s);
+    }
+}
+
+void AppendPadRight(QString &out, QStringView s, int w, QChar fill)
+{
+    const qint64 d = Abs64(w) - s.size();
+    out.append(d <= 0 && w >= 0 ? s.left(w) : s);
     if (d > 0)
-        return QString(qsizetype(d), fill) + s;
-    if (w >= 0)
-        return s.right(w);
-    return s;
+        out.resize(out.size() + qsizetype(d), fill);
+}
+
+QString PadLeft(const QString &s, int w, QChar fill)
+{
+    QString out;
+    AppendPadLeft(out, s, w, fill);
+    return out;
 }
 
 QString PadRight(const QString &s, int w, QChar fill)
 {
-    const qint64 d = Abs64(w) - s.size();
-    if (d > 0)
-        return s + QString(qsizetype(d), fill);
-    if (w >= 0)
-        return s.left(w);
-    return s;
+    QString out;
+    AppendPadRight(out, s, w, fill);
+    return out;
 }
 
 QString Spaces(int n)

@@ -14,6 +14,9 @@ QString TailText(const QString &s, int n);
 QString Abbreviate(const QString &s, int w, bool cutAtEnd);
 QString PadLeft(const QString &s, int w, QChar fill = QLatin1Char(' '));
 QString PadRight(const QString &s, int w, QChar fill = QLatin1Char(' '));
+// The same appended to out.
+void AppendPadLeft(QString &out, QStringView s, int w, QChar fill = QLatin1Char(' '));
+void AppendPadRight(QString &out, QStringView s, int w, QChar fill = QLatin1Char(' '));
 QString Spaces(int n);
 // Removes leading and trailing characters at or below the space character.
 QString TrimBlanks(const QString &s);
