@@ -396,25 +396,24 @@ bool SurveyRows(const TRegisterTable &table, TSurvey &survey, const std::functio
 {
     // A large table is read by a few threads at once, each over a range of
     // rows of its own, and the ranges' findings are joined in row order.
-    // Reading the table changes nothing in it.
+    // Reading the table changes nothing in it. Every range is read on a
+    // thread, so that the calling thread's own work (the save's rolling
+    // backup, which takes about as long) goes on meanwhile.
     constexpr int kThreadRows = 65536;
     const int rows = table.RowCount();
-    const int threads = int(std::min<unsigned>(4, std::thread::hardware_concurrency()));
+    int threads = int(std::min<unsigned>(4, std::thread::hardware_concurrency()));
+    if (threads < 2 || rows - 1 < 2 * kThreadRows)
+        threads = 1;
     std::atomic<bool> stop{false};
-    if (threads < 2 || rows - 1 < 2 * kThreadRows) {
-        meanwhile();
-        return SurveyRange(table, 1, rows, survey, stop);
-    }
-
     const int step = (rows - 1 + threads - 1) / threads;
     std::vector<std::unique_ptr<TSurvey>> parts;
     for (int i = 1; i < threads; ++i)
         parts.push_back(std::make_unique<TSurvey>(step));
     // Declared after the parts, so that the threads end before those go.
     std::vector<std::future<bool>> done;
-    for (int i = 1; i < threads; ++i) {
+    for (int i = 0; i < threads; ++i) {
         const int first = 1 + i * step, last = std::min(rows, first + step);
-        TSurvey &part = *parts[size_t(i - 1)];
+        TSurvey &part = i == 0 ? survey : *parts[size_t(i - 1)];
         done.push_back(std::async(kRunSoon, [&table, &part, &stop, first, last] {
             const bool ok = SurveyRange(table, first, last, part, stop);
             if (!ok)
@@ -423,9 +422,7 @@ bool SurveyRows(const TRegisterTable &table, TSurvey &survey, const std::functio
         }));
     }
     meanwhile();
-    bool ok = SurveyRange(table, 1, std::min(rows, 1 + step), survey, stop);
-    if (!ok)
-        stop = true;
+    bool ok = true;
     for (std::future<bool> &d : done)
         ok = d.get() && ok;
     if (!ok)
