@@ -973,6 +973,9 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
             if (r + 8 < to)
                 __builtin_prefetch(source(r + 8).Data());
             const TRow &row = source(r);
+            // Classified now, on this thread that alone holds the row, so that
+            // later readers (a save on other threads) only read it.
+            row.Classified();
             TRow &out = built[size_t(r)];
             const bool changed = at.Row() == r;
             const char *text = changed ? at.Text() : nullptr;
@@ -984,6 +987,7 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
             if (row.Long() || total > 0xFFFF) {
                 if (row.Long()) {
                     out = row;
+                    out.Classified();
                 } else {
                     char *p = blocks.BlockSpace(qsizetype(row.Bytes()));
                     blocks.BlockUsed(qsizetype(row.Bytes()));

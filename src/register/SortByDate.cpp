@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -614,11 +615,19 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
     // takes the order back when the sorted rows cannot be written: the
     // table is then as it was, and the file holds the save made before.
     FTable.BeginUpdate();
+    // The recalculation that follows the reload is worked out while the
+    // sorted rows are written, on other threads: both only read the table
+    // (its rows classified by the new order, so that the save changes
+    // nothing in them), and the empty cells count as the spaces the reload
+    // gives them.
+    std::future<TUndoRecord::TBalancePlan> plan;
     try {
         if (moved) {
             // The text in the new order, so that what follows reads memory in order.
             FTable.PermuteRows(rows, true);
             FRecord->NotePermutation(std::move(order));
+            const bool keep = !FRecord->OldBalancesKept;
+            plan = std::async(kRunSoon, [this, keep] { return TUndoRecord::PlanBalances(FTable, 1, keep, true); });
         } else {
             FRecord->NotePermutation(std::move(order));
         }
@@ -639,6 +648,8 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         }
         WriteRegisterFile(file, FTable, utf8);
     } catch (...) {
+        if (plan.valid())
+            plan.wait();   // it reads the table, which the undo changes
         FRecord->Undo(FTable);
         auto fresh = std::make_unique<TUndoRecord>(FRecord->Name());
         fresh->RowBefore = FRecord->RowBefore;
@@ -646,6 +657,16 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         FRecord = std::move(fresh);
         FTable.EndUpdate();
         throw;
+    }
+    // A plan that failed (for want of memory) is worked out again below,
+    // where a failure ends the command as any failed recalculation does.
+    std::optional<TUndoRecord::TBalancePlan> balances;
+    if (plan.valid()) {
+        try {
+            balances = plan.get();
+        } catch (...) {
+            balances.reset();
+        }
     }
     // What loading the file just written gives: every empty cell a space.
     for (const auto &[row, col] : emptyCells) {
@@ -674,7 +695,10 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
     // ";" can lack a remainder (the cells set since hold none).
     {
         const TUndoScope step(*this, QStringLiteral("Recalculate"));
-        TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
+        if (balances)
+            TUndoRecord::ApplyBalances(FTable, std::move(*balances), FRecord.get());
+        else
+            TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
         const std::vector<int> split = moveRows(splitRows);
         const QString errors = MissingRemainders(&split);
         SaveRegister();

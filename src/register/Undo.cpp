@@ -328,15 +328,19 @@ std::vector<quint32> TUndoRecord::Inverse(const std::vector<quint32> &order)
 
 void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRecord *record)
 {
+    ApplyBalances(table, PlanBalances(table, fromRow, record && !record->OldBalancesKept), record);
+}
+
+TUndoRecord::TBalancePlan TUndoRecord::PlanBalances(const TRegisterTable &table, int fromRow, bool keep,
+                                                    bool emptyAsSpace)
+{
     if (fromRow < 1)
         fromRow = 1;
-    const bool keep = record && !record->OldBalancesKept;
     const int rows = table.RowCount();
     const int count = std::max(0, rows - fromRow);
     // A long run of rows is read by a few threads, each over rows of its
     // own: the amounts first, then (after the running sum, which goes in
-    // turn) the new texts and the old ones to keep. The table is only read
-    // until the new texts go in, all at once.
+    // turn) the new texts and the old ones to keep.
     constexpr int kPartRows = 32768;
     const int parts = RangeParts(count, 8, kPartRows);
     std::vector<TRowAmount, TLargePageAlloc<TRowAmount>> amounts(static_cast<size_t>(count));
@@ -372,7 +376,8 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
         for (int r = from; r < to; ++r) {
             const size_t i = size_t(r - fromRow);
             const QStringView text = AmountTextInto(balances[i], buf);
-            const TCellText old = table.CellView(colBalance, r);
+            const TCellText cell = table.CellView(colBalance, r);
+            const TCellText old = emptyAsSpace && cell.isEmpty() ? TCellText(QStringView(u" ")) : cell;
             const TAmount oldValue = keep ? ReadAmountText(old) : 0;
             if (old != text) {
                 out.Add(r, text);
@@ -390,17 +395,24 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
         texts[size_t(part)] = std::move(out);
         notes[size_t(part)] = std::move(noted);
     });
-    amounts = {};
-    balances = {};
+    TBalancePlan plan;
+    plan.fromRow = fromRow;
+    plan.keep = keep;
+    plan.texts = std::move(texts);
+    plan.notes = std::move(notes);
+    return plan;
+}
 
-    const bool changed = std::any_of(texts.begin(), texts.end(), [](const auto &t) { return !t.rows.empty(); });
+void TUndoRecord::ApplyBalances(TRegisterTable &table, TBalancePlan &&plan, TUndoRecord *record)
+{
+    const bool changed = std::any_of(plan.texts.begin(), plan.texts.end(), [](const auto &t) { return !t.rows.empty(); });
     if (record && changed) {
-        record->BeginBalances(fromRow, keep);
-        record->AddBalances(std::move(notes));
+        record->BeginBalances(plan.fromRow, plan.keep);
+        record->AddBalances(std::move(plan.notes));
     }
     table.BeginUpdate();
     try {
-        table.SetColumnTexts(colBalance, texts);
+        table.SetColumnTexts(colBalance, plan.texts);
     } catch (...) {
         table.EndUpdate();
         throw;

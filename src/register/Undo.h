@@ -19,6 +19,7 @@
 // TRegisterDoc fills a record while a TUndoScope is open (see RegisterDoc.h)
 // and hands the finished record to its OnRecorded callback; the window keeps
 // the records on its undo stack.
+#include "register/RegisterTable.h"
 #include "support/CellText.h"
 #include "support/LargeAlloc.h"
 #include <QString>
@@ -26,7 +27,6 @@
 #include <memory>
 #include <vector>
 
-class TRegisterTable;
 
 class TUndoRecord {
 public:
@@ -93,6 +93,19 @@ public:
     // them (start: the balance of the row above, 0 for row 1). With a
     // record, the balances that change are noted in it.
     static void RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRecord *record);
+    // The same in two halves: the new texts (and, with keep, the old ones
+    // an undo needs) worked out from a table that is only read, so that
+    // other threads may read it meanwhile; then set in the same table,
+    // unchanged since but for empty cells that became a space (with
+    // emptyAsSpace, an empty cell counts as one already).
+    struct TBalancePlan {
+        int fromRow = 1;
+        bool keep = false;
+        std::vector<TRegisterTable::TColumnTexts> texts;
+        std::vector<TBalanceNotes> notes;
+    };
+    static TBalancePlan PlanBalances(const TRegisterTable &table, int fromRow, bool keep, bool emptyAsSpace = false);
+    static void ApplyBalances(TRegisterTable &table, TBalancePlan &&plan, TUndoRecord *record);
 
 private:
     // Move: the row at row went to row2 step by step (adjacent exchanges).

@@ -270,6 +270,48 @@ private slots:
         QVERIFY(r.doc.FDirty);
     }
 
+    // A recalculation worked out while empty cells were still empty, and
+    // set once they hold a space, is the recalculation made then: the same
+    // balances, and an undo that gives the same cells back.
+    void planBeforeSpaces()
+    {
+        const QStringList lines = {
+            QStringLiteral(R"(2026-01-02,,Income,Pay,,,1000.00,)"),
+            QStringLiteral(R"(2026-01-03,101,Food,Groceries,*,45.50,,n/a)"),
+            QStringLiteral(R"(2026-01-04,,Gas,Fuel,,30.00,,924.50)"),
+            QStringLiteral(R"(2026-01-05,,Gifts,Flowers,,12.00,,)"),
+        };
+        TRegisterTable planned, direct;
+        for (TRegisterTable *t : {&planned, &direct}) {
+            t->SetRowCount(int(lines.size()) + 1);
+            for (int i = 0; i < lines.size(); ++i)
+                t->SetRowCommaText(i + 1, lines.at(i));
+            // Cells typed empty in this run (a file gives a space).
+            for (const int r : {1, 4})
+                t->SetCell(colBalance, r, QString());
+            t->SetCell(colPayment, 1, QString());
+        }
+        auto spaces = [](TRegisterTable &t) {
+            for (int r = 1; r < t.RowCount(); ++r)
+                for (int c = 0; c < kRegisterCols; ++c)
+                    if (t.CellView(c, r).isEmpty())
+                        t.SetCell(c, r, QStringLiteral(" "));
+        };
+        TUndoRecord plannedRecord(QStringLiteral("Recalculate")), directRecord(QStringLiteral("Recalculate"));
+        TUndoRecord::TBalancePlan plan = TUndoRecord::PlanBalances(planned, 1, true, true);
+        spaces(planned);
+        TUndoRecord::ApplyBalances(planned, std::move(plan), &plannedRecord);
+        spaces(direct);
+        const QStringList withSpaces = TableLines(direct);
+        TUndoRecord::RecomputeBalances(direct, 1, &directRecord);
+        QCOMPARE(TableLines(planned), TableLines(direct));
+        QCOMPARE(ColumnOf(planned, colBalance), QStringList({"1,000.00", "954.50", "924.50", "912.50"}));
+        plannedRecord.Undo(planned);
+        directRecord.Undo(direct);
+        QCOMPARE(TableLines(planned), withSpaces);
+        QCOMPARE(TableLines(direct), withSpaces);
+    }
+
     void batchHelpers()
     {
         TRegisterTable t;
