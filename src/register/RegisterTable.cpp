@@ -183,6 +183,26 @@ void TRegisterTable::TRow::ReclassifyCell(int col, quint8 wasFlags, quint8 wasQu
     FFlags = quint8((FFlags & ~kPlain) | (plain ? kPlain : 0) | kClassified);
 }
 
+void TRegisterTable::TRow::OverwriteCell(int col, TCellText text)
+{
+    const quint8 wasFlags = FFlags, wasQuoted = FQuoted, wasQuotes = FQuotes;
+    const quint32 b = Begin(col);
+    const qsizetype n = text.size();
+    if (Wide() && !text.isLatin1()) {
+        std::memcpy(FData + 2 * size_t(b), text.utf16().utf16(), 2 * size_t(n));
+    } else if (Wide()) {
+        auto *d = reinterpret_cast<char16_t *>(FData) + b;
+        for (qsizetype k = 0; k < n; ++k)
+            d[k] = text.at(k);
+    } else if (text.isLatin1()) {
+        std::memcpy(FData + b, text.latin1().data(), size_t(n));
+    } else {
+        for (qsizetype k = 0; k < n; ++k)
+            FData[b + k] = char(text.at(k));
+    }
+    ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
+}
+
 TRegisterTable::TRow::TRow(const TRow &o)
 {
     if (o.Owned()) {
@@ -586,15 +606,7 @@ void TRegisterTable::SetCellText(int col, int row, QStringView text)
     // loaded row, which this table owns alone unless it was copied. So
     // recalculating a large register does not make it larger.
     if (qsizetype(n) == text.size() && n > 0 && (r.Wide() || fits) && (r.Owned() || BlocksOwnedAlone())) {
-        char *d = r.Data();
-        if (r.Wide()) {
-            std::memcpy(d + 2 * size_t(b), text.utf16(), 2 * size_t(n));
-        } else {
-            const char16_t *t = text.utf16();
-            for (quint32 k = 0; k < n; ++k)
-                d[b + k] = char(t[k]);
-        }
-        r.ReclassifyCell(col, r.Flags(), r.QuotedBits(), r.QuoteBits());
+        r.OverwriteCell(col, TCellText(text));
         Changed(row, row, col, col);
         return;
     }
@@ -852,14 +864,6 @@ private:
     size_t FPart = 0, FAt = 0;
 };
 
-QString Widened(const char *text, quint32 size)
-{
-    QString s(qsizetype(size), Qt::Uninitialized);
-    for (quint32 k = 0; k < size; ++k)
-        s[qsizetype(k)] = QLatin1Char(text[k]);
-    return s;
-}
-
 } // namespace
 
 void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &parts)
@@ -899,7 +903,7 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
     // Each part's cells that fit are written where they lie, on a thread
     // of their own (the rows are not shared); the others one by one.
     std::vector<std::vector<size_t>> later(parts.size());
-    RunParts(0, int(parts.size()), int(parts.size()), [&](int, int from, int to) {
+    auto writeParts = [&](int, int from, int to) {
         for (int i = from; i < to; ++i) {
             const TColumnTexts &p = parts[size_t(i)];
             std::vector<size_t> rest;
@@ -910,26 +914,24 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
                     rest.push_back(k);
                     continue;
                 }
-                const quint8 wasFlags = row.Flags(), wasQuoted = row.QuotedBits(), wasQuotes = row.QuoteBits();
-                const quint32 at = row.Begin(col);
-                if (row.Wide()) {
-                    auto *d = reinterpret_cast<char16_t *>(row.Data()) + at;
-                    for (quint32 j = 0; j < size; ++j)
-                        d[j] = char16_t(uchar(p.text[b + j]));
-                } else {
-                    std::memcpy(row.Data() + at, p.text.data() + b, size);
-                }
-                row.ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
+                row.OverwriteCell(col, QLatin1StringView(p.text.data() + b, qsizetype(size)));
             }
             later[size_t(i)] = std::move(rest);
         }
-    });
+    };
+    // The view hears of the cells written in place even when a part fails.
+    try {
+        RunParts(0, int(parts.size()), int(parts.size()), writeParts);
+    } catch (...) {
+        Changed(first, last, col, col);
+        throw;
+    }
     Changed(first, last, col, col);
     for (size_t i = 0; i < parts.size(); ++i) {
         const TColumnTexts &p = parts[i];
         for (const size_t k : later[i]) {
             const quint32 b = k ? p.ends[k - 1] : 0;
-            SetCellText(col, p.rows[k], Widened(p.text.data() + b, p.ends[k] - b));
+            SetCellText(col, p.rows[k], QString::fromLatin1(p.text.data() + b, qsizetype(p.ends[k] - b)));
         }
     }
 }
@@ -994,7 +996,7 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
                     out = row.CopiedTo(p);
                 }
                 if (changed)
-                    after.emplace_back(r, Widened(text, size));
+                    after.emplace_back(r, QString::fromLatin1(text, qsizetype(size)));
                 continue;
             }
             if (!changed) {

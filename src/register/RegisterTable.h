@@ -197,6 +197,10 @@ private:
         // and the cell is. A row not plain stays so, which only costs the
         // general way of writing it.
         void ReclassifyCell(int col, quint8 wasFlags, quint8 wasQuoted, quint8 wasQuotes);
+        // Writes text over cell col where it lies (the same length, in this
+        // row's own buffer or in blocks the table owns alone; one byte a
+        // character only when the text allows) and reclassifies the cell.
+        void OverwriteCell(int col, TCellText text);
         quint8 Flags() const { return FFlags; }
         quint8 QuotedBits() const { return FQuoted; }
         quint8 QuoteBits() const { return FQuotes; }

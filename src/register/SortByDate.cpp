@@ -665,7 +665,7 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         try {
             balances = plan.get();
         } catch (...) {
-            balances.reset();
+            // left empty: worked out again below
         }
     }
     // What loading the file just written gives: every empty cell a space.

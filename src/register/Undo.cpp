@@ -165,14 +165,13 @@ void TUndoRecord::NoteOldBalances(const TRegisterTable &table)
     char16_t buf[kAmountTextMax];
     TAmount above = 0;
     const int rows = table.RowCount();
-    TBalanceNotes notes;
+    std::vector<TBalanceNotes> parts(1);
+    TBalanceNotes &notes = parts.front();
     for (int r = 1; r < rows; ++r) {
         const TCellText old = table.CellView(colBalance, r);
         notes.Note(r, old, old == AmountTextInto(After(table, r, above), buf));
         above = ReadAmountText(old);
     }
-    std::vector<TBalanceNotes> parts(1);
-    parts.front() = std::move(notes);
     AddBalances(std::move(parts));
     OldBalancesKept = true;
 }

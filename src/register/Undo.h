@@ -27,7 +27,6 @@
 #include <memory>
 #include <vector>
 
-
 class TUndoRecord {
 public:
     explicit TUndoRecord(QString name) : FName(std::move(name)) {}
