@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <condition_variable>
 #include <deque>
 #include <future>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -152,15 +155,64 @@ void TRegisterTable::TRow::Classify() const
 {
     quint8 quoted = 0, quotes = 0;
     unsigned odd = 0;
-    quint32 b = 0;
-    for (int c = 0; c < kRegisterCols; ++c) {
-        const quint32 e = End(c);
-        const unsigned found = Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
-                                      : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
-        quoted |= quint8((found & 1u) << c);
-        quotes |= quint8(((found >> 1) & 1u) << c);
-        odd |= found & 4u;
-        b = e;
+#if defined(__SSE2__)
+    const quint32 n = End(kRegisterCols - 1);
+    if (!Wide() && n <= 128) {
+        // A short row of bytes in one scan, sixteen bytes at a time, with a
+        // bit per byte of what ScanCell looks for; then the cells holding
+        // a marked byte are found from the cells' ends.
+        quint64 special[2] = {}, quote[2] = {}, high = 0;
+        const auto *s = reinterpret_cast<const unsigned char *>(FData);
+        for (quint32 i = 0; i < n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i q = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+            const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
+            const __m128i sp = _mm_or_si128(_mm_or_si128(blank, q), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+            const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+            special[i >> 6] |= quint64(unsigned(_mm_movemask_epi8(sp)) & valid) << (i & 63);
+            quote[i >> 6] |= quint64(unsigned(_mm_movemask_epi8(q)) & valid) << (i & 63);
+            high |= (unsigned(_mm_movemask_epi8(v)) | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))))
+                    & valid;
+        }
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(FEnd.data()));
+        auto cellsOf = [&](const quint64 (&marks)[2]) {
+            quint8 cells = 0;
+            quint32 from = 0;   // the bytes before it lie in cells found already
+            for (quint32 w = 0; w < 2; ++w) {
+                quint64 m = marks[w];
+                for (;;) {
+                    if (from > 64 * w)
+                        m &= from - 64 * w >= 64 ? 0 : ~quint64(0) << (from - 64 * w);
+                    if (!m)
+                        break;
+                    const int at = int(64 * w) + __builtin_ctzll(m);
+                    // The cell holding byte at: as many cells as end at or
+                    // before it, the first ones as the ends only grow.
+                    const unsigned before = unsigned(
+                        _mm_movemask_epi8(_mm_cmpgt_epi16(_mm_set1_epi16(short(at + 1)), ends)));
+                    const int c = __builtin_ctz(~before) / 2;
+                    cells |= quint8(1u << c);
+                    from = FEnd[size_t(c)];
+                }
+            }
+            return cells;
+        };
+        quoted = cellsOf(special);
+        quotes = quote[0] | quote[1] ? cellsOf(quote) : 0;
+        odd = high != 0;
+    } else
+#endif
+    {
+        quint32 b = 0;
+        for (int c = 0; c < kRegisterCols; ++c) {
+            const quint32 e = End(c);
+            const unsigned found = Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
+                                          : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
+            quoted |= quint8((found & 1u) << c);
+            quotes |= quint8(((found >> 1) & 1u) << c);
+            odd |= found & 4u;
+            b = e;
+        }
     }
     FQuoted = quoted;
     FQuotes = quotes;
@@ -959,10 +1011,11 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
         TRegisterTable &blocks = *room[size_t(part)];
         // Room for about what the rows of the range take, asked for at once
         // so that it fills with few page faults (more comes when needed):
-        // the rows that stand there now, a little more, and the new texts.
+        // the rows that go there (each read by this thread alone, as it
+        // classifies them below), a little more, and the new texts.
         qsizetype need = 0;
         for (int r = from; r < to; ++r)
-            need += qsizetype(FRows[size_t(r)].Bytes()) + 1;
+            need += qsizetype(source(r).Bytes()) + 1;
         need += newText * (to - from) / rows * 2;
         blocks.ReserveText(need + need / 16);
         TColumnCursor at(texts, from);
@@ -1146,14 +1199,13 @@ std::shared_ptr<char[]> NewBlock(qsizetype bytes)
 
 char *TRegisterTable::BlockSpace(qsizetype size)
 {
-    constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
     if (FCopy.copied) {   // the free room is the other table's
         FCopy.copied = false;
         FBlockPos = nullptr;
         FBlockLeft = 0;
     }
     if (size + kReadSlack > FBlockLeft) {
-        const qsizetype bytes = qMax(kBlockBytes, size + kReadSlack);
+        const qsizetype bytes = qMax(FBlockBytes, size + kReadSlack);
         std::shared_ptr<char[]> block = NewBlock(bytes);
         FBlockPos = block.get();
         FBlockLeft = bytes;
@@ -1217,16 +1269,16 @@ void TRegisterTable::AppendAnsiLineRow(QByteArrayView line)
     StoreParsed(row, FScratch.data(), size, ends);
 }
 
-void TRegisterTable::TrimText()
+void TRegisterTable::TrimRoom(char *pos, qsizetype &left)
 {
-    if (!FBlockPos || FBlockLeft <= kReadSlack)
+    if (!pos || left <= kReadSlack)
         return;
     const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (uintptr_t(FBlockPos) + uintptr_t(kReadSlack) + page - 1) & ~(page - 1);
-    const uintptr_t to = (uintptr_t(FBlockPos) + uintptr_t(FBlockLeft)) & ~(page - 1);
+    const uintptr_t from = (uintptr_t(pos) + uintptr_t(kReadSlack) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(pos) + uintptr_t(left)) & ~(page - 1);
     if (to > from) {
         ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
-        FBlockLeft = qsizetype(from - uintptr_t(FBlockPos));   // the rest is never written again
+        left = qsizetype(from - uintptr_t(pos));   // the rest is never written again
     }
 }
 
@@ -1242,11 +1294,21 @@ void TRegisterTable::AdoptRows(TRegisterTable &part)
 void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &next, qsizetype expectedRows)
 {
     FRows.reserve(FRows.size() + size_t(std::max<qsizetype>(0, expectedRows)));
-    // One part into a table of its own, after its header and blank row.
-    auto read = [](QByteArray bytes) {
+    // Each reading thread writes the text of its parts one after the other
+    // into large blocks of its own (the free room at the end of one part's
+    // last block goes on to its next part); the pages left unused at the
+    // end go back to the system.
+    struct TRoom {
+        char *pos = nullptr;
+        qsizetype left = 0;
+    };
+    constexpr qsizetype kLoadBlock = qsizetype(4) << 20;
+    auto parse = [](const QByteArray &bytes, TRoom &room) {
         auto part = std::make_unique<TRegisterTable>();
+        part->FBlockBytes = kLoadBlock;
+        part->FBlockPos = room.pos;
+        part->FBlockLeft = room.left;
         const qsizetype n = bytes.size();
-        part->ReserveText(n + n / 4 + 4096);
         part->FRows.reserve(size_t(n / 48 + 16));
         const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
         for (qsizetype pos = 0; pos < n;) {
@@ -1260,35 +1322,149 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         // so that the first save does not have to.
         for (const TRow &row : part->FRows)
             row.Classified();
-        part->TrimText();
+        room = {std::exchange(part->FBlockPos, nullptr), std::exchange(part->FBlockLeft, 0)};
         return part;
     };
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    QByteArray bytes;
+    auto trim = [](TRoom &room) { TrimRoom(room.pos, room.left); };
+    auto readInTurn = [&] {
+        TRoom room;
+        QByteArray bytes;
+        while (next(bytes))
+            AdoptRows(*parse(bytes, room));
+        trim(room);
+    };
+
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     if (threads == 1) {
-        while (next(bytes)) {
-            auto part = read(std::move(bytes));
-            AdoptRows(*part);
-        }
+        readInTurn();
         return;
     }
-    // The parts in the order of the file, a few being read at a time. A
-    // failure (of reading the file, or of memory) waits for the parts on
-    // their way, which the futures' ends do.
-    std::deque<std::future<std::unique_ptr<TRegisterTable>>> reading;
-    auto adoptFirst = [&] {
-        std::unique_ptr<TRegisterTable> part = reading.front().get();
-        reading.pop_front();
-        AdoptRows(*part);
+
+    // The threads take turns at reading the next part and parse it on their
+    // own; this thread takes the parts over in the order of the file. A
+    // failure (of reading the file, or of memory) stops every thread before
+    // it goes on.
+    struct TParsed {
+        std::unique_ptr<TRegisterTable> rows;
+        QByteArray bytes;   // given back for another part
     };
-    while (next(bytes)) {
-        reading.push_back(std::async(kRunSoon, read, std::move(bytes)));
-        bytes = QByteArray();
-        while (reading.size() >= threads)
-            adoptFirst();
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<size_t, TParsed> parsed;
+    std::vector<QByteArray> spare;
+    size_t readCount = 0, adopted = 0;
+    bool reading = false, ended = false;
+    std::exception_ptr failure;
+    std::vector<TRoom> rooms;   // what the threads leave over, trimmed at the end
+    rooms.reserve(threads);
+    const size_t ahead = 2 * size_t(threads);   // parts read and not yet taken over
+    auto stop = [&](std::exception_ptr e) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (e && !failure)
+            failure = e;
+        ended = true;
+        changed.notify_all();
+    };
+    auto work = [&] {
+        TRoom room;
+        try {
+            for (;;) {
+                QByteArray bytes;
+                size_t index = 0;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    changed.wait(hold, [&] { return ended || (!reading && readCount - adopted < ahead); });
+                    if (ended)
+                        break;
+                    reading = true;
+                    index = readCount;
+                    if (!spare.empty()) {
+                        bytes = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                }
+                bool got = false;
+                std::exception_ptr readFailure;
+                try {
+                    got = next(bytes);
+                } catch (...) {
+                    readFailure = std::current_exception();
+                }
+                {
+                    // No thread reads on after the end or a failure.
+                    std::lock_guard<std::mutex> hold(lock);
+                    reading = false;
+                    if (got)
+                        ++readCount;
+                    else
+                        ended = true;
+                    if (readFailure && !failure)
+                        failure = readFailure;
+                    changed.notify_all();
+                }
+                if (!got)
+                    break;
+                std::unique_ptr<TRegisterTable> rows = parse(bytes, room);
+                std::lock_guard<std::mutex> hold(lock);
+                parsed.emplace(index, TParsed{std::move(rows), std::move(bytes)});
+                changed.notify_all();
+            }
+        } catch (...) {
+            stop(std::current_exception());
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        rooms.push_back(room);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    auto joinAll = [&] {
+        for (std::thread &t : pool)
+            t.join();
+        pool.clear();
+    };
+    try {
+        for (unsigned t = 0; t < threads; ++t)
+            pool.emplace_back(work);
+    } catch (...) {
+        // Fewer threads than asked for; with none, the parts are read here.
     }
-    while (!reading.empty())
-        adoptFirst();
+    if (pool.empty()) {
+        readInTurn();
+        return;
+    }
+    try {
+        for (;;) {
+            TParsed part;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] {
+                    return failure || parsed.count(adopted) || (ended && !reading && adopted == readCount);
+                });
+                if (failure)
+                    break;
+                auto at = parsed.find(adopted);
+                if (at == parsed.end())
+                    break;   // every part is taken over
+                part = std::move(at->second);
+                parsed.erase(at);
+            }
+            AdoptRows(*part.rows);
+            part.rows.reset();
+            std::lock_guard<std::mutex> hold(lock);
+            ++adopted;
+            spare.push_back(std::move(part.bytes));
+            changed.notify_all();
+        }
+    } catch (...) {
+        stop(std::current_exception());
+    }
+    joinAll();
+    if (failure)
+        std::rethrow_exception(failure);
+    // Trimmed one after the other: at once, the threads would wait on each
+    // other in the kernel.
+    for (TRoom &room : rooms)
+        trim(room);
 }
 
 void TRegisterTable::AppendLineRow(QStringView line)

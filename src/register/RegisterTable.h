@@ -124,7 +124,10 @@ public:
     // Appends a row for every line of Windows-1252 bytes given in parts of
     // whole lines (next(part) gives the next part, false at the end), about
     // expectedRows of them. The parts are read into rows on several threads
-    // at once; the rows come in the order of the lines.
+    // at once; the rows come in the order of the lines. next is called by
+    // one thread at a time, in turn, and with a buffer given back from an
+    // earlier part when there is one; it is not called again after it
+    // returns false or throws (which ends the call with that failure).
     void AppendAnsiLines(const std::function<bool(QByteArray &)> &next, qsizetype expectedRows);
 
     // Groups many cell changes into one notification (recalculation).
@@ -281,14 +284,16 @@ private:
     // Takes over the entry rows and the blocks of a table read from a part
     // of a file.
     void AdoptRows(TRegisterTable &part);
-    // Gives the pages of the current block that no row uses back to the
-    // system (a part of a file read into a block sized beforehand).
-    void TrimText();
+    // Gives the pages of the free room at the end of a block (left bytes
+    // at pos) back to the system, once nothing more is written there; left
+    // shrinks to what stays.
+    static void TrimRoom(char *pos, qsizetype &left);
 
     // Declared before the rows, which point into them, so that they go last.
     std::vector<std::shared_ptr<char[]>> FBlocks;
     char *FBlockPos = nullptr;
     qsizetype FBlockLeft = 0;
+    qsizetype FBlockBytes = qsizetype(1) << 20;   // the size of a new block
     // A copy of the table shares the blocks' text but not the free room at
     // the end of the last block: it starts a block of its own for what it
     // adds (so does a table moved from), so that neither writes over the

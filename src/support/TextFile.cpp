@@ -475,22 +475,24 @@ qsizetype TTextFileReader::ReadSome(char *to, qsizetype max)
     return got;
 }
 
-void TTextFileReader::Track(qsizetype from)
+void TTextFileReader::Track(qsizetype from) { Track(FBuf.constData(), from, FLen); }
+
+void TTextFileReader::Track(const char *bytes, qsizetype from, qsizetype &len)
 {
-    auto *p = reinterpret_cast<const unsigned char *>(FBuf.constData());
-    if (const void *nul = std::memchr(p + from, 0, size_t(FLen - from))) {
-        FLen = static_cast<const unsigned char *>(nul) - p;   // a NUL ends the text
+    auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    if (const void *nul = std::memchr(p + from, 0, size_t(len - from))) {
+        len = static_cast<const unsigned char *>(nul) - p;   // a NUL ends the text
         FLeft = 0;
     }
     qsizetype at = from;
     if (FUtf8 && FCarried) {
         // A sequence begun at the end of the last block.
-        while (FCarried < 4 && at < FLen)
+        while (FCarried < 4 && at < len)
             FCarry[FCarried++] = p[at++];
         bool multi = false;
         const qsizetype done = CheckUtf8(FCarry, FCarried, multi);
         FMulti |= multi;
-        if (done < 0 || (done == 0 && at < FLen) || (done == 0 && FCarried == 4)) {
+        if (done < 0 || (done == 0 && at < len) || (done == 0 && FCarried == 4)) {
             FUtf8 = false;
         } else if (done > 0) {
             at -= FCarried - done;   // bytes taken beyond the sequence go back
@@ -499,12 +501,12 @@ void TTextFileReader::Track(qsizetype from)
     }
     if (FUtf8 && !FCarried) {
         bool multi = false;
-        const qsizetype done = CheckUtf8(p + at, FLen - at, multi);
+        const qsizetype done = CheckUtf8(p + at, len - at, multi);
         FMulti |= multi;
         if (done < 0) {
             FUtf8 = false;
         } else {
-            FCarried = int(FLen - at - done);
+            FCarried = int(len - at - done);
             std::memcpy(FCarry, p + at + done, size_t(FCarried));
         }
     }
@@ -702,40 +704,88 @@ bool TTextFileReader::NextLines(QByteArray &part)
 {
     if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
         return false;
+    // Parts of about a megabyte, so that even a small file is read on a few
+    // threads.
+    constexpr qsizetype kPart = qsizetype(1) << 20;
+    // Up to the last line break in p[from, len); a CR at the very end may be
+    // the first half of a CR LF, and waits for the rest of the file. from
+    // when there is none.
+    auto lastBreak = [](const unsigned char *p, qsizetype from, qsizetype len) {
+        qsizetype i = len;
+        if (i > from && p[i - 1] == '\r')
+            --i;
+        while (i > from && p[i - 1] != '\r' && p[i - 1] != '\n')
+            --i;
+        return i;
+    };
     for (;;) {
         if (FPos >= FLen && FLeft <= 0)
             return false;
         const auto *p = reinterpret_cast<const unsigned char *>(FBuf.constData());
-        // Parts of about a megabyte, so that even a small file is read on
-        // a few threads: up to the last line break before that size.
-        constexpr qsizetype kPart = qsizetype(1) << 20;
         if (FLen - FPos > kPart) {
+            // A part of the block read first: up to the last line break
+            // before the part's size.
             qsizetype i = FPos + kPart;
             while (i > FPos && p[i - 1] != '\n' && !(p[i - 1] == '\r' && p[i] != '\n'))
                 --i;
             if (i > FPos) {
-                part = QByteArray(FBuf.constData() + FPos, i - FPos);
+                part.resize(i - FPos);   // the caller's storage, when it has room
+                std::memcpy(part.data(), p + FPos, size_t(i - FPos));
                 FPos = i;
                 return true;
             }
         }
-        qsizetype cut = FLen;
-        if (FLeft > 0) {
-            // Up to the last line break; a CR at the very end may be the
-            // first half of a CR LF, and waits for the next block.
-            qsizetype i = FLen;
-            if (i > FPos && p[i - 1] == '\r')
-                --i;
-            while (i > FPos && p[i - 1] != '\r' && p[i - 1] != '\n')
-                --i;
+        if (FLeft <= 0) {
+            part.resize(FLen - FPos);
+            std::memcpy(part.data(), p + FPos, size_t(FLen - FPos));
+            FPos = FLen;
+            return true;
+        }
+        if (FLen - FPos > kPart) {
+            // A line longer than a part: up to the last line break, or
+            // read on.
+            const qsizetype i = lastBreak(p, FPos, FLen);
             if (i == FPos) {
-                Refill();   // a line longer than what is in the buffer
+                Refill();
                 continue;
             }
-            cut = i;
+            part.resize(i - FPos);
+            std::memcpy(part.data(), p + FPos, size_t(i - FPos));
+            FPos = i;
+            return true;
         }
-        part = QByteArray(FBuf.constData() + FPos, cut - FPos);
-        FPos = cut;
+        // The rest of the buffer (the start of a line, as a rule) and then
+        // the file are read straight into the part, so that its bytes are
+        // copied only once.
+        const qsizetype rest = FLen - FPos;
+        const qsizetype want = std::min(FLeft, kPart);
+        part.resize(rest + want);
+        char *d = part.data();
+        std::memcpy(d, p + FPos, size_t(rest));
+        const qsizetype got = ReadSome(d + rest, want);
+        FLeft = got > 0 ? FLeft - got : 0;   // a file that got shorter ends here
+        qsizetype len = rest + got;
+        if (FOnePass && got > 0)
+            Track(d, rest, len);
+        const auto *q = reinterpret_cast<const unsigned char *>(d);
+        const qsizetype cut = FLeft > 0 ? lastBreak(q, 0, len) : len;
+        if (cut == 0) {
+            // A line longer than a part: read on in the buffer.
+            if (FBuf.size() < len)
+                FBuf.resize(len);
+            std::memcpy(FBuf.data(), d, size_t(len));
+            FPos = 0;
+            FLen = len;
+            Refill();
+            continue;
+        }
+        // What follows the last break waits in the buffer for the next part.
+        if (FBuf.size() < len - cut)
+            FBuf.resize(len - cut);
+        std::memcpy(FBuf.data(), d + cut, size_t(len - cut));
+        FPos = 0;
+        FLen = len - cut;
+        part.resize(cut);
         return true;
     }
 }

@@ -121,9 +121,9 @@ public:
     // The next line's bytes, undecoded (Windows-1252 and UTF-8 only).
     bool NextBytes(QByteArrayView &line);
     // The next whole lines as they stand in the file, their breaks with
-    // them (the last line may have none), in a buffer of the caller's;
-    // false at the end. Windows-1252 and UTF-8 only; not to be mixed with
-    // NextBytes.
+    // them (the last line may have none), in a buffer of the caller's (its
+    // storage is used again when it is not shared); false at the end.
+    // Windows-1252 and UTF-8 only; not to be mixed with NextBytes.
     bool NextLines(QByteArray &part);
     // In one pass, after the last line: the file is UTF-8, and what was
     // read as Windows-1252 must be read again as UTF-8.
@@ -134,6 +134,8 @@ private:
     // One pass: notes a NUL (the end of the text) and whether the bytes are
     // still UTF-8, for bytes just read at FBuf[from, FLen).
     void Track(qsizetype from);
+    // The same for bytes read elsewhere, at bytes[from, len); a NUL cuts len.
+    void Track(const char *bytes, qsizetype from, qsizetype &len);
     qsizetype ReadSome(char *to, qsizetype max);
     bool Refill();
 

@@ -10,6 +10,7 @@
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
 #include "register/Undo.h"
+#include "support/AppError.h"
 #include "support/TextFile.h"
 #include "TestSupport.h"
 
@@ -89,6 +90,8 @@ private slots:
 
     void lineAtEveryOffset_data();
     void lineAtEveryOffset();
+    void classifiedAtEveryOffset_data();
+    void classifiedAtEveryOffset();
     void fileBothWays_data();
     void fileBothWays();
     void longRows();
@@ -102,6 +105,7 @@ private slots:
     void cellTextCompare();
     void checkNumberWithNoBreakSpace();
     void manyPartsInOrder();
+    void failedReadStopsTheParts();
     void wholeColumn_data();
     void wholeColumn();
 };
@@ -188,6 +192,58 @@ void TestByteCells::lineAtEveryOffset()
     }
 }
 
+void TestByteCells::classifiedAtEveryOffset_data()
+{
+    QTest::addColumn<QByteArray>("special");
+    QTest::newRow("quote") << QByteArray("\"");
+    QTest::newRow("comma") << QByteArray(",");
+    QTest::newRow("space") << QByteArray(" ");
+    QTest::newRow("NUL") << QByteArray("\0", 1);
+    QTest::newRow("e acute (0xE9)") << QByteArray("\xe9");
+    QTest::newRow("byte 127") << QByteArray("\x7f");
+}
+
+void TestByteCells::classifiedAtEveryOffset()
+{
+    // What a saved row needs (which cells are quoted, which hold a quote,
+    // whether it is plain ASCII) is worked out for the whole of a short row
+    // at once: the special byte at every offset of rows of 8 to 140 bytes,
+    // in cells cut three ways, is written as the text encoder writes the
+    // cells.
+    QFETCH(QByteArray, special);
+    TRegisterTable t;
+    for (const int size : {8, 15, 16, 17, 63, 64, 65, 127, 128, 129, 140}) {
+        QList<QList<int>> splits;
+        splits.append({1, 1, 1, 1, 1, 1, 1, size - 7});
+        splits.append({size - 7, 1, 1, 1, 1, 1, 1, 1});
+        QList<int> even(kRegisterCols, size / kRegisterCols);
+        even.last() += size % kRegisterCols;
+        splits.append(even);
+        for (const QList<int> &widths : splits) {
+            for (int at = 0; at < size; ++at) {
+                QByteArray text(size, 'a');
+                text.replace(at, 1, special);
+                QStringList cells;
+                QByteArray line;   // every cell quoted, so that a NUL stays
+                int from = 0;
+                for (const int w : widths) {
+                    const QByteArray cell = text.mid(from, w);
+                    cells << DecodeAnsi(cell);
+                    line += (line.isEmpty() ? "\"" : ",\"") + QByteArray(cell).replace("\"", "\"\"") + '"';
+                    from += w;
+                }
+                t.ResetEmpty();
+                t.AppendAnsiLineRow(line);
+                const QString where = QStringLiteral("size %1 at %2 cells %3").arg(size).arg(at).arg(cells.join(u'|'));
+                QVERIFY2(t.RowCells(2) == cells, qPrintable(where));
+                for (const bool utf8 : {false, true})
+                    QVERIFY2(RowLine(t, 2, utf8) == CellsLine(cells, utf8),
+                             qPrintable(where + u'\n' + Esc(RowLine(t, 2, utf8)) + u'\n' + Esc(CellsLine(cells, utf8))));
+            }
+        }
+    }
+}
+
 void TestByteCells::fileBothWays_data()
 {
     // A register file read by the document and saved again, against the
@@ -252,27 +308,40 @@ void TestByteCells::fileBothWays_data()
         << a.repeated(100000) + "x,\xc3\xa9" << none << QString(100000, u'n') + u'n' << false;
     QTest::newRow("UTF-8 without mark, broken in the last line after 5 MiB")
         << a + u8e.repeated(100000) + "x,\xc3" << none << QString(100002, u'n') << false;
-    const qsizetype block = qsizetype(4) << 20;
-    for (const qsizetype at : {block - 1, block}) {
-        QByteArray head = a.repeated(block / a.size() + 2);
-        head.truncate(at - 12);
-        head += "\r\n2024,Caf";   // 12 bytes; the next character straddles the block's end
+    // The file is read in a block of 4 MiB first, and then in parts of
+    // 1 MiB straight into the buffers the lines are parsed from.
+    const qsizetype block = qsizetype(4) << 20, part = qsizetype(1) << 20;
+    const QList<qsizetype> readEnds = {block - 1, block, block + part - 1, block + part, block + 2 * part};
+    for (const qsizetype at : readEnds) {
+        QByteArray head = a.repeated(at / a.size() + 2);
+        // The next character begins at byte at: for an end of a read less
+        // one, it straddles that end.
+        const QByteArray lead = "\r\n2024,Caf";
+        head.truncate(at - lead.size());
+        head += lead;
         const int lines = int(head.count('\n')) + 2;
-        QTest::addRow("UTF-8 without mark, a sequence at %lld", qlonglong(at - block))
+        QTest::addRow("UTF-8 without mark, a sequence at byte %lld", qlonglong(at))
             << head + "\xc4\x81,x\r\n" + u8e << none << QString(lines - 2, u'n') + "wn" << true;
-        QTest::addRow("1252, 0x80 at %lld", qlonglong(at - block))
+        QTest::addRow("1252, 0x80 at byte %lld", qlonglong(at))
             << head + "\x80,x\r\n" + e << none << QString(lines - 2, u'n') + "wn" << false;
     }
-    // Line breaks at a read block's end, and a file of several blocks read
+    // Line breaks at the end of a read, and a file of several blocks read
     // in parts side by side ("same": kept as the decoded way keeps them).
-    for (const qsizetype at : {block - 1, block}) {
-        QByteArray head = a.repeated(block / a.size() + 2);
+    for (const qsizetype at : readEnds) {
+        QByteArray head = a.repeated(at / a.size() + 2);
         head.truncate(at);
-        QTest::addRow("1252, CR LF at %lld", qlonglong(at - block))
+        QTest::addRow("1252, CR LF at byte %lld", qlonglong(at))
             << head + "\r\n" + e + "x\ry\nz\r\n\r\n" + e << none << "same" << false;
-        QTest::addRow("1252, lone CR at %lld", qlonglong(at - block))
+        QTest::addRow("1252, lone CR at byte %lld", qlonglong(at))
             << head + "\r" + e.chopped(2) + "\rx,\x80\n\n" + e << none << "same" << false;
     }
+    QTest::newRow("1252, a NUL in a part after the first block")
+        << a.repeated((block + part + part / 2) / a.size()) + QByteArray("x,\xe9\0y\r\n", 7) + e + e << none << "same"
+        << false;
+    QTest::newRow("1252, a line longer than a part after the first block")
+        << a.repeated((block + part / 2) / a.size()) + "2024-01-05,,,\"" + QByteArray(part + part / 2, 'x') + "\xe9\"\",,,,\r\n"
+               + e + e.chopped(2)
+        << none << "same" << false;
     QByteArray several;
     for (int i = 0; several.size() < 3 * block; ++i)
         several += (i % 7 == 0 ? e : i % 11 == 0 ? QByteArray("x,\x80\r\n") : i % 5 == 0 ? q : a)
@@ -711,6 +780,35 @@ void TestByteCells::manyPartsInOrder()
     for (int r = 0; r < got.RowCount(); ++r)
         if (got.RowCells(r) != expected.RowCells(r))
             QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(r)));
+}
+
+void TestByteCells::failedReadStopsTheParts()
+{
+    // A part that cannot be read ends the whole read with its failure,
+    // after the parts read before it, and no part is asked for after it.
+    for (const int failAt : {0, 1, 5, 200}) {
+        TRegisterTable t;
+        t.ResetEmpty();
+        int asked = 0;
+        bool after = false;
+        try {
+            t.AppendAnsiLines(
+                [&](QByteArray &part) {
+                    if (asked > failAt)
+                        after = true;
+                    if (asked++ == failAt)
+                        throw EFileError(QStringLiteral("Cannot read Home.lb: Input/output error"));
+                    part = "2024-01-02,101,Food,\"Corner Store\",*,12.00,\" \",-12.00\r\n";
+                    return true;
+                },
+                16);
+            QFAIL("no failure");
+        } catch (const EFileError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot read Home.lb: Input/output error"));
+        }
+        QCOMPARE(asked, failAt + 1);
+        QVERIFY(!after);
+    }
 }
 
 namespace {
