@@ -1302,10 +1302,12 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         char *pos = nullptr;
         qsizetype left = 0;
     };
-    constexpr qsizetype kLoadBlock = qsizetype(4) << 20;
     auto parse = [](const QByteArray &bytes, TRoom &room) {
         auto part = std::make_unique<TRegisterTable>();
-        part->FBlockBytes = kLoadBlock;
+        // A thread's first block is small, so that a small file takes
+        // little more than it needs; those after it are large, so that
+        // they fill with few page faults.
+        part->FBlockBytes = room.pos ? qsizetype(4) << 20 : qsizetype(5) << 18;
         part->FBlockPos = room.pos;
         part->FBlockLeft = room.left;
         const qsizetype n = bytes.size();
@@ -1349,7 +1351,8 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         QByteArray bytes;   // given back for another part
     };
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable mayRead;   // for the threads: a part may be read
+    std::condition_variable partDone;  // for this thread: a part is parsed, or the end
     std::map<size_t, TParsed> parsed;
     std::vector<QByteArray> spare;
     size_t readCount = 0, adopted = 0;
@@ -1357,13 +1360,14 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
     std::exception_ptr failure;
     std::vector<TRoom> rooms;   // what the threads leave over, trimmed at the end
     rooms.reserve(threads);
-    const size_t ahead = 2 * size_t(threads);   // parts read and not yet taken over
+    const size_t ahead = size_t(threads) + 2;   // parts read and not yet taken over
     auto stop = [&](std::exception_ptr e) {
         std::lock_guard<std::mutex> hold(lock);
         if (e && !failure)
             failure = e;
         ended = true;
-        changed.notify_all();
+        mayRead.notify_all();
+        partDone.notify_all();
     };
     auto work = [&] {
         TRoom room;
@@ -1373,7 +1377,7 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
                 size_t index = 0;
                 {
                     std::unique_lock<std::mutex> hold(lock);
-                    changed.wait(hold, [&] { return ended || (!reading && readCount - adopted < ahead); });
+                    mayRead.wait(hold, [&] { return ended || (!reading && readCount - adopted < ahead); });
                     if (ended)
                         break;
                     reading = true;
@@ -1400,14 +1404,20 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
                         ended = true;
                     if (readFailure && !failure)
                         failure = readFailure;
-                    changed.notify_all();
+                    if (got) {
+                        mayRead.notify_one();
+                    } else {
+                        mayRead.notify_all();
+                        partDone.notify_all();
+                    }
                 }
                 if (!got)
                     break;
                 std::unique_ptr<TRegisterTable> rows = parse(bytes, room);
                 std::lock_guard<std::mutex> hold(lock);
                 parsed.emplace(index, TParsed{std::move(rows), std::move(bytes)});
-                changed.notify_all();
+                if (index == adopted)
+                    partDone.notify_one();
             }
         } catch (...) {
             stop(std::current_exception());
@@ -1437,7 +1447,7 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
             TParsed part;
             {
                 std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] {
+                partDone.wait(hold, [&] {
                     return failure || parsed.count(adopted) || (ended && !reading && adopted == readCount);
                 });
                 if (failure)
@@ -1453,7 +1463,7 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
             std::lock_guard<std::mutex> hold(lock);
             ++adopted;
             spare.push_back(std::move(part.bytes));
-            changed.notify_all();
+            mayRead.notify_one();
         }
     } catch (...) {
         stop(std::current_exception());
