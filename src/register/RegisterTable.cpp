@@ -1177,9 +1177,11 @@ bool TRegisterTable::BlocksOwnedAlone() const
 
 namespace {
 
-// A block of text storage. Large ones are mapped directly and asked for
-// large pages, so that filling them takes few page faults; pages never
-// written take no memory.
+// A block of text storage. Large ones are mapped directly, so that pages
+// never written take no memory; those that can hold a large page (2 MiB)
+// are asked for large pages, so that filling them takes few page faults.
+// A smaller one is not: it would take a large page only together with the
+// blocks mapped next to it, and fill pages no row uses.
 std::shared_ptr<char[]> NewBlock(qsizetype bytes)
 {
     const size_t size = size_t(bytes);
@@ -1187,7 +1189,8 @@ std::shared_ptr<char[]> NewBlock(qsizetype bytes)
         void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
 #ifdef MADV_HUGEPAGE
-            ::madvise(p, size, MADV_HUGEPAGE);
+            if (size >= (size_t(2) << 20))
+                ::madvise(p, size, MADV_HUGEPAGE);
 #endif
             return std::shared_ptr<char[]>(static_cast<char *>(p), [size](char *q) { ::munmap(q, size); });
         }
@@ -1276,10 +1279,24 @@ void TRegisterTable::TrimRoom(char *pos, qsizetype &left)
     const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
     const uintptr_t from = (uintptr_t(pos) + uintptr_t(kReadSlack) + page - 1) & ~(page - 1);
     const uintptr_t to = (uintptr_t(pos) + uintptr_t(left)) & ~(page - 1);
-    if (to > from) {
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
-        left = qsizetype(from - uintptr_t(pos));   // the rest is never written again
+    if (to <= from)
+        return;
+    left = qsizetype(from - uintptr_t(pos));   // the rest is never written again
+    // Pages never written take no memory; giving them back would still cost
+    // every processor a flush. So they go back only when one of them is
+    // there (as part of a large page).
+    bool written = false;
+    unsigned char there[1024];
+    for (uintptr_t at = from; at < to && !written; at += sizeof there * page) {
+        const uintptr_t len = std::min<uintptr_t>(to - at, sizeof there * page);
+        if (::mincore(reinterpret_cast<void *>(at), len, there) != 0) {
+            written = true;   // not known: given back all the same
+            break;
+        }
+        written = std::any_of(there, there + len / page, [](unsigned char c) { return c & 1; });
     }
+    if (written)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
 }
 
 void TRegisterTable::AdoptRows(TRegisterTable &part)
