@@ -1178,18 +1178,18 @@ bool TRegisterTable::BlocksOwnedAlone() const
 namespace {
 
 // A block of text storage. Large ones are mapped directly, so that pages
-// never written take no memory; those that can hold a large page (2 MiB)
-// are asked for large pages, so that filling them takes few page faults.
-// A smaller one is not: it would take a large page only together with the
-// blocks mapped next to it, and fill pages no row uses.
-std::shared_ptr<char[]> NewBlock(qsizetype bytes)
+// never written take no memory; with largePages, those that can hold a
+// large page (2 MiB) are asked for large pages, so that filling them takes
+// few page faults. A smaller one is not: it would take a large page only
+// together with the blocks mapped next to it, and fill pages no row uses.
+std::shared_ptr<char[]> NewBlock(qsizetype bytes, bool largePages)
 {
     const size_t size = size_t(bytes);
     if (size >= (size_t(1) << 20)) {
         void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
 #ifdef MADV_HUGEPAGE
-            if (size >= (size_t(2) << 20))
+            if (largePages && size >= (size_t(2) << 20))
                 ::madvise(p, size, MADV_HUGEPAGE);
 #endif
             return std::shared_ptr<char[]>(static_cast<char *>(p), [size](char *q) { ::munmap(q, size); });
@@ -1209,7 +1209,7 @@ char *TRegisterTable::BlockSpace(qsizetype size)
     }
     if (size + kReadSlack > FBlockLeft) {
         const qsizetype bytes = qMax(FBlockBytes, size + kReadSlack);
-        std::shared_ptr<char[]> block = NewBlock(bytes);
+        std::shared_ptr<char[]> block = NewBlock(bytes, FLargePages);
         FBlockPos = block.get();
         FBlockLeft = bytes;
         FBlocks.push_back(std::move(block));
@@ -1325,6 +1325,11 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         // little more than it needs; those after it are large, so that
         // they fill with few page faults.
         part->FBlockBytes = room.pos ? qsizetype(4) << 20 : qsizetype(5) << 18;
+        // Not asked for large pages: with several threads faulting in
+        // pages at once, a fault that waits for the system to make a large
+        // page free holds the whole load up, and freeing the table later
+        // costs less than that.
+        part->FLargePages = false;
         part->FBlockPos = room.pos;
         part->FBlockLeft = room.left;
         const qsizetype n = bytes.size();
