@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cstring>
 #include <condition_variable>
-#include <deque>
-#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -1349,13 +1347,12 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         room = {std::exchange(part->FBlockPos, nullptr), std::exchange(part->FBlockLeft, 0)};
         return part;
     };
-    auto trim = [](TRoom &room) { TrimRoom(room.pos, room.left); };
     auto readInTurn = [&] {
         TRoom room;
         QByteArray bytes;
         while (next(bytes))
             AdoptRows(*parse(bytes, room));
-        trim(room);
+        TrimRoom(room.pos, room.left);
     };
 
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -1449,11 +1446,6 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
     };
     std::vector<std::thread> pool;
     pool.reserve(threads);
-    auto joinAll = [&] {
-        for (std::thread &t : pool)
-            t.join();
-        pool.clear();
-    };
     try {
         for (unsigned t = 0; t < threads; ++t)
             pool.emplace_back(work);
@@ -1490,13 +1482,14 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
     } catch (...) {
         stop(std::current_exception());
     }
-    joinAll();
+    for (std::thread &t : pool)
+        t.join();
     if (failure)
         std::rethrow_exception(failure);
     // Trimmed one after the other: at once, the threads would wait on each
     // other in the kernel.
     for (TRoom &room : rooms)
-        trim(room);
+        TrimRoom(room.pos, room.left);
 }
 
 void TRegisterTable::AppendLineRow(QStringView line)

@@ -718,6 +718,13 @@ bool TTextFileReader::NextLines(QByteArray &part)
             --i;
         return i;
     };
+    // The buffer's bytes up to to, into the caller's storage when it has room.
+    auto take = [&](qsizetype to) {
+        part.resize(to - FPos);
+        std::memcpy(part.data(), FBuf.constData() + FPos, size_t(to - FPos));
+        FPos = to;
+        return true;
+    };
     for (;;) {
         if (FPos >= FLen && FLeft <= 0)
             return false;
@@ -728,31 +735,17 @@ bool TTextFileReader::NextLines(QByteArray &part)
             qsizetype i = FPos + kPart;
             while (i > FPos && p[i - 1] != '\n' && !(p[i - 1] == '\r' && p[i] != '\n'))
                 --i;
-            if (i > FPos) {
-                part.resize(i - FPos);   // the caller's storage, when it has room
-                std::memcpy(part.data(), p + FPos, size_t(i - FPos));
-                FPos = i;
-                return true;
-            }
+            if (i > FPos)
+                return take(i);
         }
-        if (FLeft <= 0) {
-            part.resize(FLen - FPos);
-            std::memcpy(part.data(), p + FPos, size_t(FLen - FPos));
-            FPos = FLen;
-            return true;
-        }
-        if (FLen - FPos > kPart) {
-            // A line longer than a part: up to the last line break, or
-            // read on.
-            const qsizetype i = lastBreak(p, FPos, FLen);
-            if (i == FPos) {
-                Refill();
-                continue;
-            }
-            part.resize(i - FPos);
-            std::memcpy(part.data(), p + FPos, size_t(i - FPos));
-            FPos = i;
-            return true;
+        if (FLeft <= 0 || FLen - FPos > kPart) {
+            // The end of the file, or a line longer than a part: up to the
+            // last line break, or read on.
+            const qsizetype i = FLeft > 0 ? lastBreak(p, FPos, FLen) : FLen;
+            if (i > FPos)
+                return take(i);
+            Refill();
+            continue;
         }
         // The rest of the buffer (the start of a line, as a rule) and then
         // the file are read straight into the part, so that its bytes are
