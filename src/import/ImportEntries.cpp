@@ -62,18 +62,6 @@ quint64 EntryHash(QStringView dateText, TAmount amount, QStringView description)
     return (h ^ quint64(RoundToCents(amount))) * 1099511628211ULL;
 }
 
-// Keeps a table's notifications together for one operation.
-class TTableUpdate {
-public:
-    explicit TTableUpdate(TRegisterTable &t) : FTable(t) { FTable.BeginUpdate(); }
-    ~TTableUpdate() { FTable.EndUpdate(); }
-    TTableUpdate(const TTableUpdate &) = delete;
-    TTableUpdate &operator=(const TTableUpdate &) = delete;
-
-private:
-    TRegisterTable &FTable;
-};
-
 } // namespace
 
 QString MatchKey(QStringView description)
@@ -224,7 +212,7 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
     const bool autoSort = doc.Settings().AutoSort();
     doc.FDirty = true;
     {
-        TTableUpdate group(t);
+        const TTableUpdate group(t);
         size_t from = 0;
         // The blank row of an empty register takes the oldest entry.
         if (t.RowCount() == 2 && t.CellView(colDate, 1).isEmpty()) {

@@ -9,22 +9,6 @@
 #include "support/MsgDlg.h"
 #include "support/Strings.h"
 
-namespace {
-
-// Groups the cell changes of one command into one notification to the view.
-class TUpdateGuard {
-public:
-    explicit TUpdateGuard(TRegisterTable &table) : FTable(table) { FTable.BeginUpdate(); }
-    ~TUpdateGuard() { FTable.EndUpdate(); }
-    TUpdateGuard(const TUpdateGuard &) = delete;
-    TUpdateGuard &operator=(const TUpdateGuard &) = delete;
-
-private:
-    TRegisterTable &FTable;
-};
-
-} // namespace
-
 void TRegisterDoc::ToggleRecon()
 {
     const TUndoScope step(*this, QStringLiteral("Reconciled Mark"));
@@ -116,7 +100,7 @@ TEnterResult TRegisterDoc::EnterEntry(const TNewEntry &entry)
     const int r = FTable.RowCount() - 1;
     FDirty = true;
     {
-        TUpdateGuard group(FTable);
+        const TTableUpdate group(FTable);
         RecSetCell(colDate, r, DateText(entry.date));
         RecSetCell(colCheckNo, r, TrimBlanks(OneLineText(entry.checkNo)));
         RecSetCell(colCat, r, category);
@@ -150,7 +134,7 @@ void TRegisterDoc::PlaceNewEntry()
     // The new entry is the last row and the current one.
     FTable.SetCurrent(r, FTable.Col());
 
-    TUpdateGuard group(FTable);
+    const TTableUpdate group(FTable);
     bool moved = false;
     // Equal dates stop the walk: a new entry goes after the others of its day.
     while (r > 1 && FTable.CellView(colDate, r - 1).compare(FTable.CellView(colDate, r)) > 0) {

@@ -331,3 +331,24 @@ private:
             fn(o);
     }
 };
+
+// Keeps the table's notifications of one operation together: BeginUpdate
+// when it is made, EndUpdate when it goes (also when a failure passes
+// through), or earlier where End() is called.
+class TTableUpdate {
+public:
+    explicit TTableUpdate(TRegisterTable &table) : FTable(&table) { table.BeginUpdate(); }
+    ~TTableUpdate() { End(); }
+    TTableUpdate(const TTableUpdate &) = delete;
+    TTableUpdate &operator=(const TTableUpdate &) = delete;
+
+    // The observers hear of the changes now, not at the end of the scope.
+    void End()
+    {
+        if (FTable)
+            std::exchange(FTable, nullptr)->EndUpdate();
+    }
+
+private:
+    TRegisterTable *FTable;
+};

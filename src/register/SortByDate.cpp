@@ -552,7 +552,7 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
         back[size_t(rows[i] - 1)] = int(i) + 1;
     const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
 
-    FTable.BeginUpdate();
+    TTableUpdate update(FTable);
     if (moved) {
         FTable.PermuteRows(rows, true);
     }
@@ -562,7 +562,6 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
     } catch (...) {
         if (moved)
             FTable.PermuteRows(back);
-        FTable.EndUpdate();
         throw;
     }
     // What loading the file just written gives: every empty cell a space.
@@ -571,7 +570,7 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
             if (FTable.CellView(c, r).isEmpty())
                 FTable.SetCellText(c, r, u" ");
     FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
-    FTable.EndUpdate();
+    update.End();
 
     // The rest of a load of the file, on the table that stands for it. The
     // save above made the file the one this document knows, so taking the
@@ -614,7 +613,7 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
     // The record notes each change as it is made, as a reload notes it, and
     // takes the order back when the sorted rows cannot be written: the
     // table is then as it was, and the file holds the save made before.
-    FTable.BeginUpdate();
+    TTableUpdate update(FTable);
     // The recalculation that follows the reload is worked out while the
     // sorted rows are written, on other threads: both only read the table
     // (its rows classified by the new order, so that the save changes
@@ -655,7 +654,6 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         fresh->RowBefore = FRecord->RowBefore;
         fresh->ColBefore = FRecord->ColBefore;
         FRecord = std::move(fresh);
-        FTable.EndUpdate();
         throw;
     }
     // A plan that failed (for want of memory) is worked out again below,
@@ -675,7 +673,7 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         FRecord->NoteCell(col, to, TCellText(), FTable.CellView(col, to));
     }
     FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
-    FTable.EndUpdate();
+    update.End();
 
     // The rest of a load of the file, on the table that stands for it, as
     // SortRowsAndWrite does it; the file is the one this document knows, so

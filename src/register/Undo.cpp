@@ -199,19 +199,21 @@ void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
 
 void TUndoRecord::Undo(TRegisterTable &table) const
 {
-    table.BeginUpdate();
-    for (auto it = FSteps.rbegin(); it != FSteps.rend(); ++it)
-        Apply(table, *it, false);
-    table.EndUpdate();
+    {
+        const TTableUpdate update(table);
+        for (auto it = FSteps.rbegin(); it != FSteps.rend(); ++it)
+            Apply(table, *it, false);
+    }
     table.SetCurrent(RowBefore, ColBefore);
 }
 
 void TUndoRecord::Redo(TRegisterTable &table) const
 {
-    table.BeginUpdate();
-    for (const TStep &s : FSteps)
-        Apply(table, s, true);
-    table.EndUpdate();
+    {
+        const TTableUpdate update(table);
+        for (const TStep &s : FSteps)
+            Apply(table, s, true);
+    }
     table.SetCurrent(RowAfter, ColAfter);
 }
 
@@ -409,12 +411,6 @@ void TUndoRecord::ApplyBalances(TRegisterTable &table, TBalancePlan &&plan, TUnd
         record->BeginBalances(plan.fromRow, plan.keep);
         record->AddBalances(std::move(plan.notes));
     }
-    table.BeginUpdate();
-    try {
-        table.SetColumnTexts(colBalance, plan.texts);
-    } catch (...) {
-        table.EndUpdate();
-        throw;
-    }
-    table.EndUpdate();
+    const TTableUpdate update(table);
+    table.SetColumnTexts(colBalance, plan.texts);
 }
