@@ -210,7 +210,7 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
     // One undo step for the whole import.
     const TUndoScope step(doc, QStringLiteral("Import"));
     const bool autoSort = doc.Settings().AutoSort();
-    doc.FDirty = true;
+    doc.SetDirty(true);
     {
         const TTableUpdate group(t);
         size_t from = 0;

@@ -96,7 +96,10 @@ public:
     std::function<void(const QString &)> OnFileLoaded;
 
     // Unsaved changes; the window's title shows them.
-    TNotifyingFlag FDirty;
+    bool Dirty() const { return FDirty; }
+    void SetDirty(bool dirty) { FDirty = dirty; }
+    // Called with the new value whenever Dirty changes (the window's "[*]" mark).
+    void SetOnDirtyChanged(std::function<void(bool)> onChanged) { FDirty.OnChanged = std::move(onChanged); }
     bool FBackupDone = false;
 
     int Row() const { return FTable.Row(); }
@@ -244,6 +247,7 @@ private:
 
     TSettings &FSettings;
     TRegisterTable FTable;
+    TNotifyingFlag FDirty;  // Dirty, SetDirty
     TRegisterView *FView = nullptr;
     TRegisterView FNoView;
     std::unique_ptr<TUndoRecord> FRecord;

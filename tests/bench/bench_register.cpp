@@ -344,7 +344,7 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     // quotes (later saves know it).
     print("save_first", [&] {
         return Time(runs, [&] { doc.LoadRegister(work); }, [&] {
-            doc.FDirty = true;
+            doc.SetDirty(true);
             doc.SaveRegister();
         });
     });

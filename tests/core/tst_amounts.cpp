@@ -44,7 +44,7 @@ struct UnsavedRegister {
         doc.Table().SetRowCount(int(rows.size()) + 1);
         for (int r = 0; r < rows.size(); ++r)
             doc.Table().SetRowCells(r + 1, rows.at(r));
-        doc.FDirty = true;
+        doc.SetDirty(true);
     }
 };
 
@@ -273,7 +273,7 @@ void TestAmounts::balances()
 
     reg.doc.RecalcBalances();
     QCOMPARE(ColumnOf(reg.doc.Table(), colBalance), balances);
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QCOMPARE(reg.prompts.count(), 0);
     if (rows.size() == 1 && rows.first() == QStringList(8, QString()))
         QCOMPARE(ReadBytes(reg.settings.LastFile()), QByteArray(",,,,,,,-1.00\r\n"));
@@ -329,7 +329,7 @@ void TestAmounts::multiCategoryMessageAfterSave()
     bool dirtyAtMessage = true;
     reg.prompts.onMessage = [&](const FakePrompts::Message &) {
         fileAtMessage = ReadBytes(reg.path);
-        dirtyAtMessage = reg.doc.FDirty;
+        dirtyAtMessage = reg.doc.Dirty();
     };
     reg.doc.RecalcBalances();
 

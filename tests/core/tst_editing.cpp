@@ -78,7 +78,7 @@ void TestEditing::toggleRecon()
 
     reg.doc.ToggleRecon();
     QCOMPARE(reg.cell(colRecon, 3), toggled);
-    QVERIFY(reg.doc.FDirty);
+    QVERIFY(reg.doc.Dirty());
     // Only the mark changed: no balance, no save, one cell reported.
     QCOMPARE(reg.column(colBalance), (QStringList{"1000.00", "0.00", "0.00"}));
     QCOMPARE(reg.bytes(), before);
@@ -98,7 +98,7 @@ void TestEditing::toggleOnHeaderDoesNothing()
     reg.doc.ToggleRecon();
     QCOMPARE(reg.cell(colRecon, 0), QStringLiteral("*"));
     QCOMPARE(reg.column(colRecon), (QStringList{" ", "*", " "}));
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QVERIFY(reg.recorder.changes.isEmpty());
 }
 
@@ -146,7 +146,7 @@ void TestEditing::cellEdit()
 
     reg.doc.CellEdited(col, row, text);
     QCOMPARE(reg.cell(col, row), accepted ? text : old);
-    QCOMPARE(reg.doc.FDirty, accepted);
+    QCOMPARE(reg.doc.Dirty(), accepted);
     QCOMPARE(reg.doc.Table().RowCount(), 4);
     // Nothing is recomputed or saved by an edit.
     QCOMPARE(reg.column(colBalance), (QStringList{"1000.00", "0.00", "0.00"}));
@@ -159,7 +159,7 @@ void TestEditing::cellEdit()
 
     // The edit reaches the file with the next save, as typed.
     reg.doc.SaveRegister();
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QStringList expected = kThree;
     if (accepted)
         expected[row - 1] = reg.doc.Table().RowCommaText(row);
@@ -181,7 +181,7 @@ void TestEditing::deleteDeclined()
     QCOMPARE(FPrompts.last().buttons, TMsgDlgButtons(mbYes | mbNo));
     QCOMPARE(FPrompts.last().owner, &reg.view.window);
     QCOMPARE(reg.column(colDesc), (QStringList{kPay, kGroceries, kFuel}));
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QCOMPARE(reg.bytes(), before);
 }
 
@@ -214,7 +214,7 @@ void TestEditing::deleteEntry()
     QCOMPARE(reg.doc.Row(), current);
     QCOMPARE(reg.doc.Col(), int(colCat));
     // Recalculated and saved.
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QCOMPARE(reg.fileLines().size(), 2);
     QCOMPARE(reg.fileLines().last(), reg.doc.Table().RowCommaText(2));
     QCOMPARE(reg.recorder.resets, 0);
@@ -235,7 +235,7 @@ void TestEditing::deleteOnlyEntry()
     QCOMPARE(reg.doc.Table().RowCells(1),
              (QStringList{"", "", "", "", "", "", "", "-1.00"}));
     QCOMPARE(reg.doc.Row(), 1);
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QCOMPARE(reg.bytes(), QByteArray(",,,,,,,-1.00\r\n"));
     QCOMPARE(reg.recorder.resets, 0);
     QVERIFY(reg.recorder.removes.isEmpty());
@@ -293,7 +293,7 @@ void TestEditing::move()
     QCOMPARE(reg.column(colDesc), descriptions);
     QCOMPARE(reg.doc.Row(), current);
     QCOMPARE(reg.doc.Col(), int(colDate));
-    QCOMPARE(reg.doc.FDirty, moves);
+    QCOMPARE(reg.doc.Dirty(), moves);
     QCOMPARE(reg.recorder.resets, 0);
     if (moves) {
         const int a = qMin(row, current), b = qMax(row, current);
@@ -305,7 +305,7 @@ void TestEditing::move()
     // The menu command recalculates after the move, also when nothing moved.
     reg.doc.RecalcBalances();
     QCOMPARE(reg.column(colBalance), balances);
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QCOMPARE(reg.fileLines().size(), 3);
     for (int r = 1; r <= 3; ++r)
         QCOMPARE(reg.fileLines().at(r - 1), reg.doc.Table().RowCommaText(r));
@@ -328,7 +328,7 @@ void TestEditing::failedSaveKeepsChanges()
     Register reg(kThree);
     reg.current(2);
     reg.breakSaving();
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     FPrompts.clear();
     FPrompts.answer(TModalResult::mrYes);
 
@@ -340,7 +340,7 @@ void TestEditing::failedSaveKeepsChanges()
     }
     // The change stays in the table and is still to be saved.
     QCOMPARE(reg.column(colDesc), descriptions);
-    QVERIFY(reg.doc.FDirty);
+    QVERIFY(reg.doc.Dirty());
     QCOMPARE(reg.fileLines(), kThree);
 }
 

@@ -123,7 +123,7 @@ void TestEntryPanel::firstEntryFillsEmptyRegister()
     QCOMPARE(reg.cell(colBalance, 1), balance);
     QCOMPARE(reg.doc.Row(), 1);
     QCOMPARE(reg.doc.Col(), int(colBalance));
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QCOMPARE(reg.fileLines(),
              QStringList(deposit ? QStringLiteral("2026-03-15,,,Books,,,25.00,25.00")
                                  : QStringLiteral("2026-03-15,,,Books,,25.00,,-25.00")));
@@ -196,7 +196,7 @@ void TestEntryPanel::paymentsAndDeposits()
              (QStringList{QStringLiteral("1,234.50"), QStringLiteral("34.50"), QStringLiteral("31.00")}));
     QCOMPARE(reg.doc.Row(), 3);
     QCOMPARE(reg.doc.Col(), int(colBalance));
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QCOMPARE(reg.fileLines(),
              (QStringList{QStringLiteral("2026-03-01,12,Income,\"Pay day\",,,\"1,234.50\",\"1,234.50\""),
                           QStringLiteral("2026-03-02,102,Home=1000;Utilities,Rent,,\"1,200.00\",,34.50"),
@@ -251,7 +251,7 @@ void TestEntryPanel::refusals()
     } else {
         QCOMPARE(reg.doc.Table().RowCount(), 4);
         QCOMPARE(reg.bytes(), before);
-        QVERIFY(!reg.doc.FDirty);
+        QVERIFY(!reg.doc.Dirty());
         QVERIFY(reg.recorder.changes.isEmpty());
         QVERIFY(reg.recorder.inserts.isEmpty());
     }
@@ -270,7 +270,7 @@ void TestEntryPanel::autoSortBeforeAll()
                                           QStringLiteral("1,004.50"), QStringLiteral("974.50")}));
     QCOMPARE(reg.doc.Row(), 1);
     QCOMPARE(reg.doc.Col(), int(colBalance));
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QCOMPARE(reg.fileLines().first(), QStringLiteral("2025-12-31,,,Carried,,,50.00,50.00"));
     QCOMPARE(reg.fileLines().last(), QStringLiteral(R"(2026-01-09," ",Gas,Fuel," ",30.00," ",974.50)"));
     QCOMPARE(reg.recorder.resets, 0);
@@ -349,10 +349,10 @@ void TestEntryPanel::editsReachFileWithEntrySave()
     // amount goes to the file without its balances being recomputed.
     Register reg(kJanuary, false);
     reg.doc.CellEdited(colPayment, 2, QStringLiteral("abc"));
-    QVERIFY(reg.doc.FDirty);
+    QVERIFY(reg.doc.Dirty());
     QCOMPARE(reg.doc.EnterEntry(Entry(QStringLiteral("Tea"), QStringLiteral("2"))),
              TEnterResult::Entered);
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     const QStringList lines = reg.fileLines();
     QCOMPARE(lines.at(1), QStringLiteral(R"(2026-01-05,101,Food,Groceries,*,abc," ",954.50)"));
     QCOMPARE(lines.at(2), kJanuary.at(2));
@@ -409,18 +409,18 @@ void TestEntryPanel::failedSaveKeepsEntry()
     QFETCH(int, row);
     Register reg(kJanuary);
     reg.breakSaving();
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QVERIFY_THROWS_EXCEPTION(EFileError, reg.doc.EnterEntry(Entry(QStringLiteral("Late"),
                                                                   QStringLiteral("5"), true, date)));
     // Placed and balanced, still in the table, and still counted as unsaved.
     QCOMPARE(reg.column(colDesc), descriptions);
     QCOMPARE(reg.column(colBalance), balances);
-    QVERIFY(reg.doc.FDirty);
+    QVERIFY(reg.doc.Dirty());
 
     // Once the file can be written again, the next save takes the entry along.
     reg.settings.SetLastFile(reg.path);
     reg.doc.SaveRegister();
-    QVERIFY(!reg.doc.FDirty);
+    QVERIFY(!reg.doc.Dirty());
     QCOMPARE(reg.fileLines().at(row - 1), reg.doc.Table().RowCommaText(row));
     QVERIFY(reg.fileLines().at(row - 1).startsWith(date.toString(Qt::ISODate) + QStringLiteral(",,,Late,")));
 }

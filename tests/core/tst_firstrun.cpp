@@ -126,7 +126,7 @@ void TestFirstRun::balanceCreatesOneDepositLine()
     QCOMPARE(t.Cell(colDeposit, 1), QStringLiteral("1,500.00"));
     QCOMPARE(t.Cell(colBalance, 1), QStringLiteral("1,500.00"));
     QCOMPARE(doc.CellAmount(colDeposit, 1), TAmount(1500) * kAmountUnit);
-    QVERIFY(!doc.FDirty);
+    QVERIFY(!doc.Dirty());
     QCOMPARE(prompts.count(), 0);
 }
 

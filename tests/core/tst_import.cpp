@@ -385,7 +385,7 @@ private slots:
         const TImportChange change =
             EnterImportedEntries(reg.doc, MakeImportEntries(reg.doc.Table(), txns, reg.settings.DefaultCategory()));
         QCOMPARE(reg.fileLines(), lines);  // saved
-        QVERIFY(!reg.doc.FDirty);
+        QVERIFY(!reg.doc.Dirty());
         // One insert at the end, one change notice, no reset.
         QCOMPARE(reg.recorder.resets, 0);
         QCOMPARE(reg.recorder.inserts.size(), 1);
@@ -430,7 +430,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EFileError, EnterImportedEntries(reg.doc, MakeImportEntries(reg.doc.Table(),
                                      {Txn(QDate(2024, 3, 1), -1, QStringLiteral("X"))}, QString())));
         QCOMPARE(reg.doc.Table().RowCount(), 5);
-        QVERIFY(reg.doc.FDirty);
+        QVERIFY(reg.doc.Dirty());
     }
 
     // Loose guard against quadratic work: many entries into a large register.

@@ -91,7 +91,7 @@ struct TCase {
         switch (op) {
         case TOperation::Save:
             doc->Table().SetCell(colDesc, 1, QStringLiteral("rent, changed"));
-            doc->FDirty = true;
+            doc->SetDirty(true);
             doc->SaveRegister();
             break;
         case TOperation::Backup:
@@ -185,7 +185,7 @@ void TestIoFaults::everyStepFails()
             // A backup copy fails silently and the command goes on.
             QVERIFY2(error.isEmpty(), qPrintable(where + QStringLiteral(": ") + error));
             QCOMPARE(c.prompts.count(), 0);
-            QVERIFY(!c.doc->FDirty);
+            QVERIFY(!c.doc->Dirty());
             for (auto it = written.begin(); it != written.end(); ++it)
                 if (!it.key().startsWith(QLatin1String("Home.0")) && !it.key().startsWith(QLatin1String("Home.1"))
                     && !it.key().startsWith(QLatin1String("Home.2")))
@@ -197,7 +197,7 @@ void TestIoFaults::everyStepFails()
         QVERIFY(c.shell.openedFiles.isEmpty());
         switch (op) {
         case TOperation::Save:
-            QVERIFY(c.doc->FDirty);
+            QVERIFY(c.doc->Dirty());
             QCOMPARE(c.doc->Table().Cell(colDesc, 1), QStringLiteral("rent, changed"));
             QCOMPARE(ReadBytes(c.home), EncodeLines(Household()));
             break;

@@ -406,7 +406,7 @@ void TestRegisterFile::loadEncodingsAndBreaks()
     TDocFixture f;
     const QString path = f.copy(fixture);
     QVERIFY(!path.isEmpty());
-    f.doc.FDirty = true;
+    f.doc.SetDirty(true);
     f.doc.LoadRegister(path);
 
     QCOMPARE(Rows(f.doc.Table()), CanonicalRows());
@@ -418,7 +418,7 @@ void TestRegisterFile::loadEncodingsAndBreaks()
     QCOMPARE(f.view.status, path);
     QCOMPARE(f.view.title, QStringLiteral("Ledgerbox ") + QFileInfo(fixture).completeBaseName());
     QCOMPARE(f.loaded, QStringList{path});
-    QVERIFY(!f.doc.FDirty);
+    QVERIFY(!f.doc.Dirty());
     QCOMPARE(f.prompts.count(), 0);
 
     // The next save writes Windows-1252 with CR LF, whatever was read.
@@ -454,7 +454,7 @@ void TestRegisterFile::loadFieldCounts()
     f.doc.LoadRegister(f.copy(fixture));
     QCOMPARE(Rows(f.doc.Table()), rows);
     QCOMPARE(f.prompts.count(), 0);
-    QVERIFY(!f.doc.FDirty);
+    QVERIFY(!f.doc.Dirty());
 }
 
 void TestRegisterFile::loadZeroBytes()
@@ -538,7 +538,7 @@ void TestRegisterFile::upgradeAccepted()
     QCOMPARE(Rows(f.doc.Table()), (TRows{{"2023-12-01", " ", " ", "Opening balance", "*", " ", "500.00", "500.00"},
                                           QStringList(8, QString()),
                                           {"2023-12-03", "100", " ", "Rent", " ", "400.00", " ", "100.00"}}));
-    QVERIFY(f.doc.FDirty);
+    QVERIFY(f.doc.Dirty());
     QCOMPARE(f.settings.LastFile(), path);
     QCOMPARE(ReadBytes(path), before);  // the load writes nothing
 
@@ -546,7 +546,7 @@ void TestRegisterFile::upgradeAccepted()
     QCOMPARE(ReadBytes(path), QByteArray("2023-12-01,\" \",\" \",\"Opening balance\",*,\" \",500.00,500.00\r\n"
                                          ",,,,,,,\r\n"
                                          "2023-12-03,100,\" \",Rent,\" \",400.00,\" \",100.00\r\n"));
-    QVERIFY(!f.doc.FDirty);
+    QVERIFY(!f.doc.Dirty());
 }
 
 // A large Windows-1252 file is read in parts of a few megabytes on several
@@ -623,7 +623,7 @@ void TestRegisterFile::upgradeDeclinedForAnotherFile()
     const QByteArray oldBytes = ReadBytes(old);
     f.doc.LoadRegister(current);
     f.doc.Table().SetCell(colDesc, 1, QStringLiteral("edited"));
-    f.doc.FDirty = true;
+    f.doc.SetDirty(true);
     f.doc.FBackupDone = true;
     f.view.status.clear();
 
@@ -634,7 +634,7 @@ void TestRegisterFile::upgradeDeclinedForAnotherFile()
     QCOMPARE(f.doc.Table().Cell(colDesc, 1), QStringLiteral("edited"));
     QCOMPARE(f.doc.Table().RowCount(), 4);
     QCOMPARE(f.settings.LastFile(), current);
-    QVERIFY(f.doc.FDirty);
+    QVERIFY(f.doc.Dirty());
     QVERIFY(f.doc.FBackupDone);
     QCOMPARE(f.view.status, QString());
     QCOMPARE(f.loaded, QStringList{current});
@@ -652,7 +652,7 @@ void TestRegisterFile::upgradeDeclinedForCurrentFileAtStartUp()
 
     QCOMPARE(f.prompts.count(), 1);
     QCOMPARE(Rows(f.doc.Table()), EmptyRegister());
-    QVERIFY(!f.doc.FDirty);
+    QVERIFY(!f.doc.Dirty());
     // No file is current any more, and the stored value is left alone.
     QCOMPARE(f.settings.LastFile(), QString());
     QVERIFY(!f.settings.List().Contains(QStringLiteral("LastFile")));
@@ -660,14 +660,14 @@ void TestRegisterFile::upgradeDeclinedForCurrentFileAtStartUp()
 
     // A later save (a new entry, closing the window) cannot overwrite the file.
     f.doc.Table().SetCell(colDate, 1, QStringLiteral("2024-01-01"));
-    f.doc.FDirty = true;
+    f.doc.SetDirty(true);
     try {
         f.doc.SaveRegister();
         QFAIL("saved with no current file");
     } catch (const EFileError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("no register file is open")), qPrintable(e.message()));
     }
-    QVERIFY(f.doc.FDirty);
+    QVERIFY(f.doc.Dirty());
     QCOMPARE(ReadBytes(path), before);
 }
 
@@ -694,11 +694,11 @@ void TestRegisterFile::failedReadOfAnotherFileThenSave()
     const QString current = f.copy(QStringLiteral("register-ansi-crlf.lb"));
     f.doc.LoadRegister(current);
     f.doc.Table().SetCell(colDesc, 2, QStringLiteral("Pay day"));
-    f.doc.FDirty = true;
+    f.doc.SetDirty(true);
 
     QVERIFY_THROWS_EXCEPTION(EFileError, f.doc.LoadRegister(QStringLiteral("/proc/self/mem")));
     QCOMPARE(f.settings.LastFile(), current);
-    QVERIFY(f.doc.FDirty);
+    QVERIFY(f.doc.Dirty());
     QCOMPARE(f.doc.Table().RowCount(), 4);
 
     // The save goes to the current file and holds the current table.
@@ -706,7 +706,7 @@ void TestRegisterFile::failedReadOfAnotherFileThenSave()
     QByteArray expected = ReadBytes(Fixture(QStringLiteral("register/register-ansi-crlf.lb")));
     expected.replace("\"Pay \x80 bonus\"", "\"Pay day\"");
     QCOMPARE(ReadBytes(current), expected);
-    QVERIFY(!f.doc.FDirty);
+    QVERIFY(!f.doc.Dirty());
 }
 
 void TestRegisterFile::missingFiles()
@@ -714,13 +714,13 @@ void TestRegisterFile::missingFiles()
     TDocFixture f;
     const QString current = f.copy(QStringLiteral("register-ansi-crlf.lb"));
     f.doc.LoadRegister(current);
-    f.doc.FDirty = true;
+    f.doc.SetDirty(true);
 
     // Another file that is missing changes nothing.
     f.doc.LoadRegister(f.dir.filePath(QStringLiteral("nothing.lb")));
     QCOMPARE(Rows(f.doc.Table()), CanonicalRows());
     QCOMPARE(f.settings.LastFile(), current);
-    QVERIFY(f.doc.FDirty);
+    QVERIFY(f.doc.Dirty());
 
     // The current file gone: the empty register, still the current file, and
     // saving makes it again.
@@ -728,7 +728,7 @@ void TestRegisterFile::missingFiles()
     f.doc.LoadRegister();
     QCOMPARE(Rows(f.doc.Table()), EmptyRegister());
     QCOMPARE(f.settings.LastFile(), current);
-    QVERIFY(!f.doc.FDirty);
+    QVERIFY(!f.doc.Dirty());
     f.doc.SaveRegister();
     QCOMPARE(ReadBytes(current), QByteArray(",,,,,,,\r\n"));
     QCOMPARE(f.prompts.count(), 0);
@@ -768,10 +768,10 @@ void TestRegisterFile::savedBytes()
     const QString path = f.dir.filePath(QStringLiteral("Saved.lb"));
     f.settings.SetLastFile(path);
     SetRows(f.doc.Table(), rows);
-    f.doc.FDirty = true;
+    f.doc.SetDirty(true);
     f.doc.SaveRegister();
     QCOMPARE(ReadBytes(path).toHex(' '), bytes.toHex(' '));
-    QVERIFY(!f.doc.FDirty);
+    QVERIFY(!f.doc.Dirty());
 
     // Read back, every cell returns, an empty one as a single space.
     TRows expected = rows;

@@ -55,7 +55,7 @@ private slots:
         model.SetEditable(true);
 
         QVERIFY(model.setData(model.IndexOf(1, colDesc), QStringLiteral("Pay")));
-        QVERIFY(doc.FDirty);
+        QVERIFY(doc.Dirty());
         QCOMPARE(changed.count(), 1);
         QVERIFY(!model.setData(model.IndexOf(1, colBalance), QStringLiteral("5")));
 

@@ -134,14 +134,14 @@ void TestSafeSave::failures()
     settings.SetLastFile(path);
     TRegisterDoc doc(settings);
     FillTable(doc.Table(), 3);
-    doc.FDirty = true;
+    doc.SetDirty(true);
     try {
         doc.SaveRegister();
         QFAIL("no error");
     } catch (const EFileError &e) {
         QCOMPARE(e.message(), expected);
     }
-    QVERIFY(doc.FDirty);
+    QVERIFY(doc.Dirty());
     QCOMPARE(doc.Table().RowCount(), 4);
     QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("Home.lb/inside.txt"))), QByteArray("kept"));
     QCOMPARE(FilesIn(dir.path()), QStringList());
@@ -153,7 +153,7 @@ void TestSafeSave::failures()
     doc.Table().SetCell(colCat, 1, QStringLiteral("A=1;B=2"));
     QVERIFY_THROWS_EXCEPTION(EFileError, doc.RecalcBalances());
     QCOMPARE(doc.Table().Cell(colBalance, 2), QStringLiteral("-24.00"));
-    QVERIFY(doc.FDirty);
+    QVERIFY(doc.Dirty());
     QCOMPARE(prompts.count(), 0);
 }
 
@@ -191,7 +191,7 @@ void TestSafeSave::fullDisk()
 
     FillDisk(mountPoint + QStringLiteral("/filler"), free);
     FillTable(doc.Table(), 800);  // about 46 KB, more than is free
-    doc.FDirty = true;
+    doc.SetDirty(true);
     try {
         doc.SaveRegister();
         QFAIL("the save did not fail");
@@ -199,14 +199,14 @@ void TestSafeSave::fullDisk()
         QCOMPARE(e.message(), QStringLiteral("Cannot write %1: No space left on device").arg(path));
     }
     QCOMPARE(ReadBytes(path), old);
-    QVERIFY(doc.FDirty);
+    QVERIFY(doc.Dirty());
     QCOMPARE(FilesIn(mountPoint), (QStringList{"Home.lb", "filler"}));
     QCOMPARE(prompts.count(), 0);
 
     // Once there is room again the same save goes through.
     QVERIFY(QFile::remove(mountPoint + QStringLiteral("/filler")));
     doc.SaveRegister();
-    QVERIFY(!doc.FDirty);
+    QVERIFY(!doc.Dirty());
     QCOMPARE(ReadBytes(path).count('\n'), 800);
 }
 

@@ -163,7 +163,7 @@ void TestSort::order()
 
     QCOMPARE(column(colDesc), order);
     QCOMPARE(column(colBalance), balances);
-    QVERIFY(!FDoc->FDirty);
+    QVERIFY(!FDoc->Dirty());
     QCOMPARE(FDoc->Row(), FDoc->Table().RowCount() - 1);
     QCOMPARE(FDoc->Col(), int(colBalance));
     // The file holds the table as it stands.
@@ -276,7 +276,7 @@ void TestSort::failedWriteLeavesTheTable()
     t.SetCell(colRecon, 2, QString());   // read back as a space after a sort
     if (dirty) {
         t.SetCell(colDesc, 1, QStringLiteral("edited"));
-        FDoc->FDirty = true;
+        FDoc->SetDirty(true);
     }
     t.SetCurrent(2, colDesc);
     std::vector<QStringList> rows;
@@ -294,7 +294,7 @@ void TestSort::failedWriteLeavesTheTable()
     QCOMPARE(t.RowCount(), int(rows.size()));
     for (int r = 0; r < t.RowCount(); ++r)
         QCOMPARE(t.RowCells(r), rows[size_t(r)]);
-    QCOMPARE(FDoc->FDirty, dirty);
+    QCOMPARE(FDoc->Dirty(), dirty);
     QCOMPARE(FDoc->Row(), 2);
     QCOMPARE(FDoc->Col(), int(colDesc));
     QCOMPARE(ReadBytes(file), bytes);
@@ -307,7 +307,7 @@ void TestSort::failedWriteLeavesTheTable()
     QCOMPARE(column(colBalance), (QStringList{"100.00", "101.00", "121.00", "116.00"}));
     QCOMPARE(ReadTextLines(file), TableLines(t));
     QCOMPARE(recorded, 1);
-    QVERIFY(!FDoc->FDirty);
+    QVERIFY(!FDoc->Dirty());
 }
 
 // The file is written three times: the save, the sorted rows and the save of
@@ -320,7 +320,7 @@ void TestSort::writesThreeTimes()
     const QString file = FSettings->LastFile();
     TRegisterTable &t = FDoc->Table();
     t.SetCell(colDesc, 1, QStringLiteral("edited"));
-    FDoc->FDirty = true;
+    FDoc->SetDirty(true);
     const QByteArray saved = EncodeRegister(t);
     std::vector<QStringList> rows;
     for (int r = 0; r < t.RowCount(); ++r)
@@ -333,7 +333,7 @@ void TestSort::writesThreeTimes()
         QCOMPARE(ReadBytes(file), saved);
         for (int r = 0; r < t.RowCount(); ++r)
             QCOMPARE(t.RowCells(r), rows[size_t(r)]);
-        QVERIFY(!FDoc->FDirty);
+        QVERIFY(!FDoc->Dirty());
     }
     TFaultyFileOps ops;
     FDoc->SortByDate(false);
@@ -410,7 +410,7 @@ void TestSort::tableIsWhatTheFileReadsBackAs()
     QVERIFY(rec.resets >= 1);
     QCOMPARE(FDoc->Row(), t.RowCount() - 1);
     QCOMPARE(FDoc->Col(), int(colBalance));
-    QVERIFY(!FDoc->FDirty);
+    QVERIFY(!FDoc->Dirty());
     if (!rowOrder) {
         QCOMPARE(t.RowCount() - 1, dates.size() + 1);
         return;

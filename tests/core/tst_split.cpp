@@ -237,7 +237,7 @@ void TestSplit::splits()
     // holds it just below the new one.
     QCOMPARE(FLoaded, (QStringList{current(), newFile}));
     QVERIFY(!FDoc->FBackupDone);
-    QVERIFY(!FDoc->FDirty);
+    QVERIFY(!FDoc->Dirty());
     QCOMPARE(column(colDate), (QStringList{"2025-12-31", "2026-01-15", "2026-02-01"}));
     QCOMPARE(column(colDesc), (QStringList{"Beginning Balance", "salary", "rent"}));
     QCOMPARE(column(colDeposit), (QStringList{"1,234.56", "1,500.00", " "}));

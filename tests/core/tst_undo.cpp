@@ -128,14 +128,14 @@ private slots:
         QCOMPARE(TableLines(r.doc.Table()), before);
         QCOMPARE(r.doc.Row(), step.RowBefore);
         QCOMPARE(r.doc.Col(), step.ColBefore);
-        QCOMPARE(r.doc.FDirty, !saves);
+        QCOMPARE(r.doc.Dirty(), !saves);
         // A command that saved is undone with a save; the file is what it was.
         QCOMPARE(r.bytes(), bytesBefore);
 
         r.doc.RedoRecord(step);
         QCOMPARE(TableLines(r.doc.Table()), after);
         QCOMPARE(r.doc.Row(), rowAfter);
-        QCOMPARE(r.doc.FDirty, !saves);
+        QCOMPARE(r.doc.Dirty(), !saves);
         QCOMPARE(r.bytes(), saves ? bytesAfter : bytesBefore);
 
         // Undoing and redoing records nothing new.
@@ -267,7 +267,7 @@ private slots:
         QVERIFY(!rec.records.front()->Saved);
         r.doc.UndoRecord(*rec.records.front());
         QCOMPARE(TableLines(r.doc.Table()), before);
-        QVERIFY(r.doc.FDirty);
+        QVERIFY(r.doc.Dirty());
     }
 
     // A recalculation worked out while empty cells were still empty, and

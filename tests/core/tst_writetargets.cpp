@@ -106,14 +106,14 @@ void TestWriteTargets::refused()
     settings.SetLastFile(path);
     settings.SetBackupCount(0);
     TRegisterDoc doc(settings);
-    doc.FDirty = true;
+    doc.SetDirty(true);
     // The link leads to a register this document never read: the save asks
     // first; told to go on, it still refuses the link.
     const bool asks = setup.startsWith(QLatin1String("foreign"));
     prompts.answer(TModalResult::mrOk);
     QVERIFY_THROWS_EXCEPTION(EFileError, doc.SaveRegister());
     QCOMPARE(prompts.count(), asks ? 1 : 0);
-    QVERIFY(doc.FDirty);
+    QVERIFY(doc.Dirty());
     // The silent writers refuse too: a backup copy onto it, a new empty register.
     QVERIFY(!CopyFileReplacing(victim, path));
     QVERIFY(!CreateEmptyFile(path));
@@ -209,7 +209,7 @@ void TestWriteTargets::newFilesTakeTheRegistersModeAndGroup()
 
     QString made = reg;
     if (how == QLatin1String("save")) {
-        doc.FDirty = true;
+        doc.SetDirty(true);
         doc.SaveRegister();
     } else if (how.startsWith(QLatin1String("report"))) {
         made = dir.filePath(QStringLiteral("Home.txt"));
@@ -222,7 +222,7 @@ void TestWriteTargets::newFilesTakeTheRegistersModeAndGroup()
         made = dir.filePath(QStringLiteral("2026.lb"));
         WriteTextLines(made, {QStringLiteral("x")}, reg);
     } else if (how == QLatin1String("backup")) {
-        doc.FDirty = true;
+        doc.SetDirty(true);
         doc.SaveRegister();
         made = dir.filePath(QStringLiteral("Home.0.lb"));
     } else if (how == QLatin1String("monthly")) {

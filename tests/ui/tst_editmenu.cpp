@@ -164,13 +164,13 @@ private slots:
         f.EditMenu->mmEditUndo->trigger();
         QCOMPARE(Rows(), before);
         QCOMPARE(ReadBytes(FFile), bytesBefore);
-        QCOMPARE(f.Doc().FDirty, !saves);
+        QCOMPARE(f.Doc().Dirty(), !saves);
         QCOMPARE(f.EditMenu->mmEditRedo->text(), QString(undoText).replace(QStringLiteral("&Undo"), QStringLiteral("&Redo")));
 
         f.EditMenu->mmEditRedo->trigger();
         QCOMPARE(Rows(), after);
         QCOMPARE(ReadBytes(FFile), bytesAfter);
-        QCOMPARE(f.Doc().FDirty, !saves);
+        QCOMPARE(f.Doc().Dirty(), !saves);
         QCOMPARE(FPrompts->count(), undoText.contains(QLatin1String("Delete")) ? 1 : 0);
     }
 
@@ -266,7 +266,7 @@ private slots:
         f.Doc().Settings().SetLastFile(Path(QStringLiteral("gone/Home.lb")));
         f.EditMenu->mmEditUndo->trigger();
         QCOMPARE(f.Doc().Table().RowCount(), 4);
-        QVERIFY(f.Doc().FDirty);
+        QVERIFY(f.Doc().Dirty());
         QCOMPARE(FPrompts->count(), 2);
         QVERIFY(FPrompts->last().text.contains(QLatin1String("gone")));
         f.Doc().Settings().SetLastFile(FFile);

@@ -97,7 +97,7 @@ private slots:
                  kRegister + "2024-01-16,,,Stadtwerke,,\"1,234.56\",,-238.36\r\n"
                              "2024-01-31,,,\"Arbeitgeber GmbH\",,,\"2,500.00\",\"2,261.64\"\r\n"
                              "2024-02-02,,Food,\"B\xe4" "ckerei Schmidt\",,4.10,,\"2,257.54\"\r\n");
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
         QCOMPARE(f.Doc().Row(), 5);
 
         // The layout chosen is remembered for this header line.

@@ -149,7 +149,7 @@ private slots:
         f.mmReportText->trigger();
         QTRY_COMPARE(FShell->openedFiles.last(), Path(QStringLiteral("Home.txt")));
         QVERIFY(ReadBytes(Path(QStringLiteral("Home.txt"))).startsWith(file.toUtf8() + "\r\n\r\nDate "));
-        QVERIFY(f.Doc().FDirty);  // the reports change nothing
+        QVERIFY(f.Doc().Dirty());  // the reports change nothing
     }
 
     void failingReportShowsTheError()

@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(Cell(colBalance, r), balance);
         QCOMPARE(f.Doc().Row(), r);
         QCOMPARE(f.Doc().Col(), int(colBalance));
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
         // Saved at once; the panel is reset, keeping the date, and the focus is back in the description.
         const QByteArray saved = ReadBytes(FFile);
         QVERIFY(saved.contains("2026-03-02,,Food,\"Coffee beans\","));
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(f.Doc().Table().RowCount(), 2);
         QCOMPARE(ReadBytes(FFile), bytes);
         QCOMPARE(FPrompts->count(), 0);
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
     }
 
     void requiredCategory()
@@ -208,7 +208,7 @@ private slots:
         TMainForm &f = Start(QByteArray());
         TypeEntry(QStringLiteral("Laptop"), QStringLiteral("1,234.50"));
         QCOMPARE(Cell(colPayment, 1), QStringLiteral("1,234.50"));
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
     }
 
     void editorRefusesBalanceAndHeader()
@@ -218,7 +218,7 @@ private slots:
         MakeCurrent(1, colBalance);
         QTest::keyClick(f.MainGrid, Qt::Key_9);
         QCOMPARE(Cell(colBalance, 1), QStringLiteral("1,000.00"));
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
         // The header is the view's header: it has no editor at all.
         QVERIFY(f.MainGrid->horizontalHeader()->isVisible());
         QCOMPARE(f.Model()->headerData(colBalance, Qt::Horizontal).toString(), QStringLiteral("Balance"));
@@ -240,10 +240,10 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(Cell(colPayment, 1), QStringLiteral("abc"));
         QCOMPARE(f.Doc().Table().RowCount(), 2);
-        QVERIFY(f.Doc().FDirty);
+        QVERIFY(f.Doc().Dirty());
         QCOMPARE(ReadBytes(FFile), bytes);  // only set dirty, not saved
         f.mmDataRecalc->trigger();
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
         // "abc" is shorter than four characters, so the entry still counts as a deposit.
         QCOMPARE(ReadBytes(FFile),
                  QByteArray("2026-03-01,\" \",\" \",Pay,\" \",abc,\"1,000.00\",\"1,000.00\"\r\n"));
@@ -268,7 +268,7 @@ private slots:
         MakeCurrent(1, colDesc);
         QTest::keyClick(f.MainGrid, Qt::Key_F8);
         QCOMPARE(Cell(colRecon, 1), first);
-        QVERIFY(f.Doc().FDirty);
+        QVERIFY(f.Doc().Dirty());
         QTest::keyClick(f.MainGrid, Qt::Key_F8);
         QCOMPARE(Cell(colRecon, 1), second);
     }
@@ -372,7 +372,7 @@ private slots:
         QVERIFY(QDir(FDir->path()).removeRecursively());
         TypeEntry(QStringLiteral("Lunch"), QStringLiteral("8"));
         QCOMPARE(Cell(colDesc, 1), QStringLiteral("Lunch"));
-        QVERIFY(f.Doc().FDirty);
+        QVERIFY(f.Doc().Dirty());
         QCOMPARE(FPrompts->count(), 1);
         QCOMPARE(FPrompts->last().type, TMsgDlgType::mtError);
         QVERIFY2(FPrompts->last().text.startsWith(QStringLiteral("Cannot write ")), qPrintable(FPrompts->last().text));

@@ -133,13 +133,13 @@ private slots:
         const QString b = MakeFile(QStringLiteral("B.lb"), QByteArray());
         TMainForm &f = StartOn(a);
         f.Doc().CellEdited(colDesc, 1, QStringLiteral("Salary"));
-        QVERIFY(f.Doc().FDirty);
+        QVERIFY(f.Doc().Dirty());
         FDialogs->answers << b;
         f.mmFileOpen->trigger();
         QCOMPARE(FDialogs->asked.last(), QStringLiteral("open:") + FDir->path() + QLatin1Char('/'));
         QVERIFY(ReadBytes(a).contains(",Salary,"));
         QCOMPARE(f.Settings().LastFile(), b);
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
         QCOMPARE(f.MRU().Items(0), b);
         QCOMPARE(f.MRU().Items(1), a);
         // A cancelled dialog changes nothing.
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(FPrompts->last().text, QStringLiteral("Reload the current file from the last save?"));
         QCOMPARE(FPrompts->last().caption, QStringLiteral("Reload File"));
         QCOMPARE(f.Doc().Table().Cell(colDesc, 1), yes ? QStringLiteral("Pay") : QStringLiteral("Salary"));
-        QCOMPARE(f.Doc().FDirty, !yes);
+        QCOMPARE(f.Doc().Dirty(), !yes);
         QCOMPARE(ReadBytes(a), kTwoEntries);
     }
 
@@ -281,7 +281,7 @@ private slots:
         QVERIFY(FPrompts->messages.at(0).text.startsWith(QStringLiteral("Cannot write ")));
         QCOMPARE(FPrompts->messages.at(1).caption, QStringLiteral("Close"));
         QVERIFY(!ProgramStore().contains(QStringLiteral("Maximized")));  // nothing stored
-        QVERIFY(f.Doc().FDirty);
+        QVERIFY(f.Doc().Dirty());
         // Choosing to leave without the changes closes the window.
         FPrompts->answer(TModalResult::mrYes);
         QVERIFY(f.close());

@@ -108,7 +108,7 @@ private slots:
         } else {
             f.mmDataRecalc->trigger();  // saves
         }
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
         const QStringList before = AllCells(f.Doc().Table());
         Close();
         for (int round = 0; round < 2; ++round) {
@@ -172,7 +172,7 @@ private slots:
             QCOMPARE(b.Settings().LastFile(), file);
             QCOMPARE(b.Doc().Table().RowCount(), 2);
             QCOMPARE(b.Doc().Table().Cell(colDesc, 1), QString());
-            QVERIFY(!b.Doc().FDirty);
+            QVERIFY(!b.Doc().Dirty());
             QVERIFY(!b.Doc().HoldsLock());
         } else if (answer.contains(QLatin1String("other"))) {
             QCOMPARE(b.Settings().LastFile(), other);
@@ -192,7 +192,7 @@ private slots:
             QVERIFY(FPrompts->last().text.startsWith(file + QStringLiteral("\r\n")));
             QVERIFY(ReadBytes(file).contains("FromA"));
             QVERIFY(!ReadBytes(file).contains("FromB"));
-            QVERIFY(b.Doc().FDirty);
+            QVERIFY(b.Doc().Dirty());
             QCOMPARE(b.Doc().Table().Cell(colDesc, 3), QStringLiteral("FromB"));
             // Overwriting on purpose keeps A's version as the newest backup.
             b.Settings().SetBackupCount(3);
@@ -202,9 +202,9 @@ private slots:
             QCOMPARE(FPrompts->count(), 1);
             QVERIFY(ReadBytes(file).contains("FromB"));
             QVERIFY(ReadBytes(Path(QStringLiteral("Home.0.lb"))).contains("FromA"));
-            QVERIFY(!b.Doc().FDirty);
+            QVERIFY(!b.Doc().Dirty());
         }
-        b.Doc().FDirty = false;
+        b.Doc().SetDirty(false);
         b.close();
         // A still holds the register; when it closes, the lock goes.
         QVERIFY(QFile::exists(TRegisterLock::LockPathFor(file)));
@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(FPrompts->last().caption, QStringLiteral("Register Changed"));
         QVERIFY(FPrompts->last().text.contains(QStringLiteral("Another program changed this register")));
         QCOMPARE(ReadBytes(file), theirs);  // Cancel: their version stays
-        QVERIFY(f.Doc().FDirty);
+        QVERIFY(f.Doc().Dirty());
         QCOMPARE(Cell(colDesc, 3), QStringLiteral("Mine"));  // and so does the entry
         // Closing asks again; Cancel keeps the window open, no error box.
         FPrompts->clear();
@@ -312,7 +312,7 @@ private slots:
         FPrompts->clear();
         FPrompts->answer(TModalResult::mrYes);
         f.mmFileReload->trigger();
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
         QCOMPARE(Cell(colDesc, 2), how == QLatin1String("same size") ? QStringLiteral("Marked") : QStringLiteral("Market"));
         // An unchanged file is saved without a question.
         FPrompts->clear();
@@ -450,7 +450,7 @@ private slots:
         // Opened from the Open dialog while a register is open: refused, and
         // the open register stays.
         const QString home = MakeFile(QStringLiteral("Real.lb"), kHome);
-        f.Doc().FDirty = false;  // the entry that found no file
+        f.Doc().SetDirty(false);  // the entry that found no file
         FDialogs->answers << home << path;
         f.mmFileOpen->trigger();
         QCOMPARE(Cell(colDesc, 2), QStringLiteral("Market"));

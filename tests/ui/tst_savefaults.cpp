@@ -44,7 +44,7 @@ private slots:
         const QString file = Path(QStringLiteral("Home.lb"));
         TMainForm &f = StartWith(file, kTwoEntries);
         f.Doc().CellEdited(colDesc, 1, QStringLiteral("Rent for March"));
-        QVERIFY(f.Doc().FDirty);
+        QVERIFY(f.Doc().Dirty());
         FPrompts->clear();
 
         TFaultyFileOps ops;
@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(FPrompts->last().text,
                  QStringLiteral("Cannot write %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(err))));
         QCOMPARE(ReadBytes(file), kTwoEntries);
-        QVERIFY(f.Doc().FDirty);
+        QVERIFY(f.Doc().Dirty());
         QCOMPARE(Cell(colDesc, 1), QStringLiteral("Rent for March"));
         // No temporary file is left; beside the register stands only its lock.
         QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
@@ -66,7 +66,7 @@ private slots:
         ops.FailAt(step, 0, 0);
         f.mmDataRecalc->trigger();
         QCOMPARE(FPrompts->count(), 1);
-        QVERIFY(!f.Doc().FDirty);
+        QVERIFY(!f.Doc().Dirty());
         QVERIFY(ReadBytes(file).contains("Rent for March"));
     }
 };

@@ -140,8 +140,8 @@ void TMainForm::FormCreate()
     FDoc.OnFileLoaded = [this](const QString &path) { FMRU->Update(path); };
 
     FDoc.FBackupDone = false;
-    FDoc.FDirty = false;
-    FDoc.FDirty.OnChanged = [this](bool dirty) { setWindowModified(dirty); };
+    FDoc.SetDirty(false);
+    FDoc.SetOnDirtyChanged([this](bool dirty) { setWindowModified(dirty); });
     FSettings.AssignDefaults();  // also the factory column widths and "SaveColWidths"
     ApplyColWidths();
 }
@@ -428,7 +428,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::FormCloseQuery()
 {
-    if (FDoc.FDirty) {
+    if (FDoc.Dirty()) {
         bool cancelled = false;
         const bool saved = RunCommand([&] {
             try {
@@ -592,7 +592,7 @@ void TMainForm::mmFileNewClick()
     if (chosen.isEmpty())
         return;
     // Unsaved changes reach their own file before the new one is opened.
-    if (FDoc.FDirty)
+    if (FDoc.Dirty())
         FDoc.RecalcBalances();
     CreateEmptyFile(chosen);
     FDoc.LoadRegister(chosen);
@@ -603,7 +603,7 @@ void TMainForm::mmFileOpenClick()
     const QString chosen = FileDialogs::instance().OpenFile(this, QString(), CurrentFolder(), RegisterFileFilter());
     if (chosen.isEmpty())
         return;
-    if (FDoc.FDirty)
+    if (FDoc.Dirty())
         FDoc.RecalcBalances();
     FDoc.LoadRegister(chosen);
 }
@@ -620,7 +620,7 @@ void TMainForm::mmFileReloadClick()
 void TMainForm::MRUClicked(const QString &path)
 {
     if (FileExists(path)) {
-        if (FDoc.FDirty)
+        if (FDoc.Dirty())
             FDoc.RecalcBalances();
         FDoc.LoadRegister(path);
         return;

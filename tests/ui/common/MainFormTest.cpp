@@ -38,7 +38,7 @@ void TMainFormTest::InitCase()
 void TMainFormTest::CleanupCase()
 {
     if (FForm) {
-        FForm->Doc().FDirty = false;  // nothing left to save at close
+        FForm->Doc().SetDirty(false);  // nothing left to save at close
         Close();
     }
     QDir::setCurrent(QDir::tempPath());
