@@ -158,10 +158,14 @@ int RunReport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
         if (out.write(*bytes) != bytes->size())
             return fail(QStringLiteral("Cannot write the report to standard output."));
         return kExitOk;
-    } catch (const AppError &e) {
-        return fail(e.message());
-    } catch (const std::bad_alloc &) {
-        return fail(QStringLiteral("Out of memory."));
+    } catch (const std::exception &) {
+        // The program's own failures (a cancel included) and a failed
+        // allocation end the run with their message; any other exception
+        // goes on up.
+        const TFailure failure = FailureOf();
+        if (failure.kind == TFailureKind::Other)
+            throw;
+        return fail(failure.message);
     }
 }
 

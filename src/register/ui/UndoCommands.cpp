@@ -38,14 +38,10 @@ private:
                 FDoc.RedoRecord(*FRecord);
             else
                 FDoc.UndoRecord(*FRecord);
-        } catch (const ECancelled &) {
-            // the user said no at a question: nothing to report
-        } catch (const AppError &e) {
-            FError = e.message();
-        } catch (const std::bad_alloc &) {
-            FError = QStringLiteral("Out of memory.");
-        } catch (const std::exception &e) {
-            FError = QString::fromLocal8Bit(e.what());
+        } catch (const std::exception &) {
+            const TFailure failure = FailureOf();
+            if (!failure.Cancelled())   // the user said no at a question: nothing to report
+                FError = failure.message;
         }
     }
 

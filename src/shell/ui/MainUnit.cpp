@@ -480,14 +480,10 @@ bool TMainForm::RunCommand(const std::function<void()> &command)
     try {
         command();
         return true;
-    } catch (const ECancelled &) {
-        // Cancelled at a question: nothing to report.
-    } catch (const AppError &e) {
-        ReportError(e.message());
-    } catch (const std::bad_alloc &) {
-        ReportError(QStringLiteral("Out of memory."));
-    } catch (const std::exception &e) {
-        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception &) {
+        const TFailure failure = FailureOf();
+        if (!failure.Cancelled())   // cancelled at a question: nothing to report
+            ReportError(failure.message);
     }
     return false;
 }
