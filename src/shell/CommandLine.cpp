@@ -118,9 +118,9 @@ std::optional<QByteArray> ReportBytes(const TCommandLine &cl, QIODevice &err)
     }
     // The bounds are kept as the texts the dialog stores ("-" or "yyyy-mm-dd").
     if (cl.from)
-        settings.List().SetValue(QStringLiteral("TextDate1"), *cl.from);
+        settings.SetTextDate1Text(*cl.from);
     if (cl.to)
-        settings.List().SetValue(QStringLiteral("TextDate2"), *cl.to);
+        settings.SetTextDate2Text(*cl.to);
     if (cl.width)
         settings.SetTextWidth(*cl.width);
     if (cl.stack)

@@ -55,8 +55,10 @@ public:
     static constexpr int kMinTextWidth = 60;
     static constexpr int kMaxTextWidth = 9999;
     // The stored text of a date-range key ("-" or "yyyy-mm-dd").
-    QString TextDate1Text() const { return FList.Value(QStringLiteral("TextDate1")); }
-    QString TextDate2Text() const { return FList.Value(QStringLiteral("TextDate2")); }
+    QString TextDate1Text() const { return Get(kTextDate1); }
+    void SetTextDate1Text(const QString &v) { Set(kTextDate1, v); }
+    QString TextDate2Text() const { return Get(kTextDate2); }
+    void SetTextDate2Text(const QString &v) { Set(kTextDate2, v); }
 
     // Column widths: "ColWidth" + index, 60 when missing or not an integer.
     int GetColWidth(int index) const;
@@ -70,10 +72,31 @@ public:
 
     static constexpr int kDefaultColWidths[8] = {70, 60, 45, 300, 18, 60, 60, 60};
 
+    // The names of the settings in the list, for code that edits the list
+    // itself (the preferences dialog); everything else uses the properties.
+    static constexpr QLatin1String kAutoBackupDate{"AutoBackupDate"};
+    static constexpr QLatin1String kAutoBackupDir{"AutoBackupDir"};
+    static constexpr QLatin1String kAutoSort{"AutoSort"};
+    static constexpr QLatin1String kBackupCount{"BackupCount"};
+    static constexpr QLatin1String kCategoryRefunds{"CategoryRefunds"};
+    static constexpr QLatin1String kClearFields{"ClearFields"};
+    static constexpr QLatin1String kColWidth{"ColWidth"};  // followed by the column's index
+    static constexpr QLatin1String kDefaultCategory{"DefaultCategory"};
+    static constexpr QLatin1String kFindDirection{"FindDirection"};
+    static constexpr QLatin1String kFindWrap{"FindWrap"};
+    static constexpr QLatin1String kInitialEntry{"InitialEntry"};
+    static constexpr QLatin1String kLastFile{"LastFile"};
+    static constexpr QLatin1String kRequireCategory{"RequireCategory"};
+    static constexpr QLatin1String kSaveColWidths{"SaveColWidths"};
+    static constexpr QLatin1String kTextDate1{"TextDate1"};
+    static constexpr QLatin1String kTextDate2{"TextDate2"};
+    static constexpr QLatin1String kTextStack{"TextStack"};
+    static constexpr QLatin1String kTextWidth{"TextWidth"};
+
 private:
-    QString Get(const char *name) const { return FList.Value(QLatin1String(name)); }
-    void Set(const char *name, const QString &v) { FList.SetValue(QLatin1String(name), v); }
-    int GetInt(const char *name, int fallback) const;
+    QString Get(QLatin1String name) const { return FList.Value(name); }
+    void Set(QLatin1String name, const QString &v) { FList.SetValue(name, v); }
+    int GetInt(QLatin1String name, int fallback) const;
 
     TSettingsList FList;
 };

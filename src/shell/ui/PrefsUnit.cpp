@@ -30,14 +30,6 @@
 
 namespace {
 
-const QString kAutoBackupDir = QStringLiteral("AutoBackupDir");
-const QString kAutoBackupDate = QStringLiteral("AutoBackupDate");
-const QString kBackupCount = QStringLiteral("BackupCount");
-const QString kDefaultCategory = QStringLiteral("DefaultCategory");
-const QString kRequireCategory = QStringLiteral("RequireCategory");
-const QString kCategoryRefunds = QStringLiteral("CategoryRefunds");
-const QString kInitialEntry = QStringLiteral("InitialEntry");
-
 // The dialog's geometry is given for a 13-pixel font line. Every position
 // and size is multiplied by one factor, large enough for this font's line
 // height and for the widest texts to fit their boxes, so the proportions
@@ -181,8 +173,8 @@ void TPrefsForm::FormShow()
         return;
     }
     const TSettingsList &s = *Settings;
-    BackupDirEdit->setText(s.Value(kAutoBackupDir));
-    TDateTime d = StoDDef(s.Value(kAutoBackupDate), 0);
+    BackupDirEdit->setText(s.Value(TSettings::kAutoBackupDir));
+    TDateTime d = StoDDef(s.Value(TSettings::kAutoBackupDate), 0);
     if (BackupDirEdit->text() == QLatin1String("-")) {
         // "-" turns the monthly backup off whatever date is stored.
         BackupDirEdit->clear();
@@ -196,13 +188,13 @@ void TPrefsForm::FormShow()
         dtpBackupDate->SetChecked(true);
     }
     bool ok = false;
-    const int count = s.Value(kBackupCount).trimmed().toInt(&ok);
+    const int count = s.Value(TSettings::kBackupCount).trimmed().toInt(&ok);
     BackupCountSpin->setValue(ok ? count : 0);  // the spin box keeps it within 0 to 999
-    const QString cat = s.Value(kDefaultCategory);
+    const QString cat = s.Value(TSettings::kDefaultCategory);
     CatEdit->setText(cat == QLatin1String("-") ? QString() : cat);
-    cbRequireCat->setChecked(SettingToBool(s.Value(kRequireCategory), false));
-    cbCategoryRefunds->setChecked(SettingToBool(s.Value(kCategoryRefunds), true));
-    InitialEntryEdit->setText(s.Value(kInitialEntry));
+    cbRequireCat->setChecked(SettingToBool(s.Value(TSettings::kRequireCategory), false));
+    cbCategoryRefunds->setChecked(SettingToBool(s.Value(TSettings::kCategoryRefunds), true));
+    InitialEntryEdit->setText(s.Value(TSettings::kInitialEntry));
 }
 
 void TPrefsForm::btnOKClick()
@@ -219,14 +211,14 @@ void TPrefsForm::btnOKClick()
         return;
     }
     TSettingsList &s = *Settings;
-    s.SetValue(kAutoBackupDir, dir);
-    s.SetValue(kAutoBackupDate, DtoS(5, dtpBackupDate->Checked() ? dtpBackupDate->Date() : 0));
-    s.SetValue(kBackupCount, QString::number(BackupCountSpin->value()));
-    s.SetValue(kDefaultCategory,
+    s.SetValue(TSettings::kAutoBackupDir, dir);
+    s.SetValue(TSettings::kAutoBackupDate, DtoS(5, dtpBackupDate->Checked() ? dtpBackupDate->Date() : 0));
+    s.SetValue(TSettings::kBackupCount, QString::number(BackupCountSpin->value()));
+    s.SetValue(TSettings::kDefaultCategory,
                IsBlank(CatEdit->text()) ? QStringLiteral("-") : TrimBlanks(CatEdit->text()));
-    s.SetValue(kRequireCategory, BoolToSetting(cbRequireCat->isChecked()));
-    s.SetValue(kInitialEntry, TrimBlanks(InitialEntryEdit->text()));
-    s.SetValue(kCategoryRefunds, BoolToSetting(cbCategoryRefunds->isChecked()));
+    s.SetValue(TSettings::kRequireCategory, BoolToSetting(cbRequireCat->isChecked()));
+    s.SetValue(TSettings::kInitialEntry, TrimBlanks(InitialEntryEdit->text()));
+    s.SetValue(TSettings::kCategoryRefunds, BoolToSetting(cbCategoryRefunds->isChecked()));
     accept();
 }
 
