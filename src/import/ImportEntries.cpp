@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/ImportEntries.h"
 #include "import/ImportStore.h"
-#include "register/Undo.h"
+#include "register/UndoRecord.h"
 #include "support/Strings.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 #include "register/Amounts.h"
 #include "register/RegisterLock.h"
 #include "register/RegisterTable.h"
-#include "register/Undo.h"
+#include "register/UndoRecord.h"
 #include "shell/Settings.h"
 
 #include <QString>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The program's message prompts. The document logic asks every question and
-// shows every message through these functions; the window layer installs the
-// implementation that shows real dialogs, tests install a recording fake.
+// The program's message prompts and Prompts, the implementation behind them.
+// The document logic asks every question and shows every message through
+// these functions; the window layer installs the Prompts that show real
+// dialogs, tests install a recording fake.
 #include <QFlags>
 #include <QString>
 

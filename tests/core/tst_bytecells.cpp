@@ -9,7 +9,7 @@
 #include "register/CheckNumber.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
-#include "register/Undo.h"
+#include "register/UndoRecord.h"
 #include "support/AppError.h"
 #include "support/TextFile.h"
 #include "TestSupport.h"

@@ -5,7 +5,7 @@
 #include "register/CheckNumber.h"
 #include "register/QuickFill.h"
 #include "register/Reconcile.h"
-#include "register/Undo.h"
+#include "register/UndoRecord.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "import/ImportEntries.h"
 #include "import/ImportStore.h"
 #include "import/Statement.h"
-#include "register/Undo.h"
+#include "register/UndoRecord.h"
 #include "support/AppError.h"
 #include "TestSupport.h"
 

@@ -3,7 +3,7 @@
 // the file after undo and redo, what a step keeps, and when history is lost.
 #include "RegisterFixture.h"
 #include "register/RegisterDoc.h"
-#include "register/Undo.h"
+#include "register/UndoRecord.h"
 #include "support/AppError.h"
 #include "TestSupport.h"
 

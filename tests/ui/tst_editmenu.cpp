@@ -4,9 +4,9 @@
 // menu and where they act, and when the history is cleared.
 #include "MainFormTest.h"
 #include "register/RegisterModel.h"
-#include "register/ui/UndoCommands.h"
+#include "register/ui/EditMenu.h"
 #include "shell/ui/MainUnit.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "register/Amounts.h"
 #include "register/RegisterTable.h"
 #include "shell/Settings.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 

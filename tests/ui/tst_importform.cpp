@@ -3,8 +3,8 @@
 // CSV layout controls, the duplicates, the category rule and the file that
 // results.
 #include "MainFormTest.h"
-#include "import/ui/ImportUnit.h"
-#include "register/ui/UndoCommands.h"
+#include "import/ui/ImportForm.h"
+#include "register/ui/EditMenu.h"
 #include "shell/Settings.h"
 
 #include <QAction>

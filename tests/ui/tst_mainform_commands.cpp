@@ -6,7 +6,7 @@
 #include "register/RegisterModel.h"
 #include "shell/MRU.h"
 #include "shell/ui/MainUnit.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 
 #include <QAction>
 #include <QApplication>

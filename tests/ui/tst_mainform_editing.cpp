@@ -4,7 +4,7 @@
 #include "MainFormTest.h"
 #include "register/RegisterModel.h"
 #include "shell/ui/MainUnit.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 
 #include <QAction>
 #include <QApplication>

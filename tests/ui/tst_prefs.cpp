@@ -4,7 +4,7 @@
 #include "shell/Settings.h"
 #include "shell/SettingsList.h"
 #include "shell/ui/PrefsUnit.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 

@@ -2,9 +2,9 @@
 // Faster entry through the real main window: completion and quick-fill of
 // the description, the category completer, "+" and "-" in the check number.
 #include "MainFormTest.h"
-#include "register/ui/QuickFill.h"
+#include "register/ui/QuickFillBinder.h"
 #include "shell/ui/MainUnit.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

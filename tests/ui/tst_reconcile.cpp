@@ -5,7 +5,7 @@
 #include "MainFormTest.h"
 #include "register/RegisterModel.h"
 #include "register/ui/ReconcileStatus.h"
-#include "register/ui/UndoCommands.h"
+#include "register/ui/EditMenu.h"
 #include "shell/StatementStore.h"
 #include "shell/ui/MainUnit.h"
 

@@ -5,7 +5,7 @@
 #include "register/ui/SplitUnit.h"
 #include "support/Dates.h"
 #include "support/TextFile.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 

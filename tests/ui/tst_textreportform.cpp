@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "support/Dates.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 #include "shell/ui/Welcome.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "shell/Settings.h"
 #include "support/Clock.h"
 #include "support/Strings.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

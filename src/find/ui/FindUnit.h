@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The find dialog and the Find / Find Next commands of the main window.
+// TFindForm, the find dialog, and the Find / Find Next commands of the main window.
 #include "find/Search.h"
 
 #include <QDialog>

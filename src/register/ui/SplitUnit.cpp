@@ -4,7 +4,7 @@
 #include "support/Clock.h"
 #include "support/Dates.h"
 #include "support/Strings.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

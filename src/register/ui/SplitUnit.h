@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The split dialog: the last date to keep in the current register and the
+// TSplitForm, the split dialog: the last date to keep in the current register and the
 // name of the new register file. The split itself is TRegisterDoc::SplitRegister.
 #include <QDialog>
 

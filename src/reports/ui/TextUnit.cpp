@@ -5,7 +5,7 @@
 #include "shell/Settings.h"
 #include "support/Clock.h"
 #include "support/Dates.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

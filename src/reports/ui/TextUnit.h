@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The "Ledgerbox to Text" dialog: the date range, auto fit or a line width,
+// TTextReportForm, the "Ledgerbox to Text" dialog: the date range, auto fit or a line width,
 // and stacking of multi-category cells for the register-as-text report.
 #include <QDialog>
 #include <QVector>

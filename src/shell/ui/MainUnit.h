@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The main window: the register grid, the entry panel, the menus and the
+// TMainForm, the main window: the register grid, the entry panel, the menus and the
 // status bar. It owns the settings, the open register and the recent-files
 // list, and forwards every command to the document.
 #include "register/RegisterDoc.h"

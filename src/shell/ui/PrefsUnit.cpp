@@ -11,7 +11,7 @@
 #include "support/MsgDlg.h"
 #include "support/Shell.h"
 #include "support/Strings.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 #include "support/ui/FileDialogs.h"
 
 #include <QCheckBox>

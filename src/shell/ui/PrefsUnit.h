@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The preferences dialog: backups, the default category and its rule, the
+// TPrefsForm, the preferences dialog: backups, the default category and its rule, the
 // opening-balance text, the column-width reset and the program's web page.
 #include <QDialog>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "support/Files.h"
 #include "support/MsgDlg.h"
 #include "support/Strings.h"
-#include "support/ui/DateCheckEdit.h"
+#include "support/ui/DatePicker.h"
 
 #include <QEvent>
 #include <QFocusEvent>

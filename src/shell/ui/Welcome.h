@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The welcome dialog of the first run, which creates the first register.
+// TWelcomeForm, the welcome dialog of the first run, which creates the first register.
 #include <QDialog>
 
 class QLabel;

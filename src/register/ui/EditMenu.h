@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Edit menu: undo and redo of the register's commands over a
+// TEditMenu, the Edit menu: undo and redo of the register's commands over a
 // QUndoStack, and the grid's Delete Entry, Move Up and Move Down.
 //
 // The document notes what each command changed (TUndoRecord); every finished

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "register/ui/OneLineEdit.h"
+#include "register/ui/OneLineValidator.h"
 #include "support/Strings.h"
 
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "register/ui/QuickFill.h"
+#include "register/ui/QuickFillBinder.h"
 #include "register/Amounts.h"
 #include "register/CheckNumber.h"
 #include "register/EntryPanel.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The "Import Bank Statement" preview: the transactions of a statement file
+// TImportForm, the "Import Bank Statement" preview: the transactions of a statement file
 // as they will be entered, each with a tick, those already in the register
 // unticked and marked; for a CSV file the layout controls above them. And
-// the File > Import... command that reads the file, shows the preview and
-// enters the ticked transactions.
+// TImportCommand, the File > Import... command that reads the file, shows the
+// preview and enters the ticked transactions.
 #include "import/ImportEntries.h"
 #include "import/Statement.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Quick-fill of the entry panel: the description box completes from the
+// TQuickFillBinder, quick-fill of the entry panel: the description box completes from the
 // register's descriptions (a popup, most recent first, and the first match
 // written into the box with its untyped rest selected); leaving the box by
 // Tab or a click with an earlier entry's description fills the boxes still

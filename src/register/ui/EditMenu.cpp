@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "register/ui/UndoCommands.h"
+#include "register/ui/EditMenu.h"
 #include "register/RegisterDoc.h"
 #include "support/AppError.h"
 

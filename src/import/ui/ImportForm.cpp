@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "import/ui/ImportUnit.h"
+#include "import/ui/ImportForm.h"
 #include "import/ImportStore.h"
 #include "shell/Settings.h"
 #include "shell/ui/WindowPlacement.h"

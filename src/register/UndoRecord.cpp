@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "register/Undo.h"
+#include "register/UndoRecord.h"
 #include "register/Amounts.h"
 #include "register/RegisterTable.h"
 #include "support/Parallel.h"
