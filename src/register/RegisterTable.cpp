@@ -76,9 +76,9 @@ namespace {
 
 // What a cell's text holds, as ScanCell finds it.
 enum TCellScan : unsigned {
-    kScanQuoted = 1,  // a character that makes it quoted: a blank or NUL, '"' or ','
-    kScanQuote = 2,   // a '"'
-    kScanNotPlain = 4, // a character above 127, or NUL: the row is not plain
+    kScanQuoted = 1,    // a character that makes it quoted: a blank or NUL, '"' or ','
+    kScanQuote = 2,     // a '"'
+    kScanNotPlain = 4,  // a character above 127, or NUL: the row is not plain
 };
 
 // The bytes that make a cell quoted: a blank (or NUL), '"' or ','.
