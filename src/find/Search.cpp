@@ -3,10 +3,7 @@
 #include "register/Amounts.h"
 #include "support/Clock.h"
 #include "support/MsgDlg.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "support/Simd.h"
 
 TFindState::TFindState() : FFindDate(Today()) {}
 
@@ -87,12 +84,9 @@ qsizetype FindFolded(QStringView text, QStringView needle, qsizetype from)
         return true;
     };
     qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi16(short(lower));
-    const __m128i bit = _mm_set1_epi16(letter ? 0x20 : 0);
+    const quint16 bit = letter ? 0x20 : 0;
     for (; i + 8 <= n - m + 1; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(v, bit), want)));
+        unsigned hits = Simd::Bits(Simd::EqualOr(Simd::LoadChars8(s + i), bit, lower));
         while (hits) {
             const qsizetype k = i + __builtin_ctz(hits) / 2;
             if (matchesAt(k))
@@ -101,7 +95,6 @@ qsizetype FindFolded(QStringView text, QStringView needle, qsizetype from)
             hits &= hits - 1;   // two mask bits a character
         }
     }
-#endif
     for (; i + m <= n; ++i)
         if (FoldAZ(s[i]) == first && matchesAt(i))
             return i;
@@ -126,12 +119,9 @@ qsizetype FindFolded(QLatin1StringView text, QByteArrayView needle, qsizetype fr
         return true;
     };
     qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi8(char(lower));
-    const __m128i bit = _mm_set1_epi8(letter ? 0x20 : 0);
+    const unsigned char bit = letter ? 0x20 : 0;
     for (; i + 16 <= n - m + 1; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bit), want)));
+        unsigned hits = Simd::Bits(Simd::EqualOr(Simd::LoadBytes16(s + i), bit, lower));
         while (hits) {
             const qsizetype k = i + __builtin_ctz(hits);
             if (matchesAt(k))
@@ -139,7 +129,6 @@ qsizetype FindFolded(QLatin1StringView text, QByteArrayView needle, qsizetype fr
             hits &= hits - 1;
         }
     }
-#endif
     for (; i + m <= n; ++i)
         if (fold(s[i]) == first && matchesAt(i))
             return i;

@@ -9,18 +9,9 @@ bool NeedsQuotes(QStringView field)
     const char16_t *s = field.utf16();
     const qsizetype n = field.size();
     qsizetype i = 0;
-#if defined(__SSE2__)
     for (; i + 8 <= n; i += 8)
         if (StopMask8(s + i, u'"', u','))
             break;
-#else
-    if (kWordScan)
-        for (; i + 4 <= n; i += 4) {
-            const quint64 w = Load4(s + i);
-            if (AnyLaneBelow(w, 33) || AnyLaneIs(w, u'"') || AnyLaneIs(w, u','))
-                break;
-        }
-#endif
     for (; i < n; ++i) {
         const char16_t u = s[i];
         if (u == u'"' || u == u',' || (u >= 1 && u <= 32))

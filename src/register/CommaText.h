@@ -13,14 +13,11 @@
 // field runs to the next delimiter or blank. After a field blanks are
 // skipped; a delimiter is consumed, and when it was the last character an
 // empty field is added. An empty or blank text gives no fields.
+#include "support/Simd.h"
 #include "support/TextFile.h"
 #include <QString>
 #include <QStringList>
-#include <QSysInfo>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // True when the field must be quoted in comma text.
 bool NeedsQuotes(QStringView field);
@@ -39,48 +36,20 @@ QString CommaText(const QStringList &fields);
 namespace CommaTextDetail {
 inline bool IsBlank(char16_t c) { return c >= 1 && c <= 32; }
 
-// Four characters at a time: the scans below skip whole groups that hold
-// nothing of interest and find the exact place character by character. Only
-// where the first character sits in the low bits of the integer.
-constexpr bool kWordScan = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-constexpr quint64 kLanes1 = 0x0001000100010001ULL;
-constexpr quint64 kLanesHigh = 0x8000800080008000ULL;
-inline quint64 Load4(const char16_t *s)
-{
-    quint64 w;
-    std::memcpy(&w, s, 8);
-    return w;
-}
-inline bool AnyLaneBelow(quint64 w, unsigned n) { return ((w - kLanes1 * n) & ~w & kLanesHigh) != 0; }
-inline bool AnyLaneIs(quint64 w, char16_t c) { return AnyLaneBelow(w ^ (kLanes1 * c), 1); }
-
-#if defined(__SSE2__)
-// Bit k set when character k of the eight at s is a blank (or NUL), or c1, or c2.
+// Bit 2k (and 2k + 1) set when character k of the eight at s is a blank (or
+// NUL), or c1, or c2. Reads sixteen bytes at s.
 inline unsigned StopMask8(const char16_t *s, char16_t c1, char16_t c2)
 {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-    const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(32)), _mm_setzero_si128());
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short(c1))),
-                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c2))));
-    return unsigned(_mm_movemask_epi8(_mm_or_si128(low, hit)));
+    const Simd::TChars8 v = Simd::LoadChars8(s);
+    return Simd::Bits(Simd::AtMost(v, 32) | (Simd::Equal(v, c1) | Simd::Equal(v, c2)));
 }
-#endif
 
 // The end of an unquoted field: the next delimiter or blank from i.
 inline qsizetype ScanPlain(const char16_t *s, qsizetype i, qsizetype n, char16_t delim)
 {
-#if defined(__SSE2__)
     for (; i + 8 <= n; i += 8)
         if (StopMask8(s + i, delim, delim))
             break;
-#else
-    if (kWordScan)
-        for (; i + 4 <= n; i += 4) {
-            const quint64 w = Load4(s + i);
-            if (AnyLaneBelow(w, 33) || AnyLaneIs(w, delim))
-                break;
-        }
-#endif
     while (i < n && s[i] != delim && !IsBlank(s[i]))
         ++i;
     return i;
@@ -89,19 +58,9 @@ inline qsizetype ScanPlain(const char16_t *s, qsizetype i, qsizetype n, char16_t
 // The next double quote from i, or n.
 inline qsizetype ScanQuote(const char16_t *s, qsizetype i, qsizetype n)
 {
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi16(u'"');
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        if (const int m = _mm_movemask_epi8(_mm_cmpeq_epi16(v, quote)))
-            return i + __builtin_ctz(unsigned(m)) / 2;
-    }
-#else
-    if (kWordScan)
-        for (; i + 4 <= n; i += 4)
-            if (AnyLaneIs(Load4(s + i), u'"'))
-                break;
-#endif
+    for (; i + 8 <= n; i += 8)
+        if (const unsigned m = Simd::Bits(Simd::Equal(Simd::LoadChars8(s + i), u'"')))
+            return i + __builtin_ctz(m) / 2;
     while (i < n && s[i] != u'"')
         ++i;
     return i;

@@ -2,11 +2,9 @@
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
 #include "support/Parallel.h"
+#include "support/Simd.h"
 #include "support/TextFile.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -46,17 +44,12 @@ inline bool FitsByte(char16_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF); 
 bool FitsBytes(const char16_t *s, qsizetype n)
 {
     qsizetype i = 0;
-#if defined(__SSE2__)
-    // c - 0x80 (wrapping) below 0x20 picks U+0080 to U+009F.
+    // U+0080 to U+009F, or a character above U+00FF.
     for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i above = _mm_and_si128(v, _mm_set1_epi16(short(0xFF00)));
-        const __m128i c1 = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80));
-        if (_mm_movemask_epi8(_mm_or_si128(c1, _mm_xor_si128(_mm_cmpeq_epi16(above, _mm_setzero_si128()),
-                                                               _mm_set1_epi16(-1)))))
+        const Simd::TChars8 v = Simd::LoadChars8(s + i);
+        if (Simd::Bits(Simd::MaskedEqual(v, 0xFFE0, 0x80) | ~Simd::MaskedEqual(v, 0xFF00, 0)))
             return false;
     }
-#endif
     for (; i < n; ++i)
         if (!FitsByte(s[i]))
             return false;
@@ -81,69 +74,49 @@ void TRegisterTable::TRow::Free()
 
 namespace {
 
-// What a cell's text holds: bit 0 a character that makes it quoted (a blank
-// or NUL, '"' or ','), bit 1 a '"', bit 2 a character above 127 or NUL.
+// What a cell's text holds, as ScanCell finds it.
+enum TCellScan : unsigned {
+    kScanQuoted = 1,    // a character that makes it quoted: a blank or NUL, '"' or ','
+    kScanQuote = 2,     // a '"'
+    kScanNotPlain = 4,  // a character above 127, or NUL: the row is not plain
+};
+
+// The bytes that make a cell quoted: a blank (or NUL), '"' or ','.
+LB_KERNEL Simd::TLanes QuotingBytes(Simd::TBytes16 v, Simd::TLanes quote)
+{
+    return (Simd::AtMost(v, 32) | quote) | Simd::Equal(v, ',');
+}
+
 // Sixteen bytes at a time: s is readable sixteen bytes past n.
 unsigned ScanCell(const unsigned char *s, qsizetype n)
 {
     unsigned found = 0;
-#if defined(__SSE2__)
     for (qsizetype i = 0; i < n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const Simd::TBytes16 v = Simd::LoadBytes16(s + i);
         const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
-        const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
-        const __m128i special = _mm_or_si128(_mm_or_si128(blank, quote), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
-        const unsigned odd = unsigned(_mm_movemask_epi8(v))
-                             | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-        found |= ((unsigned(_mm_movemask_epi8(special)) & valid) ? 1u : 0u)
-                 | ((unsigned(_mm_movemask_epi8(quote)) & valid) ? 2u : 0u) | ((odd & valid) ? 4u : 0u);
+        const Simd::TLanes quote = Simd::Equal(v, '"');
+        const unsigned odd = Simd::HighBits(v) | Simd::Bits(Simd::Equal(v, 0));
+        found |= ((Simd::Bits(QuotingBytes(v, quote)) & valid) ? kScanQuoted : 0u)
+                 | ((Simd::Bits(quote) & valid) ? kScanQuote : 0u) | ((odd & valid) ? kScanNotPlain : 0u);
     }
-#else
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = s[i];
-        if (c <= 32 || c == '"' || c == ',')
-            found |= 1;
-        if (c == '"')
-            found |= 2;
-        if (c >= 0x80 || c == 0)
-            found |= 4;
-    }
-#endif
     return found;
 }
 
-// The same over UTF-16, eight characters at a time.
+// The same over UTF-16, eight characters at a time: s is readable eight
+// characters past n.
 unsigned ScanCell(const char16_t *s, qsizetype n)
 {
     unsigned found = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     for (qsizetype i = 0; i < n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const Simd::TChars8 v = Simd::LoadChars8(s + i);
         const unsigned valid = n - i >= 8 ? 0xFFFFu : (1u << (2 * (n - i))) - 1;
-        const __m128i quote = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'));
-        const __m128i blank = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(32)), zero);
-        const __m128i special = _mm_or_si128(_mm_or_si128(blank, quote), _mm_cmpeq_epi16(v, _mm_set1_epi16(u',')));
-        const __m128i odd = _mm_or_si128(
-            _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), zero),
-                          _mm_set1_epi16(-1)),
-            _mm_cmpeq_epi16(v, zero));
-        found |= ((unsigned(_mm_movemask_epi8(special)) & valid) ? 1u : 0u)
-                 | ((unsigned(_mm_movemask_epi8(quote)) & valid) ? 2u : 0u)
-                 | ((unsigned(_mm_movemask_epi8(odd)) & valid) ? 4u : 0u);
+        const Simd::TLanes quote = Simd::Equal(v, u'"');
+        const Simd::TLanes special = (Simd::AtMost(v, 32) | quote) | Simd::Equal(v, u',');
+        const Simd::TLanes odd = ~Simd::MaskedEqual(v, 0xFF80, 0) | Simd::Equal(v, 0);
+        found |= ((Simd::Bits(special) & valid) ? kScanQuoted : 0u)
+                 | ((Simd::Bits(quote) & valid) ? kScanQuote : 0u)
+                 | ((Simd::Bits(odd) & valid) ? kScanNotPlain : 0u);
     }
-#else
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i];
-        if (c <= 32 || c == u'"' || c == u',')
-            found |= 1;
-        if (c == u'"')
-            found |= 2;
-        if (c >= 0x80 || c == 0)
-            found |= 4;
-    }
-#endif
     return found;
 }
 
@@ -153,7 +126,6 @@ void TRegisterTable::TRow::Classify() const
 {
     quint8 quoted = 0, quotes = 0;
     unsigned odd = 0;
-#if defined(__SSE2__)
     const quint32 n = End(kRegisterCols - 1);
     if (!Wide() && n <= 128) {
         // A short row of bytes in one scan, sixteen bytes at a time, with a
@@ -162,17 +134,15 @@ void TRegisterTable::TRow::Classify() const
         quint64 special[2] = {}, quote[2] = {}, high = 0;
         const auto *s = reinterpret_cast<const unsigned char *>(FData);
         for (quint32 i = 0; i < n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            const __m128i q = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-            const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
-            const __m128i sp = _mm_or_si128(_mm_or_si128(blank, q), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+            const Simd::TBytes16 v = Simd::LoadBytes16(s + i);
+            const Simd::TLanes q = Simd::Equal(v, '"');
             const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
-            special[i >> 6] |= quint64(unsigned(_mm_movemask_epi8(sp)) & valid) << (i & 63);
-            quote[i >> 6] |= quint64(unsigned(_mm_movemask_epi8(q)) & valid) << (i & 63);
-            high |= (unsigned(_mm_movemask_epi8(v)) | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))))
-                    & valid;
+            special[i >> 6] |= quint64(Simd::Bits(QuotingBytes(v, q)) & valid) << (i & 63);
+            quote[i >> 6] |= quint64(Simd::Bits(q) & valid) << (i & 63);
+            high |= (Simd::HighBits(v) | Simd::Bits(Simd::Equal(v, 0))) & valid;
         }
-        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(FEnd.data()));
+        static_assert(sizeof(FEnd) == 16, "the cells' ends are read as one block");
+        const Simd::TChars8 ends = Simd::LoadChars8(FEnd.data());
         auto cellsOf = [&](const quint64 (&marks)[2]) {
             quint8 cells = 0;
             quint32 from = 0;   // the bytes before it lie in cells found already
@@ -186,8 +156,7 @@ void TRegisterTable::TRow::Classify() const
                     const int at = int(64 * w) + __builtin_ctzll(m);
                     // The cell holding byte at: as many cells as end at or
                     // before it, the first ones as the ends only grow.
-                    const unsigned before = unsigned(
-                        _mm_movemask_epi8(_mm_cmpgt_epi16(_mm_set1_epi16(short(at + 1)), ends)));
+                    const unsigned before = Simd::Bits(Simd::Below(ends, qint16(at + 1)));
                     const int c = __builtin_ctz(~before) / 2;
                     cells |= quint8(1u << c);
                     from = FEnd[size_t(c)];
@@ -198,17 +167,15 @@ void TRegisterTable::TRow::Classify() const
         quoted = cellsOf(special);
         quotes = quote[0] | quote[1] ? cellsOf(quote) : 0;
         odd = high != 0;
-    } else
-#endif
-    {
+    } else {
         quint32 b = 0;
         for (int c = 0; c < kRegisterCols; ++c) {
             const quint32 e = End(c);
             const unsigned found = Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
                                           : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
-            quoted |= quint8((found & 1u) << c);
-            quotes |= quint8(((found >> 1) & 1u) << c);
-            odd |= found & 4u;
+            quoted |= quint8((found & kScanQuoted ? 1u : 0u) << c);
+            quotes |= quint8((found & kScanQuote ? 1u : 0u) << c);
+            odd |= found & kScanNotPlain;
             b = e;
         }
     }
@@ -227,9 +194,9 @@ void TRegisterTable::TRow::ReclassifyCell(int col, quint8 wasFlags, quint8 wasQu
     const unsigned found = Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
                                   : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
     const quint8 bit = quint8(1u << col);
-    FQuoted = quint8((wasQuoted & ~bit) | ((found & 1u) ? bit : 0));
-    FQuotes = quint8((wasQuotes & ~bit) | ((found & 2u) ? bit : 0));
-    const bool plain = (wasFlags & kPlain) && !(found & 4u);
+    FQuoted = quint8((wasQuoted & ~bit) | ((found & kScanQuoted) ? bit : 0));
+    FQuotes = quint8((wasQuotes & ~bit) | ((found & kScanQuote) ? bit : 0));
+    const bool plain = (wasFlags & kPlain) && !(found & kScanNotPlain);
     FFlags = quint8((FFlags & ~kPlain) | (plain ? kPlain : 0) | kClassified);
 }
 
@@ -413,20 +380,9 @@ namespace {
 
 inline bool IsBlankByte(unsigned char c) { return c >= 1 && c <= 32; }
 
-#if defined(__SSE2__)
-using TVec = __m128i;
 // Bits of the bytes that end an unquoted field: a comma or a blank (or NUL).
-unsigned PlainStops(TVec v)
-{
-    const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
-    return unsigned(_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')))));
-}
-unsigned QuoteStops(TVec v) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')))); }
-#else
-struct TVec {};
-unsigned PlainStops(TVec) { return 0; }
-unsigned QuoteStops(TVec) { return 0; }
-#endif
+unsigned PlainStops(Simd::TBytes16 v) { return Simd::Bits(Simd::AtMost(v, 32) | Simd::Equal(v, ',')); }
+unsigned QuoteStops(Simd::TBytes16 v) { return Simd::Bits(Simd::Equal(v, '"')); }
 
 // Copies the bytes of s from i on as characters to d until a byte stop()
 // accepts, and returns where it stopped: as UTF-16 (Windows-1252 decoded)
@@ -435,20 +391,17 @@ unsigned QuoteStops(TVec) { return 0; }
 // 16 characters more than are kept.
 template <typename Out, typename Stop>
 inline qsizetype CopyAnsiUntil(const unsigned char *s, qsizetype i, qsizetype n, Out *&d, Stop stop,
-                               unsigned (*mask16)(TVec))
+                               unsigned (*mask16)(Simd::TBytes16))
 {
-#if defined(__SSE2__)
     while (i + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const Simd::TBytes16 v = Simd::LoadBytes16(s + i);
         const unsigned hit = mask16(v);
         if constexpr (sizeof(Out) == 2) {
-            if (_mm_movemask_epi8(v))  // a byte above 127: one at a time
+            if (Simd::HighBits(v))  // a byte above 127: one at a time
                 break;
-            const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+            Simd::StoreWidened16(d, v);
         } else {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), v);
+            Simd::StoreBytes16(d, v);
         }
         if (hit) {
             const int k = __builtin_ctz(hit);
@@ -458,9 +411,6 @@ inline qsizetype CopyAnsiUntil(const unsigned char *s, qsizetype i, qsizetype n,
         d += 16;
         i += 16;
     }
-#else
-    Q_UNUSED(mask16)
-#endif
     for (; i < n && !stop(s[i]); ++i) {
         if constexpr (sizeof(Out) == 2)
             *d++ = AnsiToChar(s[i]);
@@ -535,14 +485,9 @@ qsizetype ParseAnsi(const unsigned char *s, qsizetype n, quint32 *ends, Out *bas
 bool HasC1Byte(const unsigned char *s, qsizetype n)
 {
     qsizetype i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))),
-                                             _mm_set1_epi8(char(0x80)))))
+    for (; i + 16 <= n; i += 16)
+        if (Simd::Bits(Simd::MaskedEqual(Simd::LoadBytes16(s + i), 0xE0, 0x80)))
             return true;
-    }
-#endif
     for (; i < n; ++i)
         if ((s[i] & 0xE0) == 0x80)
             return true;
@@ -716,29 +661,17 @@ namespace {
 // bytes more.
 inline char *CopyBytes(char *d, const char *s, qsizetype n)
 {
-#if defined(__SSE2__)
     for (qsizetype i = 0; i < n; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
+        Simd::StoreBytes16(d + i, Simd::LoadBytes16(s + i));
     return d + n;
-#else
-    std::memcpy(d, s, size_t(n));
-    return d + n;
-#endif
 }
 
 // Writes the ASCII characters s[0, n) as bytes at d, eight at a time; s has
 // room for eight characters more and d for sixteen bytes.
 inline char *CopyBytes(char *d, const char16_t *s, qsizetype n)
 {
-#if defined(__SSE2__)
-    for (qsizetype i = 0; i < n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + i), _mm_packus_epi16(v, v));
-    }
-#else
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = char(s[i]);
-#endif
+    for (qsizetype i = 0; i < n; i += 8)
+        Simd::StoreNarrowed8(d + i, Simd::LoadChars8(s + i));
     return d + n;
 }
 

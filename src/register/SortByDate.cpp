@@ -8,6 +8,7 @@
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
 #include "support/Parallel.h"
+#include "support/Simd.h"
 #include "support/TextFile.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -179,18 +177,15 @@ bool CellRoundTrips(TCellText text, bool pairs = true, bool *ascii = nullptr)
         const qsizetype n = bytes.size();
         qsizetype i = 0;
         uchar high = 0;
-#if defined(__SSE2__)
         // Sixteen at a time while none is below 14.
-        const __m128i below = _mm_set1_epi8(13);
-        __m128i any = _mm_setzero_si128();
+        Simd::TBytes16 any = Simd::ZeroBytes16();
         for (; i + 16 <= n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, below), v)))
+            const Simd::TBytes16 v = Simd::LoadBytes16(b + i);
+            if (Simd::Bits(Simd::AtMost(v, 13)))
                 break;
-            any = _mm_or_si128(any, v);
+            any = any | v;
         }
-        high = _mm_movemask_epi8(any) ? 0x80 : 0;
-#endif
+        high = Simd::HighBits(any) ? 0x80 : 0;
         for (; i < n; ++i) {
             if (b[i] == 0 || b[i] == '\r' || b[i] == '\n')
                 return false;
@@ -204,17 +199,11 @@ bool CellRoundTrips(TCellText text, bool pairs = true, bool *ascii = nullptr)
     const char16_t *s = cell.utf16();
     const qsizetype n = cell.size();
     qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(13)), zero);
-        const __m128i sur = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xF800))),
-                                            _mm_set1_epi16(short(0xD800)));
-        if (_mm_movemask_epi8(_mm_or_si128(low, sur)))
+        const Simd::TChars8 v = Simd::LoadChars8(s + i);
+        if (Simd::Bits(Simd::AtMost(v, 13) | Simd::MaskedEqual(v, 0xF800, 0xD800)))
             break;
     }
-#endif
     for (; i < n; ++i) {
         const char16_t c = s[i];
         if (c == 0 || c == u'\r' || c == u'\n')

@@ -8,32 +8,13 @@
 // It has no conversion to QStringView of its own: a function that needs one
 // is given TWideText(cell), which widens one-byte text into a buffer of its
 // own, and so a view never outlives the characters it shows.
+#include "support/Simd.h"
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// Widens n one-byte characters at s into d, sixteen at a time.
-inline void WidenLatin1(const char *s, qsizetype n, char16_t *d)
-{
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + 8), _mm_unpackhi_epi8(v, zero));
-    }
-#endif
-    for (; i < n; ++i)
-        d[i] = char16_t(static_cast<unsigned char>(s[i]));
-}
-
 class TCellText {
 public:
     constexpr TCellText() noexcept = default;
@@ -197,7 +178,7 @@ QStringView WideView(TCellText text, Buffer &buf)
     const QLatin1StringView s = text.latin1();
     if (qsizetype(buf.size()) < s.size())
         buf.resize(decltype(buf.size())(std::max<qsizetype>(s.size(), 64)));   // grows only
-    WidenLatin1(s.data(), s.size(), buf.data());
+    Simd::WidenLatin1(s.data(), s.size(), buf.data());
     return QStringView(buf.data(), s.size());
 }
 
@@ -215,7 +196,7 @@ public:
         }
         const QLatin1StringView s = text.latin1();
         FBuf.resize(s.size());
-        WidenLatin1(s.data(), s.size(), FBuf.data());
+        Simd::WidenLatin1(s.data(), s.size(), FBuf.data());
         FView = QStringView(FBuf.constData(), FBuf.size());
     }
     TWideText(const TWideText &) = delete;

@@ -4,15 +4,13 @@
 #include "support/FileOps.h"
 #include "support/Files.h"
 #include "support/SaveFile.h"
+#include "support/Simd.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QSysInfo>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <memory>
@@ -54,14 +52,11 @@ inline bool HasByte(quint64 w, unsigned char b)
 qsizetype FindLineBreak(const unsigned char *p, qsizetype from, qsizetype end)
 {
     qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     for (; i + 16 <= end; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
-            return i + __builtin_ctz(unsigned(m));
+        const Simd::TBytes16 v = Simd::LoadBytes16(p + i);
+        if (const unsigned m = Simd::Bits(Simd::Equal(v, '\r') | Simd::Equal(v, '\n')))
+            return i + __builtin_ctz(m);
     }
-#endif
     for (; i + 8 <= end; i += 8) {  // byte order does not matter here
         quint64 w;
         std::memcpy(&w, p + i, 8);
@@ -99,11 +94,8 @@ qsizetype CheckUtf8(const unsigned char *p, qsizetype n, bool &multi)
     qsizetype i = 0;
     while (i < n) {
         // Runs of ASCII, sixteen or eight bytes at a time.
-#if defined(__SSE2__)
-        while (i + 16 <= n
-               && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+        while (i + 16 <= n && !Simd::HighBits(Simd::LoadBytes16(p + i)))
             i += 16;
-#endif
         while (i + 8 <= n) {
             quint64 w;
             std::memcpy(&w, p + i, 8);
@@ -155,27 +147,6 @@ bool LooksLikeUtf8(const unsigned char *p, qsizetype n)
 {
     bool multi = false;
     return CheckUtf8(p, n, multi) == n && multi;
-}
-
-// How many bytes of p[0, n) equal c.
-qsizetype CountByte(const unsigned char *p, qsizetype n, unsigned char c)
-{
-    qsizetype k = 0, i = 0;
-#if defined(__SSE2__)
-    // Each match subtracts one from its byte lane; the lanes are added up
-    // before any of them can overflow.
-    const __m128i v = _mm_set1_epi8(char(c));
-    while (i + 16 <= n) {
-        __m128i acc = _mm_setzero_si128();
-        for (int r = 0; r < 255 && i + 16 <= n; ++r, i += 16)
-            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), v));
-        const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
-        k += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    }
-#endif
-    for (; i < n; ++i)
-        k += p[i] == c;
-    return k;
 }
 
 // Where the text of a file's bytes lies and how it is coded. For the
@@ -372,19 +343,15 @@ void DecodeByteLine(TTextEncoding encoding, const unsigned char *s, qsizetype le
     out.resize(len);
     char16_t *d = reinterpret_cast<char16_t *>(out.data());
     qsizetype k = 0;
-#if defined(__SSE2__)
     for (; k + 16 <= len; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + k));
-        if (_mm_movemask_epi8(v)) {  // a byte above 127
+        const Simd::TBytes16 v = Simd::LoadBytes16(s + k);
+        if (Simd::HighBits(v)) {  // a byte above 127
             for (int j = 0; j < 16; ++j)
                 d[k + j] = AnsiChar(s[k + j]);
             continue;
         }
-        const __m128i zero = _mm_setzero_si128();
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k + 8), _mm_unpackhi_epi8(v, zero));
+        Simd::StoreWidened16(d + k, v);
     }
-#endif
     for (; kLittleEndian && k + 8 <= len; k += 8) {
         quint64 w;
         std::memcpy(&w, s + k, 8);
@@ -580,8 +547,8 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
         Track(begin);
         FWhole = FLeft == 0;
         FTextSize = std::max<qint64>(FLen - begin, size - begin);
-        const qsizetype firstLines = std::max(CountByte(p + begin, FLen - begin, '\n'),
-                                              CountByte(p + begin, FLen - begin, '\r'));
+        const qsizetype firstLines = std::max(Simd::CountByte(p + begin, FLen - begin, '\n'),
+                                              Simd::CountByte(p + begin, FLen - begin, '\r'));
         const double perByte = double(firstLines + 1) / double(std::max<qsizetype>(1, FLen - begin));
         FLineEstimate = qsizetype(perByte * double(FTextSize) * 1.05) + 16;
         guard.release();
@@ -601,8 +568,8 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
             limit = static_cast<const unsigned char *>(nul) - p;
             ended = true;
         }
-        lf += CountByte(p + from, limit - from, '\n');
-        cr += CountByte(p + from, limit - from, '\r');
+        lf += Simd::CountByte(p + from, limit - from, '\n');
+        cr += Simd::CountByte(p + from, limit - from, '\r');
         text += limit - from;
         qsizetype at = from;
         if (utf8 && carried) {
@@ -862,19 +829,14 @@ void TLineEncoder::AddText(QStringView text)
     const char16_t *s = text.utf16();
     qsizetype k = 0;
     qsizetype i = 0;
-#if defined(__SSE2__)
     // Eight characters at a time while they are ASCII and not NUL.
     for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i high = _mm_and_si128(v, _mm_set1_epi16(short(0xFF80)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF ||
-            _mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0)
+        const Simd::TChars8 v = Simd::LoadChars8(s + i);
+        if (Simd::Bits(Simd::MaskedEqual(v, 0xFF80, 0)) != 0xFFFF || Simd::Bits(Simd::Equal(v, 0)) != 0)
             break;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + k), _mm_packus_epi16(v, v));
+        Simd::StoreNarrowed8(d + k, v);
         k += 8;
     }
-#endif
     // Four characters at a time while they are ASCII and not NUL.
     for (; kLittleEndian && i + 4 <= n; i += 4) {
         quint64 w;
