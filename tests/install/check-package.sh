@@ -39,7 +39,9 @@ done
 if dpkg-deb -c "$deb" | awk '{print $2}' | grep -qv '^root/root$'; then fail "files not owned by root"; fi
 
 dpkg-deb -x "$deb" "$work/x"
-if readelf -S "$work/x/usr/bin/ledgerbox" | grep -qE '\.symtab|\.debug_'; then fail "the program is not stripped"; fi
+if readelf -S "$work/x/usr/bin/ledgerbox" | grep -qE '\.symtab|\.debug_|\.comment'; then
+  fail "the program is not stripped"
+fi
 
 # The changelog's latest entry is this version, signed by the maintainer.
 zcat "$work/x/usr/share/doc/ledgerbox/changelog.gz" >"$work/changelog"
