@@ -7,6 +7,16 @@ set(CPACK_PACKAGE_VENDOR "Corvane")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal check register")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
+# A stripped install also drops the compilers' version notes from the
+# program, as Debian's own packages do.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:ledgerbox>\"
+                  RESULT_VARIABLE _status)
+  if(NOT _status EQUAL 0)
+    message(FATAL_ERROR \"Could not strip the program's .comment section\")
+  endif()
+endif()")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(LEDGERBOX_PACKAGE_MAINTAINER "Corvane <ledgerbox@corvane.com>" CACHE STRING
     "The Maintainer field of the Debian package")

@@ -22,6 +22,7 @@ expected=(
   share/man/man1/ledgerbox.1.gz
   share/doc/ledgerbox/user-guide.html
   share/doc/ledgerbox/copyright
+  share/doc/ledgerbox/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")

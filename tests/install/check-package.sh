@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package with CPack and checks it: its name, its control
-# fields, its files, a stripped program, and a clean install and removal with
-# dpkg in a throwaway root.
+# fields, its files, a stripped program, its changelog, and a clean install
+# and removal with dpkg in a throwaway root.
 # Usage: check-package.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
 build=$1 id=$2 version=$3
@@ -32,13 +32,22 @@ for f in ./usr/bin/ledgerbox ./usr/share/applications/$id.desktop ./usr/share/me
          ./usr/share/mime/packages/$id.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
          ./usr/share/icons/hicolor/16x16/apps/$id.png ./usr/share/icons/hicolor/256x256/apps/$id.png \
          ./usr/share/man/man1/ledgerbox.1.gz ./usr/share/doc/ledgerbox/copyright \
+         ./usr/share/doc/ledgerbox/changelog.gz \
          ./usr/share/doc/ledgerbox/user-guide.html; do
   grep -qxF "$f" <<<"$list" || fail "the package lacks $f"
 done
 if dpkg-deb -c "$deb" | awk '{print $2}' | grep -qv '^root/root$'; then fail "files not owned by root"; fi
 
 dpkg-deb -x "$deb" "$work/x"
-if readelf -S "$work/x/usr/bin/ledgerbox" | grep -qE '\.symtab|\.debug_'; then fail "the program is not stripped"; fi
+if readelf -S "$work/x/usr/bin/ledgerbox" | grep -qE '\.symtab|\.debug_|\.comment'; then
+  fail "the program is not stripped"
+fi
+
+# The changelog's latest entry is this version, signed by the maintainer.
+zcat "$work/x/usr/share/doc/ledgerbox/changelog.gz" >"$work/changelog"
+entry() { dpkg-parsechangelog -l "$work/changelog" -S "$1"; }
+[ "$(entry Version)" = "$version" ] || fail "the changelog's latest entry is $(entry Version)"
+[ "$(entry Maintainer)" = "$(field Maintainer)" ] || fail "the changelog is signed by $(entry Maintainer)"
 
 # Install and remove in a throwaway root (its dpkg database knows no other
 # package, hence --force-depends).
