@@ -751,19 +751,9 @@ void TMainForm::pmgReconClick() { FDoc.ToggleRecon(); }
 
 void TMainForm::pmgDeleteClick() { FDoc.DeleteEntry(); }
 
-void TMainForm::pmgMoveUpClick()
-{
-    const TUndoScope step(FDoc, QStringLiteral("Move Up"));
-    FDoc.MoveEntryUp();
-    FDoc.RecalcBalances();
-}
+void TMainForm::pmgMoveUpClick() { FDoc.MoveUpAndRecalc(); }
 
-void TMainForm::pmgMoveDownClick()
-{
-    const TUndoScope step(FDoc, QStringLiteral("Move Down"));
-    FDoc.MoveEntryDown();
-    FDoc.RecalcBalances();
-}
+void TMainForm::pmgMoveDownClick() { FDoc.MoveDownAndRecalc(); }
 
 void TMainForm::pmMainGridPopup()
 {
