@@ -6,6 +6,7 @@
 #include "support/Files.h"
 #include "support/MsgDlg.h"
 #include "support/Strings.h"
+#include "support/ui/CommandRunner.h"
 #include "support/ui/DateCheckEdit.h"
 #include "support/ui/FileDialogs.h"
 #include "register/EntryPanel.h"
@@ -99,6 +100,7 @@ void TMainForm::FormCreate()
     FAppTitle = QStringLiteral("Ledgerbox Register");
     FFind = std::make_unique<TFindState>();
     FDoc.SetView(this);
+    const TCommandRunner run(this);
     FSettings.OnAutoSortChanged = [this](bool on) {
         if (mmDataAutoSort)
             mmDataAutoSort->setChecked(on);
@@ -106,22 +108,20 @@ void TMainForm::FormCreate()
 
     CreateGrid();
     CreateBottomPanel();
-    CreateMenus();
+    CreateMenus(run);
     EditMenu = new TEditMenu(this, menuBar(), mmData, MainGrid, FDoc,
-                             {[this](const std::function<void()> &fn) { return RunCommand(fn); },
-                              [this] { pmgDeleteClick(); }, [this] { pmgMoveUpClick(); },
+                             {run, [this] { pmgDeleteClick(); }, [this] { pmgMoveUpClick(); },
                               [this] { pmgMoveDownClick(); }});
     QuickFill = new TQuickFillBinder(FDoc, {DescEdit, AmountEdit, CheckNoEdit, CatEdit, cbDeposit},
                                      [this] { return FSettings.DefaultCategory(); }, this);
-    new THelpMenu(this, [this](const std::function<void()> &command) { return RunCommand(command); });
+    new THelpMenu(this, run);
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusBar"));
     StatusLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     statusBar()->addWidget(StatusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
-    ReconStatus = new TReconcileStatus(this, statusBar(), mmData, mmDataReconMode, FDoc,
-                                       [this](const std::function<void()> &fn) { return RunCommand(fn); });
+    ReconStatus = new TReconcileStatus(this, statusBar(), mmData, mmDataReconMode, FDoc, run);
 
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
@@ -163,7 +163,7 @@ QAction *TMainForm::AddAction(QMenu *menu, const QString &name, const QString &c
     return a;
 }
 
-void TMainForm::CreateMenus()
+void TMainForm::CreateMenus(const TCommandRunner &run)
 {
     QMenuBar *bar = menuBar();
     mmFile = bar->addMenu(QStringLiteral("&File"));
@@ -180,7 +180,7 @@ void TMainForm::CreateMenus()
     mmFileRecent->setObjectName(QStringLiteral("mmFileRecent"));
     mmFileSplit = AddAction(mmFile, QStringLiteral("mmFileSplit"), QStringLiteral("&Split..."), {}, {},
                             &TMainForm::mmFileSplitClick);
-    FImport = new TImportCommand(this, FDoc, [this](const std::function<void()> &c) { return RunCommand(c); });
+    FImport = new TImportCommand(this, FDoc, run);
     mmFile->addAction(FImport->Action());
     mmFile->addSeparator()->setObjectName(QStringLiteral("mmFileSep1"));
     mmFilePrefs = AddAction(mmFile, QStringLiteral("mmFilePrefs"), QStringLiteral("&Preferences..."), {}, {},

@@ -19,6 +19,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class TDatePicker;
+class TCommandRunner;
 class TImportCommand;
 class TEditMenu;
 class TQuickFillBinder;
@@ -122,7 +123,7 @@ private:
     void FormShow();
     bool OpenStartFile();
     bool FormCloseQuery();
-    void CreateMenus();
+    void CreateMenus(const TCommandRunner &run);
     void CreateGrid();
     void CreateBottomPanel();
     QAction *AddAction(QMenu *menu, const QString &name, const QString &caption,
