@@ -67,6 +67,20 @@ void TRegisterDoc::MoveEntryDown()
     FDirty = true;
 }
 
+void TRegisterDoc::MoveUpAndRecalc()
+{
+    const TUndoScope step(*this, QStringLiteral("Move Up"));
+    MoveEntryUp();
+    RecalcBalances();
+}
+
+void TRegisterDoc::MoveDownAndRecalc()
+{
+    const TUndoScope step(*this, QStringLiteral("Move Down"));
+    MoveEntryDown();
+    RecalcBalances();
+}
+
 void TRegisterDoc::CellEdited(int col, int row, const QString &text)
 {
     if (!CellEditable(col, row) || col < 0 || col >= kRegisterCols || row >= FTable.RowCount())

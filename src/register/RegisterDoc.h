@@ -133,6 +133,11 @@ public:
     bool DeleteEntry();                 // pmgDeleteClick; true when an entry was removed
     void MoveEntryUp();
     void MoveEntryDown();
+    // The menu commands Move Up and Move Down (pmgMoveUpClick,
+    // pmgMoveDownClick): the move, then RecalcBalances, which saves; also
+    // when the entry cannot move. One undo step.
+    void MoveUpAndRecalc();
+    void MoveDownAndRecalc();
     void CellEdited(int col, int row, const QString &text);  // an in-place edit
     static bool CellEditable(int col, int row) { return row >= 1 && col != colBalance; }
 

@@ -530,8 +530,8 @@ private:
 
 } // namespace
 
-TImportCommand::TImportCommand(QWidget *owner, TRegisterDoc &doc, TRunner run)
-    : QObject(owner), FOwner(owner), FDoc(doc), FRun(std::move(run))
+TImportCommand::TImportCommand(QWidget *owner, TRegisterDoc &doc, TCommandRunner run)
+    : QObject(owner), FOwner(owner), FDoc(doc), FRun(run)
 {
     FAction = new QAction(QStringLiteral("&Import..."), this);
     FAction->setObjectName(QStringLiteral("mmFileImport"));

@@ -7,11 +7,11 @@
 // preview and enters the ticked transactions.
 #include "import/ImportEntries.h"
 #include "import/Statement.h"
+#include "support/ui/CommandRunner.h"
 
 #include <QDialog>
 #include <QObject>
 #include <QSet>
-#include <functional>
 #include <vector>
 
 class QAction;
@@ -93,9 +93,7 @@ private:
 class TImportCommand : public QObject {
     Q_OBJECT
 public:
-    using TRunner = std::function<bool(const std::function<void()> &)>;
-    // run carries out a command and reports its failure (the main window's RunCommand).
-    TImportCommand(QWidget *owner, TRegisterDoc &doc, TRunner run);
+    TImportCommand(QWidget *owner, TRegisterDoc &doc, TCommandRunner run);
 
     // The menu item "&Import...".
     QAction *Action() const { return FAction; }
@@ -106,6 +104,6 @@ public:
 private:
     QWidget *FOwner;
     TRegisterDoc &FDoc;
-    TRunner FRun;
+    TCommandRunner FRun;
     QAction *FAction = nullptr;
 };

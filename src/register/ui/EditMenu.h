@@ -6,6 +6,8 @@
 // The document notes what each command changed (TUndoRecord); every finished
 // record becomes one command on the stack here. A load outside a command
 // (Open, New, Reload, a recent file, a split) clears the stack.
+#include "support/ui/CommandRunner.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -19,7 +21,7 @@ class TRegisterDoc;
 
 struct TEditMenuCommands {
     // Runs a command with the window's error report; false when it failed.
-    std::function<bool(const std::function<void()> &)> run;
+    TCommandRunner run;
     std::function<void()> deleteEntry, moveUp, moveDown;
 };
 

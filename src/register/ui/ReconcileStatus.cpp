@@ -76,8 +76,8 @@ private:
 } // namespace
 
 TReconcileStatus::TReconcileStatus(QWidget *window, QStatusBar *bar, QMenu *dataMenu, QAction *reconMode,
-                                   TRegisterDoc &doc, std::function<bool(const std::function<void()> &)> run)
-    : QObject(window), FWindow(window), FDoc(doc), FReconMode(reconMode), FRun(std::move(run))
+                                   TRegisterDoc &doc, TCommandRunner run)
+    : QObject(window), FWindow(window), FDoc(doc), FReconMode(reconMode), FRun(run)
 {
     mmDataStatement = new QAction(QStringLiteral("Statement &Balance..."), window);
     mmDataStatement->setObjectName(QStringLiteral("mmDataStatement"));

@@ -6,10 +6,10 @@
 // the difference, kept up to date as entries are marked.
 #include "register/Amounts.h"
 #include "register/RegisterTable.h"
+#include "support/ui/CommandRunner.h"
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -22,7 +22,7 @@ class TReconcileStatus : public QObject, public TTableObserver {
     Q_OBJECT
 public:
     TReconcileStatus(QWidget *window, QStatusBar *bar, QMenu *dataMenu, QAction *reconMode, TRegisterDoc &doc,
-                     std::function<bool(const std::function<void()> &)> run);
+                     TCommandRunner run);
     ~TReconcileStatus() override;
 
     QLabel *Label() const { return FLabel; }
@@ -46,7 +46,7 @@ private:
     TRegisterDoc &FDoc;
     QAction *FReconMode;
     QLabel *FLabel;
-    std::function<bool(const std::function<void()> &)> FRun;
+    TCommandRunner FRun;
     QString FStatementPath;  // the file the statement balance below belongs to
     bool FHaveStatement = false;
     TAmount FStatement = 0;

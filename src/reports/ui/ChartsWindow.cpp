@@ -10,7 +10,6 @@
 #include "support/TextFile.h"
 #include "support/ui/FileDialogs.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QBarSet>
 #include <QBuffer>
@@ -26,7 +25,6 @@
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -198,16 +196,7 @@ void ShowTip(const QString &text)
 
 } // namespace
 
-// --- Menu and window creation ---------------------------------------------------
-
-QAction *AddChartsAction(QMenu *reports, QObject *parent)
-{
-    auto *a = new QAction(QStringLiteral("C&harts..."), parent);
-    a->setObjectName(QStringLiteral("mmReportCharts"));
-    a->setStatusTip(QStringLiteral("Charts of the balance, of income and spending, and of spending by category"));
-    reports->addAction(a);
-    return a;
-}
+// --- Window creation -----------------------------------------------------------
 
 void ShowChartsWindow(QWidget *owner, TRegisterTable &table, const TSettings &settings, QObject *guard)
 {

@@ -11,18 +11,14 @@
 #include <array>
 #include <memory>
 
-class QAction;
 class QDateEdit;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTimer;
 class TSettings;
 class QChartView;
 
-// Adds "C&harts..." to the Reports menu; the caller connects it to ShowChartsWindow.
-QAction *AddChartsAction(QMenu *reports, QObject *parent);
 // Opens the window over owner, or brings the open one to the front. guard is
 // an object that goes before the table does (the grid's model): the window
 // stops following the table and closes when it goes. The window also closes

@@ -4,6 +4,7 @@
 #include "shell/ui/AppIcon.h"
 #include "support/MsgDlg.h"
 #include "support/Shell.h"
+#include "support/ui/MenuItem.h"
 #include "support/ui/Named.h"
 
 #include <QAction>
@@ -17,27 +18,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-THelpMenu::THelpMenu(QMainWindow *window, std::function<bool(const std::function<void()> &)> run)
-    : QObject(window), FWindow(window)
+THelpMenu::THelpMenu(QMainWindow *window, TCommandRunner run) : QObject(window), FWindow(window)
 {
     setObjectName(QStringLiteral("HelpMenu"));
     mmHelp = Named(window->menuBar()->addMenu(QStringLiteral("&Help")), "mmHelp");
-    auto add = [&](const char *name, const QString &caption, const QKeySequence &key, const QString &hint,
-                   void (THelpMenu::*handler)()) {
-        QAction *a = Named(new QAction(caption, window), name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        a->setStatusTip(hint);
-        connect(a, &QAction::triggered, this, [this, run, handler] { run([this, handler] { (this->*handler)(); }); });
-        mmHelp->addAction(a);
-        return a;
-    };
-    mmHelpGuide = add("mmHelpGuide", QStringLiteral("User &Guide"), QKeySequence(Qt::Key_F1),
-                      QStringLiteral("Opens the User Guide in the web browser"), &THelpMenu::mmHelpGuideClick);
-    mmHelpAbout = add("mmHelpAbout", QStringLiteral("&About Ledgerbox"), {},
-                      QStringLiteral("Shows the version and the licence of Ledgerbox"), &THelpMenu::mmHelpAboutClick);
+    mmHelpGuide = AddMenuItem(mmHelp, window, "mmHelpGuide", QStringLiteral("User &Guide"), QKeySequence(Qt::Key_F1),
+                              QStringLiteral("Opens the User Guide in the web browser"));
+    mmHelpAbout = AddMenuItem(mmHelp, window, "mmHelpAbout", QStringLiteral("&About Ledgerbox"), {},
+                              QStringLiteral("Shows the version and the licence of Ledgerbox"));
+    run.Connect(mmHelpGuide, &QAction::triggered, this, &THelpMenu::mmHelpGuideClick);
+    run.Connect(mmHelpAbout, &QAction::triggered, this, &THelpMenu::mmHelpAboutClick);
 }
 
 void THelpMenu::mmHelpGuideClick()

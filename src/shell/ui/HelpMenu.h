@@ -2,9 +2,10 @@
 #pragma once
 // The main window's Help menu ("&Help": "User &Guide" F1, "&About Ledgerbox")
 // and the About box.
+#include "support/ui/CommandRunner.h"
+
 #include <QDialog>
 #include <QObject>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -15,9 +16,8 @@ class QPushButton;
 class THelpMenu : public QObject {
     Q_OBJECT
 public:
-    // Appends the menu to the window's menu bar. Every command goes through
-    // run (the window's error report).
-    THelpMenu(QMainWindow *window, std::function<bool(const std::function<void()> &)> run);
+    // Appends the menu to the window's menu bar.
+    THelpMenu(QMainWindow *window, TCommandRunner run);
 
     QMenu *mmHelp = nullptr;
     QAction *mmHelpGuide = nullptr;

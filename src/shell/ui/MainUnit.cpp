@@ -1,51 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ui/MainUnit.h"
+#include "find/ui/FindMenu.h"
 #include "register/RegisterModel.h"
-#include "support/AppError.h"
-#include "support/Clock.h"
-#include "support/Files.h"
-#include "support/MsgDlg.h"
-#include "support/Strings.h"
-#include "support/ui/DatePicker.h"
-#include "support/ui/FileDialogs.h"
-#include "register/EntryPanel.h"
-#include "find/Search.h"
-#include "find/ui/FindUnit.h"
-#include "register/ui/OneLineValidator.h"
-#include "register/ui/RegisterColumns.h"
-#include "register/ui/RegisterDelegate.h"
-#include "register/ui/SplitUnit.h"
+#include "register/ui/DataCommands.h"
+#include "register/ui/EntryPanel.h"
 #include "register/ui/QuickFillBinder.h"
+#include "register/ui/ReconcileMode.h"
 #include "register/ui/ReconcileStatus.h"
-#include "import/ui/ImportForm.h"
+#include "register/ui/RegisterColumns.h"
+#include "register/ui/RegisterGrid.h"
 #include "register/ui/EditMenu.h"
-#include "reports/Reports.h"
-#include "reports/ui/ChartsWindow.h"
-#include "reports/ui/TextUnit.h"
+#include "reports/ui/ReportsMenu.h"
 #include "shell/MRU.h"
+#include "shell/ui/FileMenu.h"
 #include "shell/ui/HelpMenu.h"
-#include "shell/ui/MRUMenu.h"
-#include "shell/ui/PrefsUnit.h"
 #include "shell/ui/Welcome.h"
 #include "shell/ui/WindowPlacement.h"
+#include "support/AppError.h"
+#include "support/MsgDlg.h"
+#include "support/ui/CommandRunner.h"
+#include "support/ui/MenuShortcuts.h"
+#include "support/ui/Named.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
-#include <QGridLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
-#include <QWindow>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -73,19 +61,9 @@ TMainForm::~TMainForm()
     QuickFill = nullptr;
     delete ReconStatus;
     ReconStatus = nullptr;
-    delete FColumns;  // it follows the table and watches the grid
-    FColumns = nullptr;
-    // The grid is taken out of the event filter first: events it sends while
-    // it is being destroyed must not reach a half-destroyed view.
-    QTableView *grid = MainGrid;
     MainGrid = nullptr;
-    if (grid) {
-        grid->removeEventFilter(this);
-        grid->viewport()->removeEventFilter(this);
-    }
-    delete grid;
-    delete FModel;
-    FModel = nullptr;
+    delete FGrid;  // the column widths, the grid and its model
+    FGrid = nullptr;
     FMRU.reset();
 }
 
@@ -97,31 +75,76 @@ void TMainForm::FormCreate()
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Ledgerbox Register"));
     FAppTitle = QStringLiteral("Ledgerbox Register");
-    FFind = std::make_unique<TFindState>();
     FDoc.SetView(this);
-    FSettings.OnAutoSortChanged = [this](bool on) {
-        if (mmDataAutoSort)
-            mmDataAutoSort->setChecked(on);
-    };
+    const TCommandRunner run(this);
 
-    CreateGrid();
-    CreateBottomPanel();
-    CreateMenus();
+    // The grid and the entry panel under it; then the menus in the order of
+    // the menu bar, the Data menu gathering the items of find, of the
+    // register and of reconciliation.
+    FMenuKeys = new TMenuShortcuts(this);
+    FGrid = new TRegisterGrid(this, FDoc, FSettings, FMenuKeys, run);
+    FEntryPanel = new TEntryPanel(this, FDoc, FMenuKeys, run);
+    FMRU = std::make_unique<TMRU>(kRegistryKey);
+    FFileMenu = new TFileMenu(this, FDoc, *FMRU, [this] { AssignDefaultColWidths(); }, run);
+    mmData = Named(menuBar()->addMenu(QStringLiteral("&Data")), "mmData");
+    FFindMenu = new TFindMenu(this, mmData, FDoc.Table(), FSettings, FGrid->MainGrid, run);
+    FDataCommands = new TDataCommands(this, mmData, FDoc, run);
+    FReconMode = new TReconcileMode(this, mmData, FGrid, FEntryPanel, run);
+    FReportsMenu = new TReportsMenu(this, FDoc.Table(), FSettings, FGrid->MainGrid, FGrid->Model, run);
+
+    // Their controls and items under the names of the window's form.
+    MainGrid = FGrid->MainGrid;
+    pmMainGrid = FGrid->pmMainGrid;
+    pmgRecon = FGrid->pmgRecon;
+    pmgDelete = FGrid->pmgDelete;
+    pmgMoveUp = FGrid->pmgMoveUp;
+    pmgMoveDown = FGrid->pmgMoveDown;
+    BottomPanel = FEntryPanel;
+    DescEdit = FEntryPanel->DescEdit;
+    DateEdit = FEntryPanel->DateEdit;
+    AmountEdit = FEntryPanel->AmountEdit;
+    cbDeposit = FEntryPanel->cbDeposit;
+    CheckNoEdit = FEntryPanel->CheckNoEdit;
+    CatEdit = FEntryPanel->CatEdit;
+    btnEnter = FEntryPanel->btnEnter;
+    cbClearFields = FEntryPanel->cbClearFields;
+    mmFile = FFileMenu->mmFile;
+    mmFileNew = FFileMenu->mmFileNew;
+    mmFileOpen = FFileMenu->mmFileOpen;
+    mmFileReload = FFileMenu->mmFileReload;
+    mmFileRecent = FFileMenu->mmFileRecent;
+    mmFileSplit = FFileMenu->mmFileSplit;
+    mmFilePrefs = FFileMenu->mmFilePrefs;
+    mmFileExit = FFileMenu->mmFileExit;
+    mmDataFind = FFindMenu->mmDataFind;
+    mmDataFindNext = FFindMenu->mmDataFindNext;
+    mmDataRecalc = FDataCommands->mmDataRecalc;
+    mmDataSortDate = FDataCommands->mmDataSortDate;
+    mmDataAutoSort = FDataCommands->mmDataAutoSort;
+    mmDataReconMode = FReconMode->mmDataReconMode;
+    mmReport = FReportsMenu->mmReport;
+    mmReportCatSummary = FReportsMenu->mmReportCatSummary;
+    mmReportCatDetail = FReportsMenu->mmReportCatDetail;
+    mmReportText = FReportsMenu->mmReportText;
+    mmReportCharts = FReportsMenu->mmReportCharts;
+
+    // Ctrl+Z reloads and Ctrl+A switches Auto Sort, also in a text box.
+    FMenuKeys->Add({mmFileReload, mmDataFind, mmDataFindNext, mmDataRecalc, mmDataSortDate, mmDataAutoSort,
+                    mmDataReconMode});
     EditMenu = new TEditMenu(this, menuBar(), mmData, MainGrid, FDoc,
-                             {[this](const std::function<void()> &fn) { return RunCommand(fn); },
-                              [this] { pmgDeleteClick(); }, [this] { pmgMoveUpClick(); },
+                             {run, [this] { pmgDeleteClick(); }, [this] { pmgMoveUpClick(); },
                               [this] { pmgMoveDownClick(); }});
     QuickFill = new TQuickFillBinder(FDoc, {DescEdit, AmountEdit, CheckNoEdit, CatEdit, cbDeposit},
                                      [this] { return FSettings.DefaultCategory(); }, this);
-    new THelpMenu(this, [this](const std::function<void()> &command) { return RunCommand(command); });
+    new THelpMenu(this, run);
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusBar"));
     StatusLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     statusBar()->addWidget(StatusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
-    ReconStatus = new TReconcileStatus(this, statusBar(), mmData, mmDataReconMode, FDoc,
-                                       [this](const std::function<void()> &fn) { return RunCommand(fn); });
+    ReconStatus = new TReconcileStatus(this, statusBar(), mmData, mmDataReconMode, FDoc, run);
+    connect(FReconMode, &TReconcileMode::Changed, this, [this] { AppHint(); });
 
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
@@ -134,231 +157,12 @@ void TMainForm::FormCreate()
     resize(872, 599);
     setMinimumSize(695, 200);
 
-    FMRU = std::make_unique<TMRU>(kRegistryKey);
-    new TMRUMenu(*FMRU, mmFileRecent, this);
-    FMRU->OnClick = [this](const QString &path) { RunCommand([this, path] { MRUClicked(path); }); };
     FDoc.OnFileLoaded = [this](const QString &path) { FMRU->Update(path); };
-
     FDoc.FBackupDone = false;
     FDoc.SetDirty(false);
     FDoc.SetOnDirtyChanged([this](bool dirty) { setWindowModified(dirty); });
     FSettings.AssignDefaults();  // also the factory column widths and "SaveColWidths"
     ApplyColWidths();
-}
-
-QAction *TMainForm::AddAction(QMenu *menu, const QString &name, const QString &caption,
-                              const QKeySequence &shortcut, const QString &hint,
-                              void (TMainForm::*handler)())
-{
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    a->setStatusTip(hint);
-    if (handler)
-        connect(a, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
-    menu->addAction(a);
-    return a;
-}
-
-void TMainForm::CreateMenus()
-{
-    QMenuBar *bar = menuBar();
-    mmFile = bar->addMenu(QStringLiteral("&File"));
-    mmFile->setObjectName(QStringLiteral("mmFile"));
-    mmFileNew = AddAction(mmFile, QStringLiteral("mmFileNew"), QStringLiteral("&New"), {}, {},
-                          &TMainForm::mmFileNewClick);
-    mmFileOpen = AddAction(mmFile, QStringLiteral("mmFileOpen"), QStringLiteral("&Open"), {}, {},
-                           &TMainForm::mmFileOpenClick);
-    mmFileReload = AddAction(mmFile, QStringLiteral("mmFileReload"), QStringLiteral("&Reload"),
-                             QKeySequence(Qt::CTRL | Qt::Key_Z),
-                             QStringLiteral("Reload the current file from the most recent save"),
-                             &TMainForm::mmFileReloadClick);
-    mmFileRecent = mmFile->addMenu(QStringLiteral("Recent &Files"));
-    mmFileRecent->setObjectName(QStringLiteral("mmFileRecent"));
-    mmFileSplit = AddAction(mmFile, QStringLiteral("mmFileSplit"), QStringLiteral("&Split..."), {}, {},
-                            &TMainForm::mmFileSplitClick);
-    FImport = new TImportCommand(this, FDoc, [this](const std::function<void()> &c) { return RunCommand(c); });
-    mmFile->addAction(FImport->Action());
-    mmFile->addSeparator()->setObjectName(QStringLiteral("mmFileSep1"));
-    mmFilePrefs = AddAction(mmFile, QStringLiteral("mmFilePrefs"), QStringLiteral("&Preferences..."), {}, {},
-                            &TMainForm::mmFilePrefsClick);
-    mmFile->addSeparator()->setObjectName(QStringLiteral("mmFileSep0"));
-    mmFileExit = AddAction(mmFile, QStringLiteral("mmFileExit"), QStringLiteral("E&xit"), {}, {},
-                           &TMainForm::mmFileExitClick);
-
-    mmData = bar->addMenu(QStringLiteral("&Data"));
-    mmData->setObjectName(QStringLiteral("mmData"));
-    mmDataFind = AddAction(mmData, QStringLiteral("mmDataFind"), QStringLiteral("Find"),
-                           QKeySequence(Qt::CTRL | Qt::Key_F), {}, &TMainForm::mmDataFindClick);
-    mmDataFindNext = AddAction(mmData, QStringLiteral("mmDataFindNext"), QStringLiteral("Find &Next"),
-                               QKeySequence(Qt::Key_F3), {}, &TMainForm::mmDataFindNextClick);
-    mmDataRecalc = AddAction(mmData, QStringLiteral("mmDataRecalc"), QStringLiteral("&Recalculate"),
-                             QKeySequence(Qt::CTRL | Qt::Key_R),
-                             QStringLiteral("Recalculates the running balances."),
-                             &TMainForm::mmDataRecalcClick);
-    mmDataSortDate = AddAction(mmData, QStringLiteral("mmDataSortDate"), QStringLiteral("Sort by &Date"),
-                               QKeySequence(Qt::CTRL | Qt::Key_D),
-                               QStringLiteral("Sorts all entries by date and recaculates the balance."),
-                               &TMainForm::mmDataSortDateClick);
-    mmData->addSeparator()->setObjectName(QStringLiteral("mmDataSep0"));
-    mmDataAutoSort = AddAction(mmData, QStringLiteral("mmDataAutoSort"), QStringLiteral("&Auto Sort by Date"),
-                               QKeySequence(Qt::CTRL | Qt::Key_A),
-                               QStringLiteral("Puts new entries in their proper position by date"),
-                               &TMainForm::mmDataAutoSortClick);
-    mmDataAutoSort->setCheckable(true);
-    mmDataReconMode = AddAction(mmData, QStringLiteral("mmDataReconMode"), QStringLiteral("Reconciliation &Mode"),
-                                QKeySequence(Qt::CTRL | Qt::Key_M),
-                                QStringLiteral("Disables editing, double-click or spacebar to toggle reconciled."),
-                                &TMainForm::mmDataReconModeClick);
-    mmDataReconMode->setCheckable(true);
-
-    mmReport = bar->addMenu(QStringLiteral("&Reports"));
-    mmReport->setObjectName(QStringLiteral("mmReport"));
-    mmReportCatSummary = AddAction(mmReport, QStringLiteral("mmReportCatSummary"),
-                                   QStringLiteral("&Category Summary Report"), {}, {},
-                                   &TMainForm::mmReportCatSummaryClick);
-    mmReportCatDetail = AddAction(mmReport, QStringLiteral("mmReportCatDetail"),
-                                  QStringLiteral("Category &Detail Report"), {}, {},
-                                  &TMainForm::mmReportCatDetailClick);
-    mmReportText = AddAction(mmReport, QStringLiteral("mmReportText"), QStringLiteral("Ledgerbox to &Text"), {}, {},
-                             &TMainForm::mmReportTextClick);
-    mmReportCharts = AddChartsAction(mmReport, this);
-    connect(mmReportCharts, &QAction::triggered, this,
-            [this] { RunCommand([this] { ShowChartsWindow(this, FDoc.Table(), FSettings, FModel); }); });
-
-    // The grid's popup menu.
-    pmMainGrid = new QMenu(this);
-    pmMainGrid->setObjectName(QStringLiteral("pmMainGrid"));
-    pmgRecon = AddAction(pmMainGrid, QStringLiteral("pmgRecon"), QStringLiteral("Reconciled (F8)"), {}, {},
-                         &TMainForm::pmgReconClick);
-    pmgRecon->setCheckable(true);
-    pmgDelete = AddAction(pmMainGrid, QStringLiteral("pmgDelete"), QStringLiteral("Delete"), {}, {},
-                          &TMainForm::pmgDeleteClick);
-    pmgMoveUp = AddAction(pmMainGrid, QStringLiteral("pmgMoveUp"), QStringLiteral("Move Up"), {}, {},
-                          &TMainForm::pmgMoveUpClick);
-    pmgMoveDown = AddAction(pmMainGrid, QStringLiteral("pmgMoveDown"), QStringLiteral("Move Down"), {}, {},
-                            &TMainForm::pmgMoveDownClick);
-    connect(pmMainGrid, &QMenu::aboutToShow, this, &TMainForm::pmMainGridPopup);
-}
-
-void TMainForm::CreateGrid()
-{
-    MainGrid = new QTableView(this);
-    MainGrid->setObjectName(QStringLiteral("MainGrid"));
-    FModel = new TRegisterModel(FDoc, this);
-    MainGrid->setModel(FModel);
-    MainGrid->setItemDelegate(new TRegisterDelegate(this, MainGrid));
-    MainGrid->setShowGrid(true);
-    MainGrid->setWordWrap(false);
-    MainGrid->setTextElideMode(Qt::ElideRight);
-    MainGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    MainGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    MainGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                              | QAbstractItemView::AnyKeyPressed);
-    MainGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MainGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MainGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    MainGrid->setContextMenuPolicy(Qt::NoContextMenu);
-    MainGrid->setTabKeyNavigation(false);
-    QHeaderView *h = MainGrid->horizontalHeader();
-    h->setSectionResizeMode(QHeaderView::Interactive);
-    h->setSectionsMovable(false);
-    h->setHighlightSections(false);
-    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    h->setStretchLastSection(false);
-    h->setMinimumSectionSize(4);
-    QHeaderView *v = MainGrid->verticalHeader();
-    v->setVisible(false);
-    v->setSectionResizeMode(QHeaderView::Fixed);  // uniform rows: nothing is measured per row
-    FColumns = new TRegisterColumns(MainGrid, static_cast<TRegisterDelegate *>(MainGrid->itemDelegate()),
-                                    FDoc.Table(), FSettings, this);
-    MainGrid->installEventFilter(this);
-    MainGrid->viewport()->installEventFilter(this);
-    connect(FModel, &TRegisterModel::currentCellChanged, this, &TMainForm::FollowCurrentCell);
-    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { FollowCurrentCell(FDoc.Row(), FDoc.Col()); });
-    connect(MainGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TMainForm::GridCurrentChanged);
-}
-
-void TMainForm::CreateBottomPanel()
-{
-    BottomPanel = new QWidget(this);
-    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
-    auto *g = new QGridLayout(BottomPanel);
-    g->setContentsMargins(8, 6, 8, 6);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(2);
-
-    auto label = [this](const QString &caption, QWidget *buddy) {
-        auto *l = new QLabel(caption, BottomPanel);
-        l->setBuddy(buddy);
-        return l;
-    };
-
-    DescEdit = new QLineEdit(BottomPanel);
-    DescEdit->setObjectName(QStringLiteral("DescEdit"));
-    DateEdit = new TDatePicker(false, BottomPanel);
-    DateEdit->setObjectName(QStringLiteral("DateEdit"));
-    AmountEdit = new QLineEdit(BottomPanel);
-    AmountEdit->setObjectName(QStringLiteral("AmountEdit"));
-    AmountEdit->setAlignment(Qt::AlignRight);
-    cbDeposit = new QCheckBox(QStringLiteral("D&eposit"), BottomPanel);
-    cbDeposit->setObjectName(QStringLiteral("cbDeposit"));
-    CheckNoEdit = new QLineEdit(BottomPanel);
-    CheckNoEdit->setObjectName(QStringLiteral("CheckNoEdit"));
-    CatEdit = new QLineEdit(BottomPanel);
-    CatEdit->setObjectName(QStringLiteral("CatEdit"));
-    MakeOneLine(DescEdit);
-    MakeOneLine(CheckNoEdit);
-    MakeOneLine(CatEdit);
-    btnEnter = new QPushButton(QStringLiteral("Enter"), BottomPanel);
-    btnEnter->setObjectName(QStringLiteral("btnEnter"));
-    btnEnter->setDefault(true);
-    btnEnter->setAutoDefault(false);
-    cbClearFields = new QCheckBox(QStringLiteral("&Clear Fields"), BottomPanel);
-    cbClearFields->setObjectName(QStringLiteral("cbClearFields"));
-    cbClearFields->setChecked(true);
-
-    g->addWidget(label(QStringLiteral("Descrip&tion"), DescEdit), 0, 0, 1, 8);
-    g->addWidget(DescEdit, 1, 0, 1, 8);
-    g->addWidget(label(QStringLiteral("&Date"), DateEdit), 2, 0);
-    g->addWidget(DateEdit, 3, 0);
-    g->addWidget(label(QStringLiteral("&Amount"), AmountEdit), 2, 1);
-    g->addWidget(AmountEdit, 3, 1);
-    g->addWidget(cbDeposit, 3, 2);
-    g->addWidget(label(QStringLiteral("Check &Number"), CheckNoEdit), 2, 3);
-    g->addWidget(CheckNoEdit, 3, 3);
-    g->addWidget(label(QStringLiteral("Categ&ory"), CatEdit), 2, 4);
-    g->addWidget(CatEdit, 3, 4);
-    g->addWidget(btnEnter, 3, 5);
-    g->addWidget(cbClearFields, 3, 6);
-    g->setColumnStretch(0, 0);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    g->setColumnStretch(4, 3);
-    g->setColumnStretch(7, 1);
-    DateEdit->setMinimumWidth(DateEdit->sizeHint().width() + 8);
-    AmountEdit->setMinimumWidth(AmountEdit->fontMetrics().horizontalAdvance(QStringLiteral("000,000.00")) + 16);
-
-    QWidget::setTabOrder(DescEdit, DateEdit->edit());
-    QWidget::setTabOrder(DateEdit->edit(), AmountEdit);
-    QWidget::setTabOrder(AmountEdit, cbDeposit);
-    QWidget::setTabOrder(cbDeposit, CheckNoEdit);
-    QWidget::setTabOrder(CheckNoEdit, CatEdit);
-    QWidget::setTabOrder(CatEdit, btnEnter);
-    QWidget::setTabOrder(btnEnter, cbClearFields);
-
-    connect(btnEnter, &QPushButton::clicked, this, [this] { RunCommand([this] { btnEnterClick(); }); });
-    // Enter in any box of the panel presses the Enter button.
-    for (QWidget *w : {static_cast<QWidget *>(DescEdit), static_cast<QWidget *>(DateEdit->edit()),
-                       static_cast<QWidget *>(AmountEdit), static_cast<QWidget *>(cbDeposit),
-                       static_cast<QWidget *>(CheckNoEdit), static_cast<QWidget *>(CatEdit),
-                       static_cast<QWidget *>(cbClearFields)})
-        w->installEventFilter(this);
-    AmountEdit->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -553,17 +357,10 @@ void TMainForm::EndBusy()
     }
 }
 
-QString TMainForm::CurrentFolder() const
-{
-    const QString last = FSettings.LastFile();
-    const QString folder = ExtractFilePath(last);
-    return folder.isEmpty() ? CurrentDir() : folder;
-}
-
 // ---------------------------------------------------------------------------
 // Column widths
 
-void TMainForm::ApplyColWidths() { FColumns->Apply(); }
+void TMainForm::ApplyColWidths() { FGrid->Columns->Apply(); }
 
 void TMainForm::AssignDefaultColWidths()
 {
@@ -574,312 +371,45 @@ void TMainForm::AssignDefaultColWidths()
 void TMainForm::StoreCurrentColWidths()
 {
     for (int c = 0; c < kRegisterCols; ++c)
-        SetColWidth(c, FColumns->UserWidth(c));  // never the automatic widening
+        SetColWidth(c, FGrid->Columns->UserWidth(c));  // never the automatic widening
 }
 
 // ---------------------------------------------------------------------------
-// File commands
+// The handlers of the window's form, carried out by the objects that hold
+// the menus, the grid and the entry panel
 
-void TMainForm::mmFileNewClick()
-{
-    const QString proposed = AddPathDelimiter(CurrentFolder()) + DtoS(3, Today()) + QStringLiteral(".lb");
-    const QString chosen = FileDialogs::instance().SaveFile(this, QStringLiteral("New Ledgerbox Register"),
-                                                            proposed, RegisterFileFilter(), QStringLiteral("lb"));
-    if (chosen.isEmpty())
-        return;
-    // Unsaved changes reach their own file before the new one is opened.
-    if (FDoc.Dirty())
-        FDoc.RecalcBalances();
-    CreateEmptyFile(chosen);
-    FDoc.LoadRegister(chosen);
-}
+TFindState &TMainForm::FindState() { return FFindMenu->State(); }
+TRegisterModel *TMainForm::Model() const { return FGrid->Model; }
+TRegisterColumns *TMainForm::Columns() const { return FGrid->Columns; }
 
-void TMainForm::mmFileOpenClick()
-{
-    const QString chosen = FileDialogs::instance().OpenFile(this, QString(), CurrentFolder(), RegisterFileFilter());
-    if (chosen.isEmpty())
-        return;
-    if (FDoc.Dirty())
-        FDoc.RecalcBalances();
-    FDoc.LoadRegister(chosen);
-}
+void TMainForm::mmFileNewClick() { FFileMenu->mmFileNewClick(); }
+void TMainForm::mmFileOpenClick() { FFileMenu->mmFileOpenClick(); }
+void TMainForm::mmFileReloadClick() { FFileMenu->mmFileReloadClick(); }
+void TMainForm::MRUClicked(const QString &path) { FFileMenu->MRUClicked(path); }
+void TMainForm::mmFileSplitClick() { FFileMenu->mmFileSplitClick(); }
+void TMainForm::mmFilePrefsClick() { FFileMenu->mmFilePrefsClick(); }
+void TMainForm::mmFileExitClick() { FFileMenu->mmFileExitClick(); }
 
-void TMainForm::mmFileReloadClick()
-{
-    if (FSettings.LastFile().isEmpty())
-        return;
-    if (ConfirmYesNo(QStringLiteral("Reload the current file from the last save?"), QStringLiteral("Reload File"),
-                     this))
-        FDoc.LoadRegister();
-}
+void TMainForm::mmDataFindClick() { FFindMenu->mmDataFindClick(); }
+void TMainForm::mmDataFindNextClick() { FFindMenu->mmDataFindNextClick(); }
+void TMainForm::mmDataRecalcClick() { FDataCommands->mmDataRecalcClick(); }
+void TMainForm::mmDataSortDateClick() { FDataCommands->mmDataSortDateClick(); }
+void TMainForm::mmDataAutoSortClick() { FDataCommands->mmDataAutoSortClick(); }
+void TMainForm::mmDataReconModeClick() { FReconMode->mmDataReconModeClick(); }
+bool TMainForm::ReconMode() const { return FReconMode->ReconMode(); }
+void TMainForm::SetReconMode(bool value) { FReconMode->SetReconMode(value); }
 
-void TMainForm::MRUClicked(const QString &path)
-{
-    if (FileExists(path)) {
-        if (FDoc.Dirty())
-            FDoc.RecalcBalances();
-        FDoc.LoadRegister(path);
-        return;
-    }
-    if (ConfirmYesNo(QStringLiteral("The recent file \"") + path + QStringLiteral("\" does not exist.")
-                         + QStringLiteral("\r\n") + QStringLiteral("Delete it from the list?"),
-                     QStringLiteral("File not Found"), this))
-        FMRU->Delete(path);
-}
+void TMainForm::mmReportCatSummaryClick() { FReportsMenu->mmReportCatSummaryClick(); }
+void TMainForm::mmReportCatDetailClick() { FReportsMenu->mmReportCatDetailClick(); }
+void TMainForm::mmReportTextClick() { FReportsMenu->mmReportTextClick(); }
 
-void TMainForm::mmFileSplitClick() { RunSplitCommand(this, FDoc); }
+void TMainForm::pmgReconClick() { FGrid->pmgReconClick(); }
+void TMainForm::pmgDeleteClick() { FGrid->pmgDeleteClick(); }
+void TMainForm::pmgMoveUpClick() { FGrid->pmgMoveUpClick(); }
+void TMainForm::pmgMoveDownClick() { FGrid->pmgMoveDownClick(); }
+void TMainForm::pmMainGridPopup() { FGrid->pmMainGridPopup(); }
 
-void TMainForm::mmFilePrefsClick()
-{
-    RunPrefsCommand(this, FSettings, [this] { AssignDefaultColWidths(); });
-}
-
-void TMainForm::mmFileExitClick() { close(); }
-
-// ---------------------------------------------------------------------------
-// Data commands
-
-void TMainForm::mmDataFindClick()
-{
-    if (RunFindCommand(this, FDoc.Table(), FSettings, *FFind))
-        MainGrid->setFocus();
-}
-
-void TMainForm::mmDataFindNextClick()
-{
-    if (RunFindNextCommand(this, FDoc.Table(), FSettings, *FFind))
-        MainGrid->setFocus();
-}
-
-void TMainForm::mmDataRecalcClick() { FDoc.RecalcBalances(); }
-
-void TMainForm::mmDataSortDateClick() { FDoc.SortByDate(false); }
-
-void TMainForm::mmDataAutoSortClick() { FSettings.SetAutoSort(!FSettings.AutoSort()); }
-
-void TMainForm::mmDataReconModeClick() { SetReconMode(!FReconMode); }
-
-bool TMainForm::ReconMode() const { return FReconMode; }
-
-void TMainForm::SetReconMode(bool value)
-{
-    if (FReconMode == value) {
-        mmDataReconMode->setChecked(value);
-        return;
-    }
-    FReconMode = value;
-    mmDataReconMode->setChecked(value);
-    if (value) {
-        // An open cell editor commits its text when it loses the focus.
-        if (QWidget *fw = QApplication::focusWidget(); fw && MainGrid->viewport()->isAncestorOf(fw))
-            MainGrid->setFocus();
-        FModel->SetEditable(false);
-        MainGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        MainGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    } else {
-        FModel->SetEditable(true);
-        MainGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
-        MainGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                  | QAbstractItemView::AnyKeyPressed);
-    }
-    const QModelIndex cur = MainGrid->currentIndex();
-    if (cur.isValid())
-        MainGrid->selectionModel()->setCurrentIndex(
-            cur, QItemSelectionModel::ClearAndSelect
-                     | (value ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
-    for (QObject *child : BottomPanel->children())
-        if (auto *w = qobject_cast<QWidget *>(child))
-            w->setEnabled(!value);
-    if (value)
-        MainGrid->setFocus();
-    else
-        DescEdit->setFocus();
-    AppHint();
-}
-
-// ---------------------------------------------------------------------------
-// Reports
-
-void TMainForm::mmReportCatSummaryClick() { CategorySummaryReport(FDoc.Table(), FSettings, this); }
-
-void TMainForm::mmReportCatDetailClick() { RunCategoryDetailCommand(FDoc.Table(), FSettings, this); }
-
-void TMainForm::mmReportTextClick()
-{
-    // The report scales its columns from the widths on screen.
-    QVector<int> widths;
-    for (int c = 0; c < kRegisterCols; ++c)
-        widths.append(MainGrid->columnWidth(c));
-    RunTextReportCommand(this, FDoc.Table(), FSettings, widths, MainGrid->width());
-}
-
-// ---------------------------------------------------------------------------
-// The grid
-
-void TMainForm::FollowCurrentCell(int row, int col)
-{
-    if (FSyncingCurrent || row < 1)
-        return;
-    FSyncingCurrent = true;
-    const QModelIndex idx = FModel->IndexOf(row, col);
-    if (idx.isValid()) {
-        MainGrid->selectionModel()->setCurrentIndex(
-            idx, QItemSelectionModel::ClearAndSelect
-                     | (ReconMode() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
-        MainGrid->scrollTo(idx);
-    }
-    FSyncingCurrent = false;
-}
-
-void TMainForm::GridCurrentChanged()
-{
-    if (FSyncingCurrent)
-        return;
-    const QModelIndex idx = MainGrid->currentIndex();
-    if (!idx.isValid())
-        return;
-    FSyncingCurrent = true;
-    FDoc.Table().SetCurrent(TRegisterModel::TableRow(idx), idx.column());
-    FSyncingCurrent = false;
-}
-
-void TMainForm::pmgReconClick() { FDoc.ToggleRecon(); }
-
-void TMainForm::pmgDeleteClick() { FDoc.DeleteEntry(); }
-
-void TMainForm::pmgMoveUpClick()
-{
-    const TUndoScope step(FDoc, QStringLiteral("Move Up"));
-    FDoc.MoveEntryUp();
-    FDoc.RecalcBalances();
-}
-
-void TMainForm::pmgMoveDownClick()
-{
-    const TUndoScope step(FDoc, QStringLiteral("Move Down"));
-    FDoc.MoveEntryDown();
-    FDoc.RecalcBalances();
-}
-
-void TMainForm::pmMainGridPopup()
-{
-    pmgRecon->setChecked(FDoc.Table().CellView(colRecon, FDoc.Row()) == QLatin1String("*"));
-}
-
-bool TMainForm::GridKeyPress(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)
-        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-        // The popup from the keyboard opens at the current cell.
-        const QModelIndex idx = MainGrid->currentIndex();
-        MainGrid->scrollTo(idx);
-        const QRect cell = MainGrid->visualRect(idx).intersected(MainGrid->viewport()->rect());
-        const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
-        pmMainGrid->popup(MainGrid->viewport()->mapToGlobal(at));
-        return true;
-    }
-    if (event->key() == Qt::Key_F8) {
-        RunCommand([this] { pmgReconClick(); });
-        return true;
-    }
-    if (ReconMode() && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        RunCommand([this] {
-            pmgReconClick();
-            const int r = FDoc.Row();
-            if (r < FDoc.Table().RowCount() - 1)
-                FDoc.Table().SetCurrent(r + 1, FDoc.Col());
-        });
-        return true;
-    }
-    return false;
-}
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!MainGrid)
-        return QMainWindow::eventFilter(watched, event);
-    if (event->type() == QEvent::ShortcutOverride) {
-        // The menu's shortcuts (Ctrl+Z reloads, Ctrl+A switches Auto Sort)
-        // take precedence over a text box's own use of the same keys.
-        auto *ke = static_cast<QKeyEvent *>(event);
-        const QKeySequence pressed(ke->keyCombination());
-        for (QAction *a : {mmFileReload, mmDataFind, mmDataFindNext, mmDataRecalc, mmDataSortDate, mmDataAutoSort,
-                           mmDataReconMode})
-            if (a && a->shortcut() == pressed)
-                return true;  // not taken by the box: the shortcut runs
-        return QMainWindow::eventFilter(watched, event);
-    }
-    if (watched == MainGrid && event->type() == QEvent::KeyPress) {
-        if (GridKeyPress(static_cast<QKeyEvent *>(event)))
-            return true;
-    } else if (watched == MainGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() == Qt::RightButton) {
-            // The cell under the pointer becomes current before the menu opens.
-            const QModelIndex idx = MainGrid->indexAt(me->position().toPoint());
-            if (idx.isValid())
-                MainGrid->setCurrentIndex(idx);
-            pmMainGrid->popup(me->globalPosition().toPoint());
-            return true;
-        }
-    } else if (watched == MainGrid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        // In Reconciliation Mode a double click ticks the entry off; otherwise
-        // the grid's own handling (opening the cell editor) applies.
-        if (ReconMode() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            RunCommand([this] { pmgReconClick(); });
-            return true;
-        }
-    } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-               && BottomPanel->isAncestorOf(static_cast<QWidget *>(watched))) {
-        // Enter in a box of the entry panel (not in a cell editor, which this
-        // filter also watches) presses the Enter button.
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
-            && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            btnEnter->click();
-            return true;
-        }
-    } else if (watched == AmountEdit && event->type() == QEvent::FocusOut) {
-        AmountEditExit();
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------------------
-// The entry panel
-
-void TMainForm::btnEnterClick() { EnterEntry(); }
-
-void TMainForm::EnterEntry()
-{
-    TNewEntry e;
-    e.description = DescEdit->text();
-    e.amountText = AmountEdit->text();
-    e.checkNo = CheckNoEdit->text();
-    e.category = CatEdit->text();
-    e.date = DateEdit->Date();
-    e.deposit = cbDeposit->isChecked();
-    const TEnterResult r = FDoc.EnterEntry(e);
-    if (r == TEnterResult::CategoryRequired) {
-        CatEdit->setFocus();
-        return;
-    }
-    if (r != TEnterResult::Entered)
-        return;
-    if (cbClearFields->isChecked())
-        ResetEntryFields(false);
-    DescEdit->setFocus();
-}
-
-void TMainForm::ResetEntryFields(bool resetDate)
-{
-    DescEdit->clear();
-    AmountEdit->setText(QStringLiteral("0.00"));
-    cbDeposit->setChecked(false);
-    CheckNoEdit->clear();
-    CatEdit->setText(FSettings.DefaultCategory());
-    if (resetDate)
-        DateEdit->SetDate(Today());
-}
-
-void TMainForm::AmountEditExit() { AmountEdit->setText(FormatAmountBoxText(AmountEdit->text())); }
+void TMainForm::btnEnterClick() { FEntryPanel->btnEnterClick(); }
+void TMainForm::EnterEntry() { FEntryPanel->EnterEntry(); }
+void TMainForm::ResetEntryFields(bool resetDate) { FEntryPanel->ResetEntryFields(resetDate); }
+void TMainForm::AmountEditExit() { FEntryPanel->AmountEditExit(); }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// TMainForm, the main window: the register grid, the entry panel, the menus and the
-// status bar. It owns the settings, the open register and the recent-files
-// list, and forwards every command to the document.
+// TMainForm, the main window: it owns the settings, the open register and the
+// recent-files list, creates the register grid, the entry panel, the menus
+// of the subsystems and the status bar, and connects them. Its handlers,
+// named as in the program's form, forward to the objects that carry them out.
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 
@@ -18,14 +19,21 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
+class TDataCommands;
 class TDatePicker;
-class TImportCommand;
 class TEditMenu;
-class TQuickFillBinder;
-class TReconcileStatus;
+class TEntryPanel;
+class TFileMenu;
+class TFindMenu;
+class TMenuShortcuts;
 class TMRU;
+class TQuickFillBinder;
+class TReconcileMode;
+class TReconcileStatus;
 class TRegisterColumns;
+class TRegisterGrid;
 class TRegisterModel;
+class TReportsMenu;
 struct TFindState;
 
 // The message the window posts itself on the first run (WM_APP + 1).
@@ -41,10 +49,10 @@ public:
     TRegisterDoc &Doc() { return FDoc; }
     TSettings &Settings() { return FSettings; }
     TMRU &MRU() { return *FMRU; }
-    TFindState &FindState() { return *FFind; }
+    TFindState &FindState();
     QTableView *Grid() const { return MainGrid; }
-    TRegisterModel *Model() const { return FModel; }
-    TRegisterColumns *Columns() const { return FColumns; }
+    TRegisterModel *Model() const;
+    TRegisterColumns *Columns() const;
 
     // The application title: "Ledgerbox " + the register's base name.
     QString ApplicationTitle() const { return FAppTitle; }
@@ -115,44 +123,38 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void customEvent(QEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
     void FormShow();
     bool OpenStartFile();
     bool FormCloseQuery();
-    void CreateMenus();
-    void CreateGrid();
-    void CreateBottomPanel();
-    QAction *AddAction(QMenu *menu, const QString &name, const QString &caption,
-                       const QKeySequence &shortcut, const QString &hint,
-                       void (TMainForm::*handler)());
-    void FollowCurrentCell(int row, int col);
-    void GridCurrentChanged();
-    bool GridKeyPress(QKeyEvent *event);
     void ReportError(const QString &message);
-    QString CurrentFolder() const;
 
     TSettings FSettings;
     TRegisterDoc FDoc;
     std::unique_ptr<TMRU> FMRU;
-    std::unique_ptr<TFindState> FFind;
-    TRegisterModel *FModel = nullptr;
     QString FAppTitle;
     QString FHint;
     bool FShown = false;
-    bool FReconMode = false;
-    TRegisterColumns *FColumns = nullptr;
-    bool FSyncingCurrent = false;
     int FBusy = 0;
     QString FStartFile;
     QString FStartProblem;
-    TImportCommand *FImport = nullptr;  // File > Import...
     int FCommandDepth = 0;  // commands running (a question of one may be open)
 
+    // What the window is made of.
+    TMenuShortcuts *FMenuKeys = nullptr;  // the menu's shortcuts win over the boxes' own keys
+    TRegisterGrid *FGrid = nullptr;
+    TEntryPanel *FEntryPanel = nullptr;
+    TFileMenu *FFileMenu = nullptr;
+    TFindMenu *FFindMenu = nullptr;
+    TDataCommands *FDataCommands = nullptr;
+    TReconcileMode *FReconMode = nullptr;
+    TReportsMenu *FReportsMenu = nullptr;
+
 public:
-    // Controls, named as in the program's forms.
+    // Controls and menu items, named as in the program's forms (they belong
+    // to the objects above).
     QTableView *MainGrid = nullptr;
     QWidget *BottomPanel = nullptr;
     QLineEdit *DescEdit = nullptr;

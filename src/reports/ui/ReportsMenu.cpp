@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reports/ui/ReportsMenu.h"
+#include "register/RegisterTable.h"
+#include "reports/Reports.h"
+#include "reports/ui/ChartsWindow.h"
+#include "reports/ui/TextUnit.h"
+#include "support/ui/MenuItem.h"
+#include "support/ui/Named.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTableView>
+
+TReportsMenu::TReportsMenu(QMainWindow *window, TRegisterTable &table, TSettings &settings, QTableView *grid,
+                           QObject *guard, TCommandRunner run)
+    : QObject(window), FWindow(window), FTable(table), FSettings(settings), FGrid(grid), FGuard(guard)
+{
+    mmReport = Named(window->menuBar()->addMenu(QStringLiteral("&Reports")), "mmReport");
+    mmReportCatSummary =
+        AddMenuItem(mmReport, window, "mmReportCatSummary", QStringLiteral("&Category Summary Report"));
+    mmReportCatDetail = AddMenuItem(mmReport, window, "mmReportCatDetail", QStringLiteral("Category &Detail Report"));
+    mmReportText = AddMenuItem(mmReport, window, "mmReportText", QStringLiteral("Ledgerbox to &Text"));
+    mmReportCharts = AddMenuItem(
+        mmReport, window, "mmReportCharts", QStringLiteral("C&harts..."), {},
+        QStringLiteral("Charts of the balance, of income and spending, and of spending by category"));
+    run.Connect(mmReportCatSummary, &QAction::triggered, this, &TReportsMenu::mmReportCatSummaryClick);
+    run.Connect(mmReportCatDetail, &QAction::triggered, this, &TReportsMenu::mmReportCatDetailClick);
+    run.Connect(mmReportText, &QAction::triggered, this, &TReportsMenu::mmReportTextClick);
+    run.Connect(mmReportCharts, &QAction::triggered, this, &TReportsMenu::mmReportChartsClick);
+}
+
+void TReportsMenu::mmReportCatSummaryClick() { CategorySummaryReport(FTable, FSettings, FWindow); }
+
+void TReportsMenu::mmReportCatDetailClick() { RunCategoryDetailCommand(FTable, FSettings, FWindow); }
+
+void TReportsMenu::mmReportTextClick()
+{
+    // The report scales its columns from the widths on screen.
+    QVector<int> widths;
+    for (int c = 0; c < kRegisterCols; ++c)
+        widths.append(FGrid->columnWidth(c));
+    RunTextReportCommand(FWindow, FTable, FSettings, widths, FGrid->width());
+}
+
+void TReportsMenu::mmReportChartsClick() { ShowChartsWindow(FWindow, FTable, FSettings, FGuard); }
