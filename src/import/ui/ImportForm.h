@@ -2,19 +2,14 @@
 #pragma once
 // TImportForm, the "Import Bank Statement" preview: the transactions of a statement file
 // as they will be entered, each with a tick, those already in the register
-// unticked and marked; for a CSV file the layout controls above them. And
-// TImportCommand, the File > Import... command that reads the file, shows the
-// preview and enters the ticked transactions.
+// unticked and marked; for a CSV file the layout controls above them.
 #include "import/ImportEntries.h"
 #include "import/Statement.h"
-#include "support/ui/CommandRunner.h"
 
 #include <QDialog>
-#include <QObject>
 #include <QSet>
 #include <vector>
 
-class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -32,6 +27,9 @@ public:
     TImportForm(QWidget *parent, TStatement statement, const TRegisterTable &table, const TSettings &settings,
                 QSet<QString> importedIds);
     ~TImportForm() override;
+
+    // The caption of the preview and of the import's file dialog and messages.
+    static QString Caption();
 
     // The ticked transactions as entries, in the statement's order.
     std::vector<TImportEntry> TickedEntries() const;
@@ -87,23 +85,4 @@ private:
     QSet<QString> FImportedIds;
     TImportModel *FModel = nullptr;
     QLabel *FAmountColLabel = nullptr, *FDebitColLabel = nullptr, *FCreditColLabel = nullptr;
-};
-
-// The File > Import... command.
-class TImportCommand : public QObject {
-    Q_OBJECT
-public:
-    TImportCommand(QWidget *owner, TRegisterDoc &doc, TCommandRunner run);
-
-    // The menu item "&Import...".
-    QAction *Action() const { return FAction; }
-    // Asks for the file, shows the preview and enters what is ticked.
-    void Run();
-
-
-private:
-    QWidget *FOwner;
-    TRegisterDoc &FDoc;
-    TCommandRunner FRun;
-    QAction *FAction = nullptr;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ui/FileMenu.h"
-#include "import/ui/ImportForm.h"
+#include "import/ui/ImportCommand.h"
 #include "register/RegisterDoc.h"
 #include "register/ui/SplitUnit.h"
 #include "shell/MRU.h"

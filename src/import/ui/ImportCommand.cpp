@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "import/ui/ImportCommand.h"
+#include "import/ImportStore.h"
+#include "import/ui/ImportForm.h"
+#include "register/RegisterDoc.h"
+#include "support/AppError.h"
+#include "support/Files.h"
+#include "support/MsgDlg.h"
+#include "support/ui/FileDialogs.h"
+
+#include <QAction>
+
+namespace {
+
+bool NoRegisterOpen(const QString &lastFile) { return lastFile.isEmpty() || lastFile == QLatin1String("-"); }
+
+class TBusy {
+public:
+    explicit TBusy(TRegisterView *view) : FView(view) { FView->BeginBusy(); }
+    ~TBusy() { FView->EndBusy(); }
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+
+private:
+    TRegisterView *FView;
+};
+
+} // namespace
+
+TImportCommand::TImportCommand(QWidget *owner, TRegisterDoc &doc, TCommandRunner run)
+    : QObject(owner), FOwner(owner), FDoc(doc), FRun(run)
+{
+    FAction = new QAction(QStringLiteral("&Import..."), this);
+    FAction->setObjectName(QStringLiteral("mmFileImport"));
+    FAction->setStatusTip(QStringLiteral("Add the transactions of a bank statement (QIF, OFX or CSV)"));
+    connect(FAction, &QAction::triggered, this, [this] { FRun([this] { Run(); }); });
+}
+
+void TImportCommand::Run()
+{
+    const QString registerFile = FDoc.Settings().LastFile();
+    if (NoRegisterOpen(registerFile))
+        throw AppError(QStringLiteral("No register is open to import into. Use File > New or File > Open first."));
+    const QString folder = ExtractFilePath(registerFile);
+    const QString chosen = FileDialogs::instance().OpenFile(
+        FOwner, TImportForm::Caption(), folder.isEmpty() ? CurrentDir() : folder,
+        QStringLiteral("Bank Statements (*.qif *.ofx *.qfx *.csv *.txt);;All Files (*)"));
+    if (chosen.isEmpty())
+        return;
+
+    TStatement statement;
+    {
+        TBusy busy(FDoc.View());
+        statement = ReadStatementFile(chosen, [](const QString &sig, TCsvLayout &l) { return LoadCsvLayout(sig, l); });
+    }
+    if (statement.txns.empty() && statement.format != TStatementFormat::Csv) {
+        InfoMsg(QStringLiteral("%1 holds no transactions.").arg(chosen), TImportForm::Caption(), FOwner);
+        return;
+    }
+    TImportForm form(FOwner, std::move(statement), FDoc.Table(), FDoc.Settings(), LoadImportedIds(registerFile));
+    if (form.exec() != QDialog::Accepted)
+        return;
+    if (form.IsCsv())
+        SaveCsvLayout(form.LayoutSignature(), form.Layout());
+
+    TImportChange change;
+    {
+        TBusy busy(FDoc.View());
+        change = EnterImportedEntries(FDoc, form.TickedEntries());
+    }
+    AddImportedIds(registerFile, change.bankIds);
+}
