@@ -7,8 +7,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -1173,31 +1171,6 @@ bool TRegisterTable::BlocksOwnedAlone() const
     return !FBlocks.empty() && FBlocks.front().use_count() == 1;
 }
 
-namespace {
-
-// A block of text storage. Large ones are mapped directly, so that pages
-// never written take no memory; with largePages, those that can hold a
-// large page (2 MiB) are asked for large pages, so that filling them takes
-// few page faults. A smaller one is not: it would take a large page only
-// together with the blocks mapped next to it, and fill pages no row uses.
-std::shared_ptr<char[]> NewBlock(qsizetype bytes, bool largePages)
-{
-    const size_t size = size_t(bytes);
-    if (size >= (size_t(1) << 20)) {
-        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-#ifdef MADV_HUGEPAGE
-            if (largePages && size >= (size_t(2) << 20))
-                ::madvise(p, size, MADV_HUGEPAGE);
-#endif
-            return std::shared_ptr<char[]>(static_cast<char *>(p), [size](char *q) { ::munmap(q, size); });
-        }
-    }
-    return std::shared_ptr<char[]>(new char[size]);
-}
-
-} // namespace
-
 char *TRegisterTable::BlockSpace(qsizetype size)
 {
     if (FCopy.copied) {   // the free room is the other table's
@@ -1207,7 +1180,7 @@ char *TRegisterTable::BlockSpace(qsizetype size)
     }
     if (size + kReadSlack > FBlockLeft) {
         const qsizetype bytes = qMax(FBlockBytes, size + kReadSlack);
-        std::shared_ptr<char[]> block = NewBlock(bytes, FLargePages);
+        std::shared_ptr<char[]> block = LargeBlock(size_t(bytes), FLargePages);
         FBlockPos = block.get();
         FBlockLeft = bytes;
         FBlocks.push_back(std::move(block));
@@ -1274,27 +1247,8 @@ void TRegisterTable::TrimRoom(char *pos, qsizetype &left)
 {
     if (!pos || left <= kReadSlack)
         return;
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (uintptr_t(pos) + uintptr_t(kReadSlack) + page - 1) & ~(page - 1);
-    const uintptr_t to = (uintptr_t(pos) + uintptr_t(left)) & ~(page - 1);
-    if (to <= from)
-        return;
-    left = qsizetype(from - uintptr_t(pos));   // the rest is never written again
-    // Pages never written take no memory; giving them back would still cost
-    // every processor a flush. So they go back only when one of them is
-    // there (as part of a large page).
-    bool written = false;
-    unsigned char there[1024];
-    for (uintptr_t at = from; at < to && !written; at += sizeof there * page) {
-        const uintptr_t len = std::min<uintptr_t>(to - at, sizeof there * page);
-        if (::mincore(reinterpret_cast<void *>(at), len, there) != 0) {
-            written = true;   // not known: given back all the same
-            break;
-        }
-        written = std::any_of(there, there + len / page, [](unsigned char c) { return c & 1; });
-    }
-    if (written)
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+    // The rest is never written again.
+    left = kReadSlack + qsizetype(GiveBackPages(pos + kReadSlack, size_t(left - kReadSlack)));
 }
 
 void TRegisterTable::AdoptRows(TRegisterTable &part)
@@ -1327,7 +1281,7 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         // pages at once, a fault that waits for the system to make a large
         // page free holds the whole load up, and freeing the table later
         // costs less than that.
-        part->FLargePages = false;
+        part->FLargePages = TLargePages::No;
         part->FBlockPos = room.pos;
         part->FBlockLeft = room.left;
         const qsizetype n = bytes.size();
