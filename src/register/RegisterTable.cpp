@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
-#include "support/Parallel.h"
+#include "support/Threads.h"
 #include "support/TextFile.h"
 
 #if defined(__SSE2__)
@@ -10,10 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 const QStringList &TRegisterTable::HeaderTexts()
@@ -992,7 +988,7 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
     // a row that grows too long) one cell at a time afterwards.
     constexpr int kPartRows = 65536;
     const int rows = RowCount();
-    const int parts = RangeParts(rows - 1, 4, kPartRows);
+    const int parts = RangeParts(rows - 1, kPartRows);
     std::vector<TRow, TLargePageAlloc<TRow>> built(FRows.size());
     built.front() = FRows.front();
     std::vector<std::unique_ptr<TRegisterTable>> room;   // only their blocks are used
@@ -1301,148 +1297,30 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         room = {std::exchange(part->FBlockPos, nullptr), std::exchange(part->FBlockLeft, 0)};
         return part;
     };
-    auto readInTurn = [&] {
-        TRoom room;
-        QByteArray bytes;
-        while (next(bytes))
-            AdoptRows(*parse(bytes, room));
-        TrimRoom(room.pos, room.left);
-    };
-
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    if (threads == 1) {
-        readInTurn();
-        return;
-    }
-
     // The threads take turns at reading the next part and parse it on their
     // own; this thread takes the parts over in the order of the file. A
     // failure (of reading the file, or of memory) stops every thread before
     // it goes on.
-    struct TParsed {
+    struct TPart {
+        QByteArray bytes;   // goes round again for a later part
         std::unique_ptr<TRegisterTable> rows;
-        QByteArray bytes;   // given back for another part
     };
-    std::mutex lock;
-    std::condition_variable mayRead;   // for the threads: a part may be read
-    std::condition_variable partDone;  // for this thread: a part is parsed, or the end
-    std::map<size_t, TParsed> parsed;
-    std::vector<QByteArray> spare;
-    size_t readCount = 0, adopted = 0;
-    bool reading = false, ended = false;
-    std::exception_ptr failure;
-    std::vector<TRoom> rooms;   // what the threads leave over, trimmed at the end
-    rooms.reserve(threads);
-    const size_t ahead = size_t(threads) + 2;   // parts read and not yet taken over
-    auto stop = [&](std::exception_ptr e) {
-        std::lock_guard<std::mutex> hold(lock);
-        if (e && !failure)
-            failure = e;
-        ended = true;
-        mayRead.notify_all();
-        partDone.notify_all();
-    };
-    auto work = [&] {
-        TRoom room;
-        try {
-            for (;;) {
-                QByteArray bytes;
-                size_t index = 0;
-                {
-                    std::unique_lock<std::mutex> hold(lock);
-                    mayRead.wait(hold, [&] { return ended || (!reading && readCount - adopted < ahead); });
-                    if (ended)
-                        break;
-                    reading = true;
-                    index = readCount;
-                    if (!spare.empty()) {
-                        bytes = std::move(spare.back());
-                        spare.pop_back();
-                    }
-                }
-                bool got = false;
-                std::exception_ptr readFailure;
-                try {
-                    got = next(bytes);
-                } catch (...) {
-                    readFailure = std::current_exception();
-                }
-                {
-                    // No thread reads on after the end or a failure.
-                    std::lock_guard<std::mutex> hold(lock);
-                    reading = false;
-                    if (got)
-                        ++readCount;
-                    else
-                        ended = true;
-                    if (readFailure && !failure)
-                        failure = readFailure;
-                    if (got) {
-                        mayRead.notify_one();
-                    } else {
-                        mayRead.notify_all();
-                        partDone.notify_all();
-                    }
-                }
-                if (!got)
-                    break;
-                std::unique_ptr<TRegisterTable> rows = parse(bytes, room);
-                std::lock_guard<std::mutex> hold(lock);
-                parsed.emplace(index, TParsed{std::move(rows), std::move(bytes)});
-                if (index == adopted)
-                    partDone.notify_one();
-            }
-        } catch (...) {
-            stop(std::current_exception());
-        }
-        std::lock_guard<std::mutex> hold(lock);
-        rooms.push_back(room);
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
+    const int threads = WorkerThreads();
+    const int ahead = threads + 2;   // parts read and not yet taken over
+    TOrderedPipeline<TPart, TRoom> parts(
+        threads, ahead, [&next](TPart &part) { return next(part.bytes); },
+        [&parse](TPart &part, TRoom &room) { part.rows = parse(part.bytes, room); });
     try {
-        for (unsigned t = 0; t < threads; ++t)
-            pool.emplace_back(work);
-    } catch (...) {
-        // Fewer threads than asked for; with none, the parts are read here.
-    }
-    if (pool.empty()) {
-        readInTurn();
-        return;
-    }
-    try {
-        for (;;) {
-            TParsed part;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                partDone.wait(hold, [&] {
-                    return failure || parsed.count(adopted) || (ended && !reading && adopted == readCount);
-                });
-                if (failure)
-                    break;
-                auto at = parsed.find(adopted);
-                if (at == parsed.end())
-                    break;   // every part is taken over
-                part = std::move(at->second);
-                parsed.erase(at);
-            }
-            AdoptRows(*part.rows);
-            part.rows.reset();
-            std::lock_guard<std::mutex> hold(lock);
-            ++adopted;
-            spare.push_back(std::move(part.bytes));
-            mayRead.notify_one();
+        while (TPart *part = parts.Next()) {
+            AdoptRows(*part->rows);
+            part->rows.reset();
         }
     } catch (...) {
-        stop(std::current_exception());
+        parts.Fail(std::current_exception());
     }
-    for (std::thread &t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    // Trimmed one after the other: at once, the threads would wait on each
-    // other in the kernel.
-    for (TRoom &room : rooms)
+    // What the threads leave over, trimmed one after the other: at once, the
+    // threads would wait on each other in the kernel.
+    for (TRoom &room : parts.States())
         TrimRoom(room.pos, room.left);
 }
 
