@@ -944,8 +944,9 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
         return;
     }
 
-    // Each part's cells that fit are written where they lie, on a thread
-    // of their own (the rows are not shared); the others one by one.
+    // Each part's cells that fit are written where they lie, the parts
+    // shared out to a few threads (the rows are not shared); the others one
+    // by one.
     std::vector<std::vector<size_t>> later(parts.size());
     auto writeParts = [&](int, int from, int to) {
         for (int i = from; i < to; ++i) {
@@ -965,7 +966,7 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
     };
     // The view hears of the cells written in place even when a part fails.
     try {
-        RunParts(0, int(parts.size()), int(parts.size()), writeParts);
+        RunParts(0, int(parts.size()), RangeParts(int(parts.size()), 1), writeParts);
     } catch (...) {
         Changed(first, last, col, col);
         throw;
