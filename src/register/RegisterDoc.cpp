@@ -4,14 +4,13 @@
 #include "support/AppError.h"
 #include "support/Files.h"
 #include "support/MsgDlg.h"
-#include "support/Parallel.h"
+#include "support/Threads.h"
 #include "support/TextFile.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <future>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -297,7 +296,7 @@ void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
     // give the same bytes: the rows' lines one after the other, in the
     // encoding fixed beforehand, the mark (if any) at the start.
     constexpr int kPartRows = 16384;
-    const int threads = int(std::min(4u, std::thread::hardware_concurrency()));
+    const int threads = WorkerThreads();
     if (threads < 2 || rows - 1 < 4 * kPartRows) {
         constexpr qsizetype kPart = qsizetype(4) << 20;
         TLineEncoder encoder(kPart + 65536);
@@ -316,37 +315,36 @@ void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
     }
 
     const int parts = (rows - 1 + kPartRows - 1) / kPartRows;
-    const int ahead = threads;        // parts being encoded while one is written
-    const int ring = ahead + 1;       // and the one the writer holds
-    std::vector<std::unique_ptr<TLineEncoder>> encoders;
-    for (int i = 0; i < ring; ++i) {
-        encoders.push_back(std::make_unique<TLineEncoder>(qsizetype(kPartRows) * 128));
-        encoders.back()->FixEncoding(utf8);
-    }
-    // Declared after the encoders, so that the threads end before those go.
-    std::vector<std::future<void>> encoded(static_cast<size_t>(ring));
-    auto start = [&](int part) {
-        TLineEncoder &e = *encoders[size_t(part % ring)];
-        encoded[size_t(part % ring)] = std::async(kRunSoon, [&t, &e, part, rows] {
-            if (part > 0)
-                e.ClearPending();   // the mark only in the first part
-            const int last = std::min(rows, 1 + (part + 1) * kPartRows);
-            for (int r = 1 + part * kPartRows; r < last; ++r)
-                t.AddRowLine(r, e);
-        });
+    // The threads take the parts in turn, each into an encoder that goes
+    // round again once the writer is done with its part: so many parts are
+    // encoded while one is written.
+    struct TPart {
+        int part = 0;
+        std::unique_ptr<TLineEncoder> encoder;
     };
-    for (int p = 0; p < std::min(ahead, parts); ++p)
-        start(p);
-    int next = 0;
+    int taken = 0;
+    TOrderedPipeline<TPart> encoded(
+        threads, threads + 1,
+        [&taken, parts](TPart &p) {
+            if (taken >= parts)
+                return false;
+            p.part = taken++;
+            return true;
+        },
+        [&t, rows, utf8](TPart &p, char &) {
+            if (!p.encoder) {
+                p.encoder = std::make_unique<TLineEncoder>(qsizetype(kPartRows) * 128);
+                p.encoder->FixEncoding(utf8);
+            }
+            if (p.part > 0)
+                p.encoder->ClearPending();   // the mark only in the first part
+            const int last = std::min(rows, 1 + (p.part + 1) * kPartRows);
+            for (int r = 1 + p.part * kPartRows; r < last; ++r)
+                t.AddRowLine(r, *p.encoder);
+        });
     SaveFileSafely(path, [&]() -> QByteArrayView {
-        if (next >= parts)
-            return {};
-        const int part = next++;
-        encoded[size_t(part % ring)].get();
-        // Into the buffer of the part before, which the writer is done with.
-        if (part + ahead < parts)
-            start(part + ahead);
-        return encoders[size_t(part % ring)]->Pending();
+        const TPart *p = encoded.Next();
+        return p ? p->encoder->Pending() : QByteArrayView();
     });
 }
 

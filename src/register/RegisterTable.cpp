@@ -1,19 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
-#include "support/Parallel.h"
 #include "support/Simd.h"
 #include "support/TextFile.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include "support/Threads.h"
 
 #include <algorithm>
 #include <cstring>
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 const QStringList &TRegisterTable::HeaderTexts()
@@ -883,8 +876,9 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
         return;
     }
 
-    // Each part's cells that fit are written where they lie, on a thread
-    // of their own (the rows are not shared); the others one by one.
+    // Each part's cells that fit are written where they lie, the parts
+    // shared out to a few threads (the rows are not shared); the others one
+    // by one.
     std::vector<std::vector<size_t>> later(parts.size());
     auto writeParts = [&](int, int from, int to) {
         for (int i = from; i < to; ++i) {
@@ -904,7 +898,7 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
     };
     // The view hears of the cells written in place even when a part fails.
     try {
-        RunParts(0, int(parts.size()), int(parts.size()), writeParts);
+        RunParts(0, int(parts.size()), RangeParts(int(parts.size()), 1), writeParts);
     } catch (...) {
         Changed(first, last, col, col);
         throw;
@@ -927,7 +921,7 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
     // a row that grows too long) one cell at a time afterwards.
     constexpr int kPartRows = 65536;
     const int rows = RowCount();
-    const int parts = RangeParts(rows - 1, 4, kPartRows);
+    const int parts = RangeParts(rows - 1, kPartRows);
     std::vector<TRow, TLargePageAlloc<TRow>> built(FRows.size());
     built.front() = FRows.front();
     std::vector<std::unique_ptr<TRegisterTable>> room;   // only their blocks are used
@@ -1106,31 +1100,6 @@ bool TRegisterTable::BlocksOwnedAlone() const
     return !FBlocks.empty() && FBlocks.front().use_count() == 1;
 }
 
-namespace {
-
-// A block of text storage. Large ones are mapped directly, so that pages
-// never written take no memory; with largePages, those that can hold a
-// large page (2 MiB) are asked for large pages, so that filling them takes
-// few page faults. A smaller one is not: it would take a large page only
-// together with the blocks mapped next to it, and fill pages no row uses.
-std::shared_ptr<char[]> NewBlock(qsizetype bytes, bool largePages)
-{
-    const size_t size = size_t(bytes);
-    if (size >= (size_t(1) << 20)) {
-        void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-#ifdef MADV_HUGEPAGE
-            if (largePages && size >= (size_t(2) << 20))
-                ::madvise(p, size, MADV_HUGEPAGE);
-#endif
-            return std::shared_ptr<char[]>(static_cast<char *>(p), [size](char *q) { ::munmap(q, size); });
-        }
-    }
-    return std::shared_ptr<char[]>(new char[size]);
-}
-
-} // namespace
-
 char *TRegisterTable::BlockSpace(qsizetype size)
 {
     if (FCopy.copied) {   // the free room is the other table's
@@ -1140,7 +1109,7 @@ char *TRegisterTable::BlockSpace(qsizetype size)
     }
     if (size + kReadSlack > FBlockLeft) {
         const qsizetype bytes = qMax(FBlockBytes, size + kReadSlack);
-        std::shared_ptr<char[]> block = NewBlock(bytes, FLargePages);
+        std::shared_ptr<char[]> block = LargeBlock(size_t(bytes), FLargePages);
         FBlockPos = block.get();
         FBlockLeft = bytes;
         FBlocks.push_back(std::move(block));
@@ -1207,27 +1176,8 @@ void TRegisterTable::TrimRoom(char *pos, qsizetype &left)
 {
     if (!pos || left <= kReadSlack)
         return;
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (uintptr_t(pos) + uintptr_t(kReadSlack) + page - 1) & ~(page - 1);
-    const uintptr_t to = (uintptr_t(pos) + uintptr_t(left)) & ~(page - 1);
-    if (to <= from)
-        return;
-    left = qsizetype(from - uintptr_t(pos));   // the rest is never written again
-    // Pages never written take no memory; giving them back would still cost
-    // every processor a flush. So they go back only when one of them is
-    // there (as part of a large page).
-    bool written = false;
-    unsigned char there[1024];
-    for (uintptr_t at = from; at < to && !written; at += sizeof there * page) {
-        const uintptr_t len = std::min<uintptr_t>(to - at, sizeof there * page);
-        if (::mincore(reinterpret_cast<void *>(at), len, there) != 0) {
-            written = true;   // not known: given back all the same
-            break;
-        }
-        written = std::any_of(there, there + len / page, [](unsigned char c) { return c & 1; });
-    }
-    if (written)
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+    // The rest is never written again.
+    left = kReadSlack + qsizetype(GiveBackPages(pos + kReadSlack, size_t(left - kReadSlack)));
 }
 
 void TRegisterTable::AdoptRows(TRegisterTable &part)
@@ -1260,7 +1210,7 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         // pages at once, a fault that waits for the system to make a large
         // page free holds the whole load up, and freeing the table later
         // costs less than that.
-        part->FLargePages = false;
+        part->FLargePages = TLargePages::No;
         part->FBlockPos = room.pos;
         part->FBlockLeft = room.left;
         const qsizetype n = bytes.size();
@@ -1280,148 +1230,30 @@ void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &ne
         room = {std::exchange(part->FBlockPos, nullptr), std::exchange(part->FBlockLeft, 0)};
         return part;
     };
-    auto readInTurn = [&] {
-        TRoom room;
-        QByteArray bytes;
-        while (next(bytes))
-            AdoptRows(*parse(bytes, room));
-        TrimRoom(room.pos, room.left);
-    };
-
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    if (threads == 1) {
-        readInTurn();
-        return;
-    }
-
     // The threads take turns at reading the next part and parse it on their
     // own; this thread takes the parts over in the order of the file. A
     // failure (of reading the file, or of memory) stops every thread before
     // it goes on.
-    struct TParsed {
+    struct TPart {
+        QByteArray bytes;   // goes round again for a later part
         std::unique_ptr<TRegisterTable> rows;
-        QByteArray bytes;   // given back for another part
     };
-    std::mutex lock;
-    std::condition_variable mayRead;   // for the threads: a part may be read
-    std::condition_variable partDone;  // for this thread: a part is parsed, or the end
-    std::map<size_t, TParsed> parsed;
-    std::vector<QByteArray> spare;
-    size_t readCount = 0, adopted = 0;
-    bool reading = false, ended = false;
-    std::exception_ptr failure;
-    std::vector<TRoom> rooms;   // what the threads leave over, trimmed at the end
-    rooms.reserve(threads);
-    const size_t ahead = size_t(threads) + 2;   // parts read and not yet taken over
-    auto stop = [&](std::exception_ptr e) {
-        std::lock_guard<std::mutex> hold(lock);
-        if (e && !failure)
-            failure = e;
-        ended = true;
-        mayRead.notify_all();
-        partDone.notify_all();
-    };
-    auto work = [&] {
-        TRoom room;
-        try {
-            for (;;) {
-                QByteArray bytes;
-                size_t index = 0;
-                {
-                    std::unique_lock<std::mutex> hold(lock);
-                    mayRead.wait(hold, [&] { return ended || (!reading && readCount - adopted < ahead); });
-                    if (ended)
-                        break;
-                    reading = true;
-                    index = readCount;
-                    if (!spare.empty()) {
-                        bytes = std::move(spare.back());
-                        spare.pop_back();
-                    }
-                }
-                bool got = false;
-                std::exception_ptr readFailure;
-                try {
-                    got = next(bytes);
-                } catch (...) {
-                    readFailure = std::current_exception();
-                }
-                {
-                    // No thread reads on after the end or a failure.
-                    std::lock_guard<std::mutex> hold(lock);
-                    reading = false;
-                    if (got)
-                        ++readCount;
-                    else
-                        ended = true;
-                    if (readFailure && !failure)
-                        failure = readFailure;
-                    if (got) {
-                        mayRead.notify_one();
-                    } else {
-                        mayRead.notify_all();
-                        partDone.notify_all();
-                    }
-                }
-                if (!got)
-                    break;
-                std::unique_ptr<TRegisterTable> rows = parse(bytes, room);
-                std::lock_guard<std::mutex> hold(lock);
-                parsed.emplace(index, TParsed{std::move(rows), std::move(bytes)});
-                if (index == adopted)
-                    partDone.notify_one();
-            }
-        } catch (...) {
-            stop(std::current_exception());
-        }
-        std::lock_guard<std::mutex> hold(lock);
-        rooms.push_back(room);
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
+    const int threads = WorkerThreads();
+    const int ahead = threads + 2;   // parts read and not yet taken over
+    TOrderedPipeline<TPart, TRoom> parts(
+        threads, ahead, [&next](TPart &part) { return next(part.bytes); },
+        [&parse](TPart &part, TRoom &room) { part.rows = parse(part.bytes, room); });
     try {
-        for (unsigned t = 0; t < threads; ++t)
-            pool.emplace_back(work);
-    } catch (...) {
-        // Fewer threads than asked for; with none, the parts are read here.
-    }
-    if (pool.empty()) {
-        readInTurn();
-        return;
-    }
-    try {
-        for (;;) {
-            TParsed part;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                partDone.wait(hold, [&] {
-                    return failure || parsed.count(adopted) || (ended && !reading && adopted == readCount);
-                });
-                if (failure)
-                    break;
-                auto at = parsed.find(adopted);
-                if (at == parsed.end())
-                    break;   // every part is taken over
-                part = std::move(at->second);
-                parsed.erase(at);
-            }
-            AdoptRows(*part.rows);
-            part.rows.reset();
-            std::lock_guard<std::mutex> hold(lock);
-            ++adopted;
-            spare.push_back(std::move(part.bytes));
-            mayRead.notify_one();
+        while (TPart *part = parts.Next()) {
+            AdoptRows(*part->rows);
+            part->rows.reset();
         }
     } catch (...) {
-        stop(std::current_exception());
+        parts.Fail(std::current_exception());
     }
-    for (std::thread &t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    // Trimmed one after the other: at once, the threads would wait on each
-    // other in the kernel.
-    for (TRoom &room : rooms)
+    // What the threads leave over, trimmed one after the other: at once, the
+    // threads would wait on each other in the kernel.
+    for (TRoom &room : parts.States())
         TrimRoom(room.pos, room.left);
 }
 

@@ -294,7 +294,7 @@ private:
     char *FBlockPos = nullptr;
     qsizetype FBlockLeft = 0;
     qsizetype FBlockBytes = qsizetype(1) << 20;   // the size of a new block
-    bool FLargePages = true;                       // new blocks ask for large pages
+    TLargePages FLargePages = TLargePages::WhenWhole;   // whether new blocks ask for large pages
     // A copy of the table shares the blocks' text but not the free room at
     // the end of the last block: it starts a block of its own for what it
     // adds (so does a table moved from), so that neither writes over the

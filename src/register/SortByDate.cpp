@@ -7,8 +7,8 @@
 #include "register/SortByDate.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
-#include "support/Parallel.h"
 #include "support/Simd.h"
+#include "support/Threads.h"
 #include "support/TextFile.h"
 
 #include <algorithm>
@@ -17,7 +17,6 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -391,31 +390,19 @@ bool SurveyRows(const TRegisterTable &table, TSurvey &survey, const std::functio
     // backup, which takes about as long) goes on meanwhile.
     constexpr int kThreadRows = 65536;
     const int rows = table.RowCount();
-    int threads = int(std::min<unsigned>(4, std::thread::hardware_concurrency()));
-    if (threads < 2 || rows - 1 < 2 * kThreadRows)
-        threads = 1;
+    const int threads = RangeParts(rows - 1, kThreadRows);
     std::atomic<bool> stop{false};
-    const int step = (rows - 1 + threads - 1) / threads;
     std::vector<std::unique_ptr<TSurvey>> parts;
     for (int i = 1; i < threads; ++i)
-        parts.push_back(std::make_unique<TSurvey>(step));
-    // Declared after the parts, so that the threads end before those go.
-    std::vector<std::future<bool>> done;
-    for (int i = 0; i < threads; ++i) {
-        const int first = 1 + i * step, last = std::min(rows, first + step);
-        TSurvey &part = i == 0 ? survey : *parts[size_t(i - 1)];
-        done.push_back(std::async(kRunSoon, [&table, &part, &stop, first, last] {
-            const bool ok = SurveyRange(table, first, last, part, stop);
-            if (!ok)
+        parts.push_back(std::make_unique<TSurvey>((rows - 1 + threads - 1) / threads));
+    RunPartsBeside(
+        1, rows, threads,
+        [&](int part, int first, int last) {
+            if (!SurveyRange(table, first, last, part == 0 ? survey : *parts[size_t(part - 1)], stop))
                 stop = true;
-            return ok;
-        }));
-    }
-    meanwhile();
-    bool ok = true;
-    for (std::future<bool> &d : done)
-        ok = d.get() && ok;
-    if (!ok)
+        },
+        meanwhile);
+    if (stop)
         return false;
     for (std::unique_ptr<TSurvey> &part : parts) {
         survey.keys.Append(std::move(part->keys));
@@ -615,7 +602,7 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
             FTable.PermuteRows(rows, true);
             FRecord->NotePermutation(std::move(order));
             const bool keep = !FRecord->OldBalancesKept;
-            plan = std::async(kRunSoon, [this, keep] { return TUndoRecord::PlanBalances(FTable, 1, keep, true); });
+            plan = RunBeside([this, keep] { return TUndoRecord::PlanBalances(FTable, 1, keep, true); });
         } else {
             FRecord->NotePermutation(std::move(order));
         }

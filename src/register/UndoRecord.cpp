@@ -2,7 +2,7 @@
 #include "register/UndoRecord.h"
 #include "register/Amounts.h"
 #include "register/RegisterTable.h"
-#include "support/Parallel.h"
+#include "support/Threads.h"
 
 #include <algorithm>
 
@@ -343,7 +343,7 @@ TUndoRecord::TBalancePlan TUndoRecord::PlanBalances(const TRegisterTable &table,
     // own: the amounts first, then (after the running sum, which goes in
     // turn) the new texts and the old ones to keep.
     constexpr int kPartRows = 32768;
-    const int parts = RangeParts(count, 8, kPartRows);
+    const int parts = RangeParts(count, kPartRows);
     std::vector<TRowAmount, TLargePageAlloc<TRowAmount>> amounts(static_cast<size_t>(count));
     RunParts(fromRow, rows, parts, [&](int, int from, int to) {
         for (int r = from; r < to; ++r)

@@ -1,13 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Storage for large tables: from 1 MB on mapped directly (and asked for
-// large pages), so that it goes back to the system as soon as it is freed
-// and pages never written take no memory; smaller amounts come from the
-// heap.
+// Storage for large tables and text: from 1 MiB on mapped directly, so that
+// it goes back to the system as soon as it is freed and pages never written
+// take no memory; smaller amounts come from the heap.
 #include <cstddef>
+#include <memory>
 
-void *LargeAllocate(std::size_t bytes);
+// Whether a mapping asks for large pages, so that filling it takes few page
+// faults.
+enum class TLargePages {
+    No,
+    // Only when it can hold one (2 MiB): for room that may stay partly
+    // unused, since a smaller mapping would take a large page only together
+    // with the mappings next to it, and fill pages nothing uses.
+    WhenWhole,
+    // For storage that is filled as soon as it is had (a table's lists),
+    // which gains from sharing large pages with its neighbours too.
+    Yes,
+};
+
+void *LargeAllocate(std::size_t bytes, TLargePages large = TLargePages::Yes);
 void LargeRelease(void *p, std::size_t bytes);
+
+// A block of bytes from LargeAllocate, released when its last owner goes.
+std::shared_ptr<char[]> LargeBlock(std::size_t bytes, TLargePages large);
+
+// Gives the whole pages in [p, p + bytes) of a block back to the system, for
+// room that is never written again, and returns how many bytes from p stay
+// (up to the first page given back, or all of them). Pages never written
+// take no memory, and giving them back would still cost every processor a
+// flush: so they go back only when one of them was written.
+std::size_t GiveBackPages(char *p, std::size_t bytes);
 
 template <class T>
 struct TLargePageAlloc {
