@@ -2,7 +2,7 @@
 // New entries from the entry panel: the checks, the row they go into, their
 // balance, Auto Sort placement, the save, and the Amount box's reformatting.
 #include "RegisterFixture.h"
-#include "register/EntryPanel.h"
+#include "register/AmountBoxText.h"
 #include "register/RegisterDoc.h"
 #include "support/AppError.h"
 #include "TestSupport.h"

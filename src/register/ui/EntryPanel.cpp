@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/ui/EntryPanel.h"
-#include "register/EntryPanel.h"
+#include "register/AmountBoxText.h"
 #include "register/RegisterDoc.h"
 #include "register/ui/OneLineValidator.h"
 #include "support/Clock.h"

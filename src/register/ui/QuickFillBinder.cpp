@@ -2,7 +2,7 @@
 #include "register/ui/QuickFillBinder.h"
 #include "register/Amounts.h"
 #include "register/CheckNumber.h"
-#include "register/EntryPanel.h"
+#include "register/AmountBoxText.h"
 #include "register/RegisterDoc.h"
 
 #include <QAbstractItemView>

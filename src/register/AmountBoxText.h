@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Text shaping for the entry panel's boxes.
+// The Amount box of the entry panel: its text shaped when the focus leaves it.
 #include <QString>
 
 // The Amount box's text when the focus leaves it: read as a decimal number

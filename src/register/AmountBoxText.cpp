@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "register/EntryPanel.h"
+#include "register/AmountBoxText.h"
 #include "register/Amounts.h"
 
 QString FormatAmountBoxText(const QString &text)
