@@ -107,6 +107,18 @@ void DecodeByteLine(TTextEncoding encoding, const unsigned char *s, qsizetype le
         d[k] = AnsiToChar(s[k]);
 }
 
+// The line from pos ends at brk, its line break (or the end, where there is
+// none); pos moves past the break, CR LF counting as one.
+template <typename TView, typename TChar>
+inline TView CutLine(const TChar *p, qsizetype &pos, qsizetype brk, qsizetype end)
+{
+    const TView line(p + pos, brk - pos);
+    if (brk < end && p[brk] == '\r' && brk + 1 < end && p[brk + 1] == '\n')
+        ++brk;
+    pos = brk + 1;
+    return line;
+}
+
 // The next line of UTF-16 text from pos; false at the end.
 bool NextWideLine(const QString &text, qsizetype &pos, qsizetype end, QStringView &line)
 {
@@ -116,25 +128,39 @@ bool NextWideLine(const QString &text, qsizetype &pos, qsizetype end, QStringVie
     qsizetype i = pos;
     while (i < end && d[i] != u'\r' && d[i] != u'\n')
         ++i;
-    line = QStringView(d + pos, i - pos);
-    if (i < end && d[i] == u'\r' && i + 1 < end && d[i + 1] == u'\n')
-        ++i;
-    pos = i + 1;
+    line = CutLine<QStringView>(d, pos, i, end);
     return true;
 }
 
 } // namespace
 
+qsizetype TLineReaderBase::WideLineEstimate() const
+{
+    const qsizetype lf = FWide.count(u'\n');
+    return (lf ? lf : FWide.count(u'\r')) + 1;
+}
+
+template <typename TNextBytes>
+bool TLineReaderBase::NextLine(QStringView &line, TNextBytes nextBytes)
+{
+    if (IsWide())
+        return NextWideLine(FWide, FWidePos, FWide.size(), line);
+    QByteArrayView bytes;
+    if (!nextBytes(bytes))
+        return false;
+    DecodeByteLine(FEncoding, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), FLine);
+    line = FLine;
+    return true;
+}
+
 TTextLineReader::TTextLineReader(const QByteArray &bytes) : FBytes(bytes)
 {
     const TTextLayout l = LayoutOf(FBytes);
     FEncoding = l.encoding;
-    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE) {
+    if (IsWide()) {
         FWide = DecodeUtf16(reinterpret_cast<const unsigned char *>(FBytes.constData()) + l.begin,
                             l.end - l.begin, FEncoding == TTextEncoding::Utf16BE);
         FBytes.clear();
-        FPos = 0;
-        FEnd = FWide.size();
     } else {
         FPos = l.begin;
         FEnd = l.end;
@@ -143,10 +169,8 @@ TTextLineReader::TTextLineReader(const QByteArray &bytes) : FBytes(bytes)
 
 qsizetype TTextLineReader::EstimateLines() const
 {
-    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE) {
-        const qsizetype lf = FWide.count(u'\n');
-        return (lf ? lf : FWide.count(u'\r')) + 1;
-    }
+    if (IsWide())
+        return WideLineEstimate();
     auto count = [this](char c) {
         qsizetype k = 0;
         const char *p = FBytes.constData() + FPos, *e = FBytes.constData() + FEnd;
@@ -162,27 +186,16 @@ qsizetype TTextLineReader::EstimateLines() const
 
 bool TTextLineReader::NextBytes(QByteArrayView &line)
 {
-    if (FPos >= FEnd || FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
+    if (FPos >= FEnd || IsWide())
         return false;
     const auto *p = reinterpret_cast<const unsigned char *>(FBytes.constData());
-    qsizetype i = FindLineBreak(p, FPos, FEnd);
-    line = QByteArrayView(p + FPos, i - FPos);
-    if (i < FEnd && p[i] == '\r' && i + 1 < FEnd && p[i + 1] == '\n')
-        ++i;
-    FPos = i + 1;
+    line = CutLine<QByteArrayView>(p, FPos, FindLineBreak(p, FPos, FEnd), FEnd);
     return true;
 }
 
 bool TTextLineReader::Next(QStringView &line)
 {
-    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
-        return NextWideLine(FWide, FPos, FEnd, line);
-    QByteArrayView bytes;
-    if (!NextBytes(bytes))
-        return false;
-    DecodeByteLine(FEncoding, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), FLine);
-    line = FLine;
-    return true;
+    return NextLine(line, [this](QByteArrayView &bytes) { return NextBytes(bytes); });
 }
 
 // ---------------------------------------------------------------------------
@@ -305,8 +318,7 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
         FBuf = QByteArray();
         FWhole = true;
         FTextSize = FWide.size();
-        const qsizetype lf = FWide.count(u'\n');
-        FLineEstimate = (lf ? lf : FWide.count(u'\r')) + 1;
+        FLineEstimate = WideLineEstimate();
         guard.release();
         return;
     }
@@ -422,7 +434,7 @@ bool TTextFileReader::Refill()
 
 bool TTextFileReader::NextBytes(QByteArrayView &line)
 {
-    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
+    if (IsWide())
         return false;
     for (;;) {
         if (FPos >= FLen && FLeft <= 0)
@@ -434,17 +446,14 @@ bool TTextFileReader::NextBytes(QByteArrayView &line)
             Refill();
             continue;
         }
-        line = QByteArrayView(p + FPos, i - FPos);
-        if (i < FLen && p[i] == '\r' && i + 1 < FLen && p[i + 1] == '\n')
-            ++i;
-        FPos = std::min(i + 1, FLen);
+        line = CutLine<QByteArrayView>(p, FPos, i, FLen);
         return true;
     }
 }
 
 bool TTextFileReader::NextLines(QByteArray &part)
 {
-    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
+    if (IsWide())
         return false;
     // Parts of about a megabyte, so that even a small file is read on a few
     // threads.
@@ -527,12 +536,5 @@ bool TTextFileReader::NextLines(QByteArray &part)
 
 bool TTextFileReader::Next(QStringView &line)
 {
-    if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
-        return NextWideLine(FWide, FWidePos, FWide.size(), line);
-    QByteArrayView bytes;
-    if (!NextBytes(bytes))
-        return false;
-    DecodeByteLine(FEncoding, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), FLine);
-    line = FLine;
-    return true;
+    return NextLine(line, [this](QByteArrayView &bytes) { return NextBytes(bytes); });
 }

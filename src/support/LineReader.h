@@ -34,13 +34,35 @@ QStringList SplitLines(QStringView text);
 // Where the next CR or LF of p[from, end) is; end when there is none.
 qsizetype FindLineBreak(const unsigned char *p, qsizetype from, qsizetype end);
 
+// What the two line readers below share: the encoding, the text of a UTF-16
+// file (decoded whole), and the decoding of a byte-coded file's lines.
+class TLineReaderBase {
+public:
+    TTextEncoding Encoding() const { return FEncoding; }
+
+protected:
+    ~TLineReaderBase() = default;
+    bool IsWide() const { return FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE; }
+    // A quick upper estimate of the number of lines of the UTF-16 text.
+    qsizetype WideLineEstimate() const;
+    // The readers' Next: the next line of the UTF-16 text, or the next line
+    // of bytes nextBytes(QByteArrayView &) gives, decoded into FLine; false
+    // at the end.
+    template <typename TNextBytes>
+    bool NextLine(QStringView &line, TNextBytes nextBytes);
+
+    TTextEncoding FEncoding = TTextEncoding::Ansi;
+    QString FWide;         // UTF-16 files: the whole decoded text
+    qsizetype FWidePos = 0;
+    QString FLine;         // the current line of a byte-coded file
+};
+
 // The lines of a file's bytes, decoded one at a time, so that a large file
 // is never held as one decoded text beside its bytes. Same rules as
 // DecodeText followed by SplitLines.
-class TTextLineReader {
+class TTextLineReader : public TLineReaderBase {
 public:
     explicit TTextLineReader(const QByteArray &bytes);
-    TTextEncoding Encoding() const { return FEncoding; }
     // The next line; false at the end. The view stays valid until the next call.
     bool Next(QStringView &line);
     // The next line's bytes, undecoded (Windows-1252 and UTF-8 only).
@@ -48,15 +70,12 @@ public:
     // A quick upper estimate of the number of lines (for reserving space).
     qsizetype EstimateLines() const;
     // The bytes of text (no mark, nothing after a NUL); UTF-16: characters.
-    qsizetype TextSize() const { return FEnd - FPos; }
+    qsizetype TextSize() const { return IsWide() ? FWide.size() - FWidePos : FEnd - FPos; }
 
 private:
     QByteArray FBytes;
     qsizetype FPos = 0;
     qsizetype FEnd = 0;
-    TTextEncoding FEncoding = TTextEncoding::Ansi;
-    QString FWide;       // UTF-16 files: the whole decoded text
-    QString FLine;       // the current line of a byte-coded file
 };
 
 // The lines of a text file read in blocks of a few megabytes, so that a
@@ -64,7 +83,7 @@ private:
 // decoded whole). The same rules as TTextLineReader on the file's bytes.
 // Throws EFileError ("Cannot read <path>: <reason>") when the file cannot be
 // opened or read, also from Next.
-class TTextFileReader {
+class TTextFileReader : public TLineReaderBase {
 public:
     // One pass: a file without a mark is read once, as Windows-1252, and
     // whether it is UTF-8 after all is known only once every line has been
@@ -75,7 +94,6 @@ public:
     TTextFileReader(const TTextFileReader &) = delete;
     TTextFileReader &operator=(const TTextFileReader &) = delete;
 
-    TTextEncoding Encoding() const { return FEncoding; }
     // About the number of lines (for reserving space): exact for a file
     // with one kind of line break.
     qsizetype EstimateLines() const { return FLineEstimate; }
@@ -107,16 +125,12 @@ private:
     struct TFile;
     TFile *FFile = nullptr;
     QString FShown;
-    TTextEncoding FEncoding = TTextEncoding::Ansi;
     qsizetype FLineEstimate = 1;
     qsizetype FTextSize = 0;
     qsizetype FLeft = 0;         // bytes of text not yet read into the buffer
     QByteArray FBuf;             // the block being read
     qsizetype FPos = 0, FLen = 0;
     bool FWhole = false;         // everything is in FBuf (or FWide)
-    QString FWide;               // UTF-16 files: the whole decoded text
-    qsizetype FWidePos = 0;
-    QString FLine;
     bool FOnePass = false;
     bool FUtf8 = true, FMulti = false;   // one pass: what the bytes so far are
     unsigned char FCarry[4] = {};       // a UTF-8 sequence cut by a block's end
