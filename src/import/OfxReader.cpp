@@ -2,6 +2,7 @@
 // OFX and QFX statements (SGML 1.x and XML 2.x) through libofx.
 #include "import/Statement.h"
 #include "support/AppError.h"
+#include "support/TextEncoding.h"
 #include "support/TextFile.h"
 
 #include <QFile>

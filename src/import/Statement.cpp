@@ -2,7 +2,9 @@
 #include "import/Statement.h"
 #include "support/AppError.h"
 #include "support/Files.h"
+#include "support/LineReader.h"
 #include "support/Strings.h"
+#include "support/TextEncoding.h"
 #include "support/TextFile.h"
 
 #include <QDate>

@@ -13,8 +13,8 @@
 // field runs to the next delimiter or blank. After a field blanks are
 // skipped; a delimiter is consumed, and when it was the last character an
 // empty field is added. An empty or blank text gives no fields.
+#include "support/LineEncoder.h"
 #include "support/Simd.h"
-#include "support/TextFile.h"
 #include <QString>
 #include <QStringList>
 #include <cstring>

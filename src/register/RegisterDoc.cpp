@@ -3,9 +3,12 @@
 #include "register/CommaText.h"
 #include "support/AppError.h"
 #include "support/Files.h"
+#include "support/LineEncoder.h"
+#include "support/LineReader.h"
 #include "support/MsgDlg.h"
+#include "support/SafeSave.h"
+#include "support/TextEncoding.h"
 #include "support/Threads.h"
-#include "support/TextFile.h"
 
 #include <QFileInfo>
 

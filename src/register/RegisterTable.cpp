@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
+#include "support/LineEncoder.h"
+#include "support/LineReader.h"
 #include "support/Simd.h"
-#include "support/TextFile.h"
+#include "support/TextEncoding.h"
 #include "support/Threads.h"
 
 #include <algorithm>

@@ -6,9 +6,10 @@
 #include "reports/Categories.h"
 #include "shell/Settings.h"
 #include "support/Files.h"
+#include "support/LineEncoder.h"
 #include "support/MsgDlg.h"
+#include "support/SafeSave.h"
 #include "support/Strings.h"
-#include "support/TextFile.h"
 
 #include <algorithm>
 #include <array>

@@ -8,6 +8,7 @@
 #include "shell/WindowSettings.h"
 #include "support/AppError.h"
 #include "support/MsgDlg.h"
+#include "support/SafeSave.h"
 #include "support/TextFile.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/Files.h"
 #include "support/AppError.h"
+#include "support/FailureReason.h"
 #include "support/FileOps.h"
 #include "support/SaveFile.h"
 
@@ -9,13 +10,10 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-QString Reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Position of the last character of the folder part, or -1.
 qsizetype LastDelimiter(const QString &path) { return path.lastIndexOf(PathDelim); }
@@ -102,19 +100,19 @@ TWriteTarget ResolveWriteTarget(const QString &path, const QString &like)
     struct stat st;
     for (int hop = 0;; ++hop) {
         if (hop > 40)
-            fail(path, Reason(ELOOP));
+            fail(path, SystemReason(ELOOP));
         const QByteArray native = QFile::encodeName(current);
         if (::lstat(native.constData(), &st) != 0) {
             if (errno == ENOENT || errno == ENOTDIR)
                 break;  // a new file; a missing folder fails when it is created
-            fail(current, Reason(errno));
+            fail(current, SystemReason(errno));
         }
         if (S_ISLNK(st.st_mode)) {
             if (st.st_uid != ::geteuid())
                 fail(current, QStringLiteral("it is a symbolic link that belongs to another user."));
             const QString to = QFile::symLinkTarget(current);
             if (to.isEmpty())
-                fail(current, Reason(errno ? errno : EINVAL));
+                fail(current, SystemReason(errno ? errno : EINVAL));
             current = to;  // absolute, resolved against the link's folder
             continue;
         }

@@ -11,6 +11,9 @@
 #include "register/RegisterDoc.h"
 #include "register/UndoRecord.h"
 #include "support/AppError.h"
+#include "support/LineEncoder.h"
+#include "support/LineReader.h"
+#include "support/TextEncoding.h"
 #include "support/TextFile.h"
 #include "TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "shell/WindowSettings.h"
 #include "TestSupport.h"
 #include "support/AppError.h"
-#include "support/TextFile.h"
+#include "support/SafeSave.h"
 
 #include <QDir>
 #include <QFileInfo>

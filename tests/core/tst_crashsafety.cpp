@@ -4,8 +4,8 @@
 // removed by the next save of that register, and nothing else is.
 #include "CrashRegister.h"
 #include "register/RegisterDoc.h"
+#include "support/SafeSave.h"
 #include "support/SaveFile.h"
-#include "support/TextFile.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>

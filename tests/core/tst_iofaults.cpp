@@ -10,6 +10,7 @@
 #include "reports/Reports.h"
 #include "support/AppError.h"
 #include "support/Dates.h"
+#include "support/LineEncoder.h"
 #include "support/SaveFile.h"
 #include "support/TextFile.h"
 #include "TestSupport.h"

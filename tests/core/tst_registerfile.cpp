@@ -6,7 +6,8 @@
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 #include "support/AppError.h"
-#include "support/TextFile.h"
+#include "support/LineEncoder.h"
+#include "support/TextEncoding.h"
 #include "TestSupport.h"
 
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 #include "support/AppError.h"
-#include "support/TextFile.h"
+#include "support/SafeSave.h"
 #include "TestSupport.h"
 
 #include <QtTest>

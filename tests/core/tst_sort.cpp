@@ -8,6 +8,7 @@
 #include "register/SortByDate.h"
 #include "support/AppError.h"
 #include "support/Dates.h"
+#include "support/LineEncoder.h"
 #include "support/TextFile.h"
 #include "TestSupport.h"
 

@@ -2,6 +2,9 @@
 // Reading and writing whole text files: byte-order marks, the UTF-8
 // fallback, Windows-1252, line breaks, the NUL rule, and read errors.
 #include "support/AppError.h"
+#include "support/LineEncoder.h"
+#include "support/LineReader.h"
+#include "support/TextEncoding.h"
 #include "support/TextFile.h"
 #include "TestSupport.h"
 

@@ -6,6 +6,7 @@
 #include "shell/Settings.h"
 #include "support/AppError.h"
 #include "support/Files.h"
+#include "support/SafeSave.h"
 #include "support/TextFile.h"
 #include "TestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "support/Clock.h"
 #include "support/Files.h"
 #include "support/MsgDlg.h"
-#include "support/TextFile.h"
+#include "support/SafeSave.h"
 #include "support/ui/FileDialogs.h"
 
 #include <QApplication>
