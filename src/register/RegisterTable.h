@@ -136,14 +136,15 @@ public:
     static constexpr qsizetype kReadSlack = 16;
 
 private:
-    // The register file's readers and writer work on the storage itself:
-    // TRegisterLine appends a row read from a line into the blocks
-    // (BlockSpace, BlockUsed, TRow::InBlock, StoreParsed) and writes a row's
-    // line from its bytes (FRows, TRow); TRegisterFileReader reads the parts
-    // of a file into part tables of their own (FBlockBytes, FLargePages,
-    // the free room FBlockPos and FBlockLeft), takes them over (AdoptRows)
-    // and trims what room is left (TrimRoom). Nothing else reaches past the
-    // public members.
+    // The register file's reader and writer work on the storage itself,
+    // and on nothing else past the public members: TRegisterLine appends a
+    // row read from a line into the blocks (FRows, BlockSpace, BlockUsed,
+    // TRow::InBlock and TRow::Own, or StoreParsed through FScratch) and
+    // writes a row's line from its bytes (TRow); TRegisterFileReader reads
+    // the parts of a file into part tables of their own (FBlockBytes,
+    // FLargePages, the free room FBlockPos and FBlockLeft, the rows
+    // classified on the reading thread), takes them over (AdoptRows) and
+    // trims the room left over (TrimRoom).
     friend class TRegisterLine;
     friend class TRegisterFileReader;
 
