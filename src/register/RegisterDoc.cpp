@@ -3,12 +3,7 @@
 #include "register/CommaText.h"
 #include "support/AppError.h"
 #include "support/Files.h"
-#include "support/LineEncoder.h"
-#include "support/LineReader.h"
 #include "support/MsgDlg.h"
-#include "support/SafeSave.h"
-#include "support/TextEncoding.h"
-#include "support/Threads.h"
 
 #include <QFileInfo>
 
@@ -20,80 +15,6 @@ namespace {
 // No register file: the empty name, or the first-run marker of LastFile.
 bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1String("-"); }
 
-// Builds a table from the lines of a file. The first line alone decides
-// whether the file has the older seven-field layout; then the user is asked
-// whether to convert, unless the answer is known (a second reading). A
-// Windows-1252 file is read straight from its bytes.
-template <typename Reader>
-bool FillTable(Reader &reader, const QString &path, QObject *owner, TRegisterTable &into, bool &upgraded,
-               const bool *knownUpgrade = nullptr)
-{
-    upgraded = false;
-    QStringView line;
-    bool have = reader.Next(line);
-    if (have && knownUpgrade) {
-        upgraded = *knownUpgrade;
-    } else if (have) {
-        int fields = 0;
-        ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView) { ++fields; });
-        if (fields == 7) {
-            const QString question = path + QStringLiteral("\r\n")
-                                     + QStringLiteral("This Ledgerbox file does not contain the Category column.")
-                                     + QStringLiteral("\r\n") + QStringLiteral("Convert it to the current format?");
-            if (!ConfirmOkCancel(question, QStringLiteral("Format Upgrade"), owner))
-                return false;
-            upgraded = true;
-        }
-    }
-
-    into.ResetEmpty();
-    const qsizetype lines = qBound(qsizetype(2), reader.EstimateLines() + 1, qsizetype(1) << 30);
-    into.Reserve(int(lines));
-    // Every line's cells take at most its characters and one per cell (the
-    // parts of a Windows-1252 file read at once have blocks of their own).
-    const bool inParts = std::is_same_v<Reader, TTextFileReader> && have
-                         && reader.Encoding() == TTextEncoding::Ansi && !upgraded;
-    if (!inParts)
-        into.ReserveText(reader.TextSize() + lines * (kRegisterCols + 1) + 64);
-    QString rebuilt;
-    // A line of the older layout gets an empty Category cell.
-    auto upgrade = [&](QStringView &l) {
-        QStringList fields = ReadDelimited(l, QLatin1Char(','));
-        // A line with fewer than two fields (an empty line) has no place
-        // for the category; it is kept as it stands.
-        if (fields.size() >= 2) {
-            fields.insert(2, QStringLiteral(" "));
-            rebuilt = CommaText(fields);
-            l = rebuilt;
-        }
-    };
-    if (have) {
-        if (upgraded)
-            upgrade(line);
-        into.SetRowCommaText(1, line);
-    }
-    if constexpr (std::is_same_v<Reader, TTextFileReader>) {
-        if (inParts) {
-            into.AppendAnsiLines([&](QByteArray &part) { return reader.NextLines(part); }, lines);
-            into.SetCurrent(into.RowCount() - 1, colBalance);
-            return true;
-        }
-    }
-    if (have && reader.Encoding() == TTextEncoding::Ansi && !upgraded) {
-        QByteArrayView bytes;
-        while (reader.NextBytes(bytes))
-            into.AppendAnsiLineRow(bytes);
-    } else {
-        while (reader.Next(line)) {
-            if (upgraded)
-                upgrade(line);
-            into.AppendLineRow(line);
-        }
-    }
-    into.SetCurrent(into.RowCount() - 1, colBalance);
-    return true;
-}
-
 } // namespace
 
 TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView)
@@ -104,8 +25,17 @@ TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FN
 bool TRegisterDoc::ReadRegisterBytes(const QString &path, const QByteArray &bytes,
                                      TRegisterTable &into, bool &upgraded)
 {
-    TTextLineReader reader(bytes);
-    return FillTable(reader, path, Owner(), into, upgraded);
+    return TRegisterFileReader::ReadBytes(path, bytes, into, upgraded, UpgradeQuestion());
+}
+
+TUpgradeQuestion TRegisterDoc::UpgradeQuestion() const
+{
+    return [owner = Owner()](const QString &path) {
+        const QString question = path + QStringLiteral("\r\n")
+                                 + QStringLiteral("This Ledgerbox file does not contain the Category column.")
+                                 + QStringLiteral("\r\n") + QStringLiteral("Convert it to the current format?");
+        return ConfirmOkCancel(question, QStringLiteral("Format Upgrade"), owner);
+    };
 }
 
 void TRegisterDoc::DropCurrentFile()
@@ -164,16 +94,7 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     // a change at the next save, never the other way round.
     const TFileIdentity identity = TFileIdentity::Of(file);
     try {
-        TTextFileReader reader(file, TTextFileReader::TPasses::One);
-        accepted = FillTable(reader, file, Owner(), fresh, upgraded);
-        if (accepted && reader.TurnedOutUtf8()) {
-            // Read as Windows-1252, the file proved to be UTF-8 at its end:
-            // it is read again as UTF-8.
-            fresh.ResetEmpty();
-            TTextFileReader again(file);
-            const bool answer = upgraded;
-            accepted = FillTable(again, file, Owner(), fresh, upgraded, &answer);
-        }
+        accepted = TRegisterFileReader::ReadFile(file, fresh, upgraded, UpgradeQuestion());
     } catch (const AppError &) {
         // The shown table no longer matches the current file, so it must
         // never be saved over it.
@@ -266,112 +187,6 @@ void TRegisterDoc::CompleteSave(const QString &target, bool current)
         RememberDisk(target, TFileIdentity::Of(target));
     FDirty = false;
     ++FSaves;
-}
-
-bool RegisterNeedsUtf8(const TRegisterTable &t)
-{
-    TEncodingCheck check;
-    const int rows = t.RowCount();
-    for (int r = 1; r < rows; ++r) {
-        if (t.RowPlain(r))
-            continue;   // the same bytes in both encodings
-        for (int c = 0; c < kRegisterCols; ++c)
-            check.AddText(t.CellView(c, r));
-        if (check.MustBeUtf8())
-            return true;
-    }
-    check.SetFileStart(t.RowCommaText(1));
-    return check.NeedsUtf8();
-}
-
-void WriteRegisterFile(const QString &path, const TRegisterTable &t)
-{
-    // The encoding is decided first, so that a mark can stand at the start.
-    WriteRegisterFile(path, t, RegisterNeedsUtf8(t));
-}
-
-void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
-{
-    const int rows = t.RowCount();
-    // A large register is encoded in parts of so many rows by a few threads
-    // ahead of the writing, which takes the parts in order; a small one a
-    // few megabytes at a time into one buffer, written as they come. Both
-    // give the same bytes: the rows' lines one after the other, in the
-    // encoding fixed beforehand, the mark (if any) at the start.
-    constexpr int kPartRows = 16384;
-    const int threads = WorkerThreads();
-    if (threads < 2 || rows - 1 < 4 * kPartRows) {
-        constexpr qsizetype kPart = qsizetype(4) << 20;
-        TLineEncoder encoder(kPart + 65536);
-        encoder.FixEncoding(utf8);
-        int r = 1;
-        bool first = true;
-        SaveFileSafely(path, [&]() {
-            if (!first)
-                encoder.ClearPending();   // the mark stays in the first part
-            first = false;
-            while (r < rows && encoder.PendingSize() < kPart)
-                t.AddRowLine(r++, encoder);
-            return encoder.Pending();
-        });
-        return;
-    }
-
-    const int parts = (rows - 1 + kPartRows - 1) / kPartRows;
-    // The threads take the parts in turn, each into an encoder that goes
-    // round again once the writer is done with its part: so many parts are
-    // encoded while one is written.
-    struct TPart {
-        int part = 0;
-        std::unique_ptr<TLineEncoder> encoder;
-    };
-    int taken = 0;
-    TOrderedPipeline<TPart> encoded(
-        threads, threads + 1,
-        [&taken, parts](TPart &p) {
-            if (taken >= parts)
-                return false;
-            p.part = taken++;
-            return true;
-        },
-        [&t, rows, utf8](TPart &p, char &) {
-            if (!p.encoder) {
-                p.encoder = std::make_unique<TLineEncoder>(qsizetype(kPartRows) * 128);
-                p.encoder->FixEncoding(utf8);
-            }
-            if (p.part > 0)
-                p.encoder->ClearPending();   // the mark only in the first part
-            const int last = std::min(rows, 1 + (p.part + 1) * kPartRows);
-            for (int r = 1 + p.part * kPartRows; r < last; ++r)
-                t.AddRowLine(r, *p.encoder);
-        });
-    SaveFileSafely(path, [&]() -> QByteArrayView {
-        const TPart *p = encoded.Next();
-        return p ? p->encoder->Pending() : QByteArrayView();
-    });
-}
-
-QByteArray EncodeRegister(const TRegisterTable &t, const std::vector<int> &order, bool *utf8)
-{
-    const int rows = t.RowCount();
-    // About what the file takes: the cells, seven commas, a few quotes, CR LF.
-    qsizetype expected = 0;
-    for (int r = 1; r < rows; ++r)
-        expected += t.RowTextSize(r) + 20;
-    TLineEncoder encoder(expected);
-    if (order.empty()) {
-        for (int r = 1; r < rows; ++r)
-            t.AddRowLine(r, encoder);
-    } else {
-        for (const int r : order)
-            t.AddRowLine(r, encoder);
-    }
-    QByteArray bytes = encoder.Take();
-    // Windows-1252 bytes never begin with a mark: the encoder writes those
-    // as UTF-8.
-    if (utf8)
-        *utf8 = bytes.startsWith("\xEF\xBB\xBF");
-    return bytes;
 }
 
 void TRegisterDoc::RememberDisk(const QString &path, const TFileIdentity &identity)

@@ -4,6 +4,7 @@
 // The main window owns one and forwards its commands to it; everything here
 // runs without widgets.
 #include "register/Amounts.h"
+#include "register/RegisterFile.h"
 #include "register/RegisterLock.h"
 #include "register/RegisterTable.h"
 #include "register/UndoRecord.h"
@@ -15,21 +16,6 @@
 #include <vector>
 
 class QObject;
-
-// The bytes of the register file for the table (the entry rows, in the
-// given order of table rows, or as they stand when order is empty).
-// utf8 tells whether the bytes are UTF-8 (with a mark) or Windows-1252.
-QByteArray EncodeRegister(const TRegisterTable &table, const std::vector<int> &order = {},
-                          bool *utf8 = nullptr);
-// Whether the register file of the table is written as UTF-8 (decided over
-// every cell before the first byte is written).
-bool RegisterNeedsUtf8(const TRegisterTable &table);
-// Writes the register file of the table safely (SaveFileSafely), encoding
-// the rows a few megabytes at a time through one buffer; the same bytes as
-// EncodeRegister.
-void WriteRegisterFile(const QString &path, const TRegisterTable &table);
-// The same in the encoding already decided (RegisterNeedsUtf8).
-void WriteRegisterFile(const QString &path, const TRegisterTable &table, bool utf8);
 
 // What the document needs of the window that shows it. Every call has an
 // empty default, so the document also runs with no window at all.
@@ -213,6 +199,9 @@ private:
     };
 
     QObject *Owner() const { return FView ? FView->Owner() : nullptr; }
+    // Asks whether to convert a register file of the older seven-field
+    // layout ("Format Upgrade"), over the view's window.
+    TUpgradeQuestion UpgradeQuestion() const;
     // Takes the register's lock for a load of file, as LoadRegister does
     // (reopening: the register the table already holds, which never asks).
     // False when the user declined to open a register in use elsewhere.

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/RegisterTable.h"
 #include "register/CommaText.h"
-#include "support/LineEncoder.h"
-#include "support/LineReader.h"
+#include "register/RegisterLine.h"
 #include "support/Simd.h"
-#include "support/TextEncoding.h"
 #include "support/Threads.h"
 
 #include <algorithm>
@@ -27,10 +25,6 @@ TRegisterTable::TRegisterTable()
 }
 
 namespace {
-
-// Every row's text is followed by this many bytes of its allocation, so that
-// it can be read sixteen bytes at a time past its end.
-constexpr qsizetype kReadSlack = 16;
 
 // Whether a character is kept in one byte: U+0000 to U+00FF outside U+0080
 // to U+009F, whose byte is also its Windows-1252 byte.
@@ -342,165 +336,6 @@ TRegisterTable::TRow TRegisterTable::MakeRow(const QStringList &cells)
     return TRow::OwnText(text.data(), quint32(text.size()), ends);
 }
 
-qsizetype TRegisterTable::ParseCells(QStringView line, quint32 *ends, char16_t *base)
-{
-    // Every cell empty first; the fields fill the cells from column 0 on, an
-    // empty field stored as a single space; fields beyond the eighth dropped.
-    char16_t *d = base;
-    int col = 0;
-    ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView f) {
-        if (col >= kRegisterCols)
-            return;
-        const qsizetype n = f.size();
-        if (n == 0) {
-            *d++ = u' ';
-        } else if (n <= 16) {  // most cells are short; a call to memcpy costs more
-            const char16_t *src = f.utf16();
-            for (qsizetype k = 0; k < n; ++k)
-                d[k] = src[k];
-            d += n;
-        } else {
-            std::memcpy(d, f.utf16(), size_t(n) * sizeof(char16_t));
-            d += n;
-        }
-        ends[col] = quint32(d - base);
-        ++col;
-    });
-    for (; col < kRegisterCols; ++col)
-        ends[col] = quint32(d - base);
-    return d - base;
-}
-
-namespace {
-
-inline bool IsBlankByte(unsigned char c) { return c >= 1 && c <= 32; }
-
-// Bits of the bytes that end an unquoted field: a comma or a blank (or NUL).
-unsigned PlainStops(Simd::TBytes16 v) { return Simd::Bits(Simd::AtMost(v, 32) | Simd::Equal(v, ',')); }
-unsigned QuoteStops(Simd::TBytes16 v) { return Simd::Bits(Simd::Equal(v, '"')); }
-
-// Copies the bytes of s from i on as characters to d until a byte stop()
-// accepts, and returns where it stopped: as UTF-16 (Windows-1252 decoded)
-// or as the bytes themselves. Sixteen bytes at a time while there is no stop
-// among them (and, for UTF-16, while they are ASCII): d must have room for
-// 16 characters more than are kept.
-template <typename Out, typename Stop>
-inline qsizetype CopyAnsiUntil(const unsigned char *s, qsizetype i, qsizetype n, Out *&d, Stop stop,
-                               unsigned (*mask16)(Simd::TBytes16))
-{
-    while (i + 16 <= n) {
-        const Simd::TBytes16 v = Simd::LoadBytes16(s + i);
-        const unsigned hit = mask16(v);
-        if constexpr (sizeof(Out) == 2) {
-            if (Simd::HighBits(v))  // a byte above 127: one at a time
-                break;
-            Simd::StoreWidened16(d, v);
-        } else {
-            Simd::StoreBytes16(d, v);
-        }
-        if (hit) {
-            const int k = __builtin_ctz(hit);
-            d += k;
-            return i + k;
-        }
-        d += 16;
-        i += 16;
-    }
-    for (; i < n && !stop(s[i]); ++i) {
-        if constexpr (sizeof(Out) == 2)
-            *d++ = AnsiToChar(s[i]);
-        else
-            *d++ = char(s[i]);
-    }
-    return i;
-}
-
-
-// The rules of ForEachDelimitedField and ParseCells, on the bytes: every
-// byte that matters (blanks, quote, comma) is ASCII, and so the same
-// character in Windows-1252.
-template <typename Out>
-qsizetype ParseAnsi(const unsigned char *s, qsizetype n, quint32 *ends, Out *base)
-{
-    Out *d = base;
-    int col = 0;
-    qsizetype i = 0;
-    auto endCell = [&](Out *start) {
-        if (d == start)
-            *d++ = Out(' ');
-        ends[col++] = quint32(d - base);
-    };
-    while (i < n && IsBlankByte(s[i]))
-        ++i;
-    while (i < n && col < kRegisterCols) {
-        Out *const start = d;
-        if (s[i] == '"') {
-            ++i;
-            for (;;) {
-                i = CopyAnsiUntil(s, i, n, d, [](unsigned char c) { return c == '"'; }, QuoteStops);
-                if (i + 1 < n && s[i + 1] == '"') {
-                    *d++ = Out('"');
-                    i += 2;
-                    continue;
-                }
-                break;
-            }
-            if (i < n)
-                ++i;  // the closing quote
-        } else {
-            // A NUL byte is no blank; the fast scan stops at it all the same.
-            for (;;) {
-                i = CopyAnsiUntil(s, i, n, d, [](unsigned char c) { return c == ',' || c <= 32; }, PlainStops);
-                if (i < n && s[i] == 0) {
-                    *d++ = 0;
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-        }
-        endCell(start);
-        while (i < n && IsBlankByte(s[i]))
-            ++i;
-        if (i < n && s[i] == ',') {
-            ++i;
-            if (i == n && col < kRegisterCols)
-                endCell(d);
-            while (i < n && IsBlankByte(s[i]))
-                ++i;
-        }
-    }
-    for (; col < kRegisterCols; ++col)
-        ends[col] = quint32(d - base);
-    return d - base;
-}
-
-// Whether the bytes hold one from 0x80 to 0x9F (a character that is not
-// kept as its byte).
-bool HasC1Byte(const unsigned char *s, qsizetype n)
-{
-    qsizetype i = 0;
-    for (; i + 16 <= n; i += 16)
-        if (Simd::Bits(Simd::MaskedEqual(Simd::LoadBytes16(s + i), 0xE0, 0x80)))
-            return true;
-    for (; i < n; ++i)
-        if ((s[i] & 0xE0) == 0x80)
-            return true;
-    return false;
-}
-
-} // namespace
-
-qsizetype TRegisterTable::ParseAnsiCells(const unsigned char *s, qsizetype n, quint32 *ends, char16_t *base)
-{
-    return ParseAnsi(s, n, ends, base);
-}
-
-qsizetype TRegisterTable::ParseAnsiBytes(const unsigned char *s, qsizetype n, quint32 *ends, char *base)
-{
-    return ParseAnsi(s, n, ends, base);
-}
-
 void TRegisterTable::Changed(int first, int last, int firstCol, int lastCol)
 {
     if (FUpdating > 0) {
@@ -650,83 +485,6 @@ void TRegisterTable::AppendRowCommaText(int row, QString &out) const
     out.truncate(base + (d - start));
 }
 
-namespace {
-
-// Copies n bytes from s to d sixteen at a time; both have room for sixteen
-// bytes more.
-inline char *CopyBytes(char *d, const char *s, qsizetype n)
-{
-    for (qsizetype i = 0; i < n; i += 16)
-        Simd::StoreBytes16(d + i, Simd::LoadBytes16(s + i));
-    return d + n;
-}
-
-// Writes the ASCII characters s[0, n) as bytes at d, eight at a time; s has
-// room for eight characters more and d for sixteen bytes.
-inline char *CopyBytes(char *d, const char16_t *s, qsizetype n)
-{
-    for (qsizetype i = 0; i < n; i += 8)
-        Simd::StoreNarrowed8(d + i, Simd::LoadChars8(s + i));
-    return d + n;
-}
-
-// A plain row (ASCII, no NUL) whose quoted cells are known: every cell is
-// written straight into the encoder's buffer.
-template <typename Char>
-void AddPlainRow(const Char *s, const quint32 *ends, quint8 quoted, quint8 quotes, qsizetype n, TLineEncoder &out)
-{
-    char *const start = out.RawSpace(2 * n + 3 * kRegisterCols + 2 + kReadSlack);
-    char *d = start;
-    quint32 b = 0;
-    for (int c = 0; c < kRegisterCols; ++c) {
-        if (c > 0)
-            *d++ = ',';
-        const quint32 e = ends[c];
-        if (!(quoted & (1u << c))) {
-            d = CopyBytes(d, s + b, e - b);
-        } else if (!(quotes & (1u << c))) {
-            *d++ = '"';
-            d = CopyBytes(d, s + b, e - b);
-            *d++ = '"';
-        } else {
-            *d++ = '"';
-            for (quint32 i = b; i < e; ++i) {
-                if (s[i] == '"')
-                    *d++ = '"';
-                *d++ = char(s[i]);
-            }
-            *d++ = '"';
-        }
-        b = e;
-    }
-    *d++ = '\r';
-    *d++ = '\n';
-    out.Commit(d - start);
-}
-
-} // namespace
-
-void TRegisterTable::AddRowLine(int row, TLineEncoder &out) const
-{
-    const TRow &r = FRows[size_t(row)];
-    if (r.Plain()) {
-        quint32 ends[kRegisterCols];
-        r.Ends(ends);
-        if (r.Wide())
-            AddPlainRow(reinterpret_cast<const char16_t *>(r.Data()), ends, r.QuotedCells(), r.QuoteCells(),
-                        r.Size(), out);
-        else
-            AddPlainRow(r.Data(), ends, r.QuotedCells(), r.QuoteCells(), r.Size(), out);
-        return;
-    }
-    for (int c = 0; c < kRegisterCols; ++c) {
-        if (c > 0)
-            out.AddAscii(',');
-        AddCommaField(out, r.Cell(c));
-    }
-    out.EndLine();
-}
-
 QString TRegisterTable::RowCommaText(int row) const
 {
     if (row < 0 || row >= RowCount())
@@ -741,9 +499,9 @@ void TRegisterTable::SetRowCommaText(int row, QStringView line)
 {
     if (row < 0 || row >= RowCount())
         return;
-    FScratch.resize(size_t(ParseRoom(line)));
+    FScratch.resize(size_t(TRegisterLine::Room(line)));
     quint32 ends[kRegisterCols];
-    const qsizetype size = ParseCells(line, ends, FScratch.data());
+    const qsizetype size = TRegisterLine::ParseCells(line, ends, FScratch.data());
     FRows[size_t(row)] = TRow::OwnText(FScratch.data(), quint32(size), ends);
     Changed(row, row, 0, kRegisterCols - 1);
 }
@@ -1147,33 +905,6 @@ void TRegisterTable::StoreParsed(TRow &row, const char16_t *chars, qsizetype siz
     }
 }
 
-void TRegisterTable::AppendAnsiLineRow(QByteArrayView line)
-{
-    FRows.emplace_back();
-    TRow &row = FRows.back();
-    const auto *s = reinterpret_cast<const unsigned char *>(line.data());
-    const qsizetype n = line.size();
-    quint32 ends[kRegisterCols];
-    if (!HasC1Byte(s, n)) {
-        // The cells are read straight into the blocks as their bytes.
-        char *p = BlockSpace(AnsiParseRoom(n));
-        const qsizetype size = ParseAnsiBytes(s, n, ends, p);
-        if (size == 0)
-            return;
-        if (size > 0xFFFF) {
-            row = TRow::Own(p, quint32(size), false, ends);
-            return;
-        }
-        BlockUsed(size);
-        row = TRow::InBlock(p, quint32(size), false, ends);
-        return;
-    }
-    // A character from 0x80 to 0x9F is kept in UTF-16, and with it the row.
-    FScratch.resize(size_t(AnsiParseRoom(n)));
-    const qsizetype size = ParseAnsiCells(s, n, ends, FScratch.data());
-    StoreParsed(row, FScratch.data(), size, ends);
-}
-
 void TRegisterTable::TrimRoom(char *pos, qsizetype &left)
 {
     if (!pos || left <= kReadSlack)
@@ -1191,80 +922,12 @@ void TRegisterTable::AdoptRows(TRegisterTable &part)
     part.FBlocks.clear();
 }
 
-void TRegisterTable::AppendAnsiLines(const std::function<bool(QByteArray &)> &next, qsizetype expectedRows)
-{
-    FRows.reserve(FRows.size() + size_t(std::max<qsizetype>(0, expectedRows)));
-    // Each reading thread writes the text of its parts one after the other
-    // into large blocks of its own (the free room at the end of one part's
-    // last block goes on to its next part); the pages left unused at the
-    // end go back to the system.
-    struct TRoom {
-        char *pos = nullptr;
-        qsizetype left = 0;
-    };
-    auto parse = [](const QByteArray &bytes, TRoom &room) {
-        auto part = std::make_unique<TRegisterTable>();
-        // A thread's first block is small, so that a small file takes
-        // little more than it needs; those after it are large, so that
-        // they fill with few page faults.
-        part->FBlockBytes = room.pos ? qsizetype(4) << 20 : qsizetype(5) << 18;
-        // Not asked for large pages: with several threads faulting in
-        // pages at once, a fault that waits for the system to make a large
-        // page free holds the whole load up, and freeing the table later
-        // costs less than that.
-        part->FLargePages = TLargePages::No;
-        part->FBlockPos = room.pos;
-        part->FBlockLeft = room.left;
-        const qsizetype n = bytes.size();
-        part->FRows.reserve(size_t(n / 48 + 16));
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-        for (qsizetype pos = 0; pos < n;) {
-            qsizetype i = FindLineBreak(p, pos, n);
-            part->AppendAnsiLineRow(QByteArrayView(p + pos, i - pos));
-            if (i < n && p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
-                ++i;
-            pos = i + 1;
-        }
-        // The rows are classified while they are at hand, on this thread,
-        // so that the first save does not have to.
-        for (const TRow &row : part->FRows)
-            row.Classified();
-        room = {std::exchange(part->FBlockPos, nullptr), std::exchange(part->FBlockLeft, 0)};
-        return part;
-    };
-    // The threads take turns at reading the next part and parse it on their
-    // own; this thread takes the parts over in the order of the file. A
-    // failure (of reading the file, or of memory) stops every thread before
-    // it goes on.
-    struct TPart {
-        QByteArray bytes;   // goes round again for a later part
-        std::unique_ptr<TRegisterTable> rows;
-    };
-    const int threads = WorkerThreads();
-    const int ahead = threads + 2;   // parts read and not yet taken over
-    TOrderedPipeline<TPart, TRoom> parts(
-        threads, ahead, [&next](TPart &part) { return next(part.bytes); },
-        [&parse](TPart &part, TRoom &room) { part.rows = parse(part.bytes, room); });
-    try {
-        while (TPart *part = parts.Next()) {
-            AdoptRows(*part->rows);
-            part->rows.reset();
-        }
-    } catch (...) {
-        parts.Fail(std::current_exception());
-    }
-    // What the threads leave over, trimmed one after the other: at once, the
-    // threads would wait on each other in the kernel.
-    for (TRoom &room : parts.States())
-        TrimRoom(room.pos, room.left);
-}
-
 void TRegisterTable::AppendLineRow(QStringView line)
 {
     FRows.emplace_back();
-    FScratch.resize(size_t(ParseRoom(line)));
+    FScratch.resize(size_t(TRegisterLine::Room(line)));
     quint32 ends[kRegisterCols];
-    const qsizetype size = ParseCells(line, ends, FScratch.data());
+    const qsizetype size = TRegisterLine::ParseCells(line, ends, FScratch.data());
     StoreParsed(FRows.back(), FScratch.data(), size, ends);
 }
 

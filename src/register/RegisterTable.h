@@ -6,15 +6,17 @@
 // nothing of their own, and one byte a character wherever the text allows
 // (a Windows-1252 register is such text throughout). The rows of a loaded
 // file keep their text in large shared blocks (no allocation per row); a
-// row that is changed later gets a buffer of its own.
+// row that is changed later gets a buffer of its own. The table holds the
+// cells, the rows, their text blocks and the observers told of changes;
+// the register file is read and written by RegisterFile and RegisterLine,
+// which build rows in the blocks and read rows through the private part
+// (see the friends below).
 #include "support/CellText.h"
 #include "support/LargeAlloc.h"
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
-class TLineEncoder;
 #include <memory>
 #include <utility>
 #include <vector>
@@ -67,8 +69,6 @@ public:
     // The row's cells as comma text, and a line read into a row.
     QString RowCommaText(int row) const;
     void AppendRowCommaText(int row, QString &out) const;
-    // Adds the row's comma text as one line of a file being written.
-    void AddRowLine(int row, TLineEncoder &out) const;
     void SetRowCommaText(int row, QStringView line);
     QStringList RowCells(int row) const;
     void SetRowCells(int row, const QStringList &cells);
@@ -119,16 +119,6 @@ public:
     void ReserveText(qsizetype size);
     // Appends a row read from a line (no notification; for building a fresh table).
     void AppendLineRow(QStringView line);
-    // The same for a line of Windows-1252 bytes, read without decoding it first.
-    void AppendAnsiLineRow(QByteArrayView line);
-    // Appends a row for every line of Windows-1252 bytes given in parts of
-    // whole lines (next(part) gives the next part, false at the end), about
-    // expectedRows of them. The parts are read into rows on several threads
-    // at once; the rows come in the order of the lines. next is called by
-    // one thread at a time, in turn, and with a buffer given back from an
-    // earlier part when there is one; it is not called again after it
-    // returns false or throws (which ends the call with that failure).
-    void AppendAnsiLines(const std::function<bool(QByteArray &)> &next, qsizetype expectedRows);
 
     // Groups many cell changes into one notification (recalculation).
     void BeginUpdate();
@@ -141,7 +131,23 @@ public:
 
     static const QStringList &HeaderTexts();
 
+    // Every row's text is followed by this many bytes of its allocation, so
+    // that it can be read sixteen bytes at a time past its end.
+    static constexpr qsizetype kReadSlack = 16;
+
 private:
+    // The register file's reader and writer work on the storage itself,
+    // and on nothing else past the public members: TRegisterLine appends a
+    // row read from a line into the blocks (FRows, BlockSpace, BlockUsed,
+    // TRow::InBlock and TRow::Own, or StoreParsed through FScratch) and
+    // writes a row's line from its bytes (TRow); TRegisterFileReader reads
+    // the parts of a file into part tables of their own (FBlockBytes,
+    // FLargePages, the free room FBlockPos and FBlockLeft, the rows
+    // classified on the reading thread), takes them over (AdoptRows) and
+    // trims the room left over (TrimRoom).
+    friend class TRegisterLine;
+    friend class TRegisterFileReader;
+
     // A row's eight cells, one after the other, and the end of each. Text
     // whose characters all lie in U+0000 to U+00FF outside U+0080 to U+009F
     // takes one byte a character (its Windows-1252 bytes), any other text
@@ -253,18 +259,6 @@ private:
     };
     static_assert(sizeof(void *) != 8 || sizeof(TRow) == 32, "a row takes 32 bytes");
     static TRow MakeRow(const QStringList &cells);
-    // Reads the cells of a line into base (room for ParseRoom(line)
-    // characters) and sets ends; returns the characters used.
-    static qsizetype ParseCells(QStringView line, quint32 *ends, char16_t *base);
-    // The same for a line of Windows-1252 bytes, as UTF-16 (room for
-    // AnsiParseRoom), or kept as bytes when the line has none from 0x80 to
-    // 0x9F (room for AnsiParseRoom bytes).
-    static qsizetype ParseAnsiCells(const unsigned char *s, qsizetype n, quint32 *ends, char16_t *base);
-    static qsizetype ParseAnsiBytes(const unsigned char *s, qsizetype n, quint32 *ends, char *base);
-    // The cells never take more than the line plus one space per cell.
-    static qsizetype ParseRoom(QStringView line) { return line.size() + kRegisterCols; }
-    // The byte reader may write up to 16 characters past what it keeps.
-    static qsizetype AnsiParseRoom(qsizetype bytes) { return bytes + kRegisterCols + 16; }
     // Stores size characters of UTF-16 read from a line as row (in a block).
     void StoreParsed(TRow &row, const char16_t *chars, qsizetype size, const quint32 *ends);
     void Changed(int first, int last, int firstCol, int lastCol);

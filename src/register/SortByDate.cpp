@@ -7,6 +7,7 @@
 #include "register/SortByDate.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
+#include "register/RegisterFile.h"
 #include "support/LineEncoder.h"
 #include "support/Simd.h"
 #include "support/Threads.h"

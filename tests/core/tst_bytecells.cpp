@@ -9,6 +9,8 @@
 #include "register/CheckNumber.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
+#include "register/RegisterFile.h"
+#include "register/RegisterLine.h"
 #include "register/UndoRecord.h"
 #include "support/AppError.h"
 #include "support/LineEncoder.h"
@@ -28,7 +30,7 @@ QByteArray RowLine(const TRegisterTable &t, int row, bool utf8 = false)
     TLineEncoder enc;
     if (utf8)
         enc.FixEncoding(true);
-    t.AddRowLine(row, enc);
+    TRegisterLine::Write(t, row, enc);
     return enc.Take();
 }
 
@@ -168,7 +170,7 @@ void TestByteCells::lineAtEveryOffset()
                 t.ResetEmpty();
                 t.SetRowCommaText(1, decoded);   // a row of its own
                 t.AppendLineRow(decoded);
-                t.AppendAnsiLineRow(line);       // read from the bytes
+                TRegisterLine::AppendAnsi(t, line);   // read from the bytes
                 const QStringList cells = t.RowCells(2);
                 QVERIFY2(t.RowCells(3) == cells, qPrintable(what));
                 QVERIFY2(t.RowCells(1) == cells, qPrintable(what));
@@ -236,7 +238,7 @@ void TestByteCells::classifiedAtEveryOffset()
                     from += w;
                 }
                 t.ResetEmpty();
-                t.AppendAnsiLineRow(line);
+                TRegisterLine::AppendAnsi(t, line);
                 const QString where = QStringLiteral("size %1 at %2 cells %3").arg(size).arg(at).arg(cells.join(u'|'));
                 QVERIFY2(t.RowCells(2) == cells, qPrintable(where));
                 for (const bool utf8 : {false, true})
@@ -596,11 +598,11 @@ void TestByteCells::setCellText()
             DecodedTable({DecodeAnsi(neighbour)}, t);
             if (row == 1) {
                 t.SetRowCommaText(1, DecodeAnsi(line));
-                t.AppendAnsiLineRow(neighbour);
+                TRegisterLine::AppendAnsi(t, neighbour);
             } else {
-                t.AppendAnsiLineRow(line);
+                TRegisterLine::AppendAnsi(t, line);
             }
-            t.AppendAnsiLineRow(neighbour);
+            TRegisterLine::AppendAnsi(t, neighbour);
             const int other = row == 1 ? 2 : 1;
             // The row as saved before the change, so that it is classified.
             QCOMPARE(RowLine(t, row), CellsLine(t.RowCells(row)));
@@ -648,10 +650,10 @@ void TestByteCells::copiesStayApart()
     // their own: neither sees the other's.
     TRegisterTable t;
     t.ReserveText(4096);
-    t.AppendAnsiLineRow("2024-01-01,1,Rent,first,*,1.00,,-1.00");
+    TRegisterLine::AppendAnsi(t, "2024-01-01,1,Rent,first,*,1.00,,-1.00");
     TRegisterTable copy = t;
-    t.AppendAnsiLineRow("2024-01-02,2,Food,\"in the table\",,2.00,,-3.00");
-    copy.AppendAnsiLineRow("2024-01-02,2,Food,\"in the copy!\",,2.00,,-3.00");
+    TRegisterLine::AppendAnsi(t, "2024-01-02,2,Food,\"in the table\",,2.00,,-3.00");
+    TRegisterLine::AppendAnsi(copy, "2024-01-02,2,Food,\"in the copy!\",,2.00,,-3.00");
     t.AppendLineRow(u"2024-01-03,3,Gas,table,,3.00,,-6.00");
     copy.AppendLineRow(u"2024-01-03,3,Gas,copy,,3.00,,-6.00");
     QCOMPARE(t.Cell(colDesc, 3), QStringLiteral("in the table"));
@@ -732,8 +734,8 @@ void TestByteCells::checkNumberWithNoBreakSpace()
     // is kept in one byte a character or in UTF-16.
     for (const QByteArray &rest : {QByteArray(",x"), QByteArray(",\x80")}) {
         TRegisterTable t;
-        t.AppendAnsiLineRow("2024-01-02,\xa0" "205\xa0" + rest);
-        t.AppendAnsiLineRow("2024-01-03,204" + rest);
+        TRegisterLine::AppendAnsi(t, "2024-01-02,\xa0" "205\xa0" + rest);
+        TRegisterLine::AppendAnsi(t, "2024-01-03,204" + rest);
         QCOMPARE(HighestCheckNumber(t), QStringLiteral("205"));
     }
 }
@@ -753,7 +755,7 @@ void TestByteCells::manyPartsInOrder()
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     for (qsizetype pos = 0; pos < bytes.size();) {
         qsizetype i = FindLineBreak(p, pos, bytes.size());
-        expected.AppendAnsiLineRow(QByteArrayView(p + pos, i - pos));
+        TRegisterLine::AppendAnsi(expected, QByteArrayView(p + pos, i - pos));
         if (i + 1 < bytes.size() && p[i] == '\r' && p[i + 1] == '\n')
             ++i;
         pos = i + 1;
@@ -763,7 +765,7 @@ void TestByteCells::manyPartsInOrder()
     got.ResetEmpty();
     qsizetype at = 0;
     int k = 0;
-    got.AppendAnsiLines(
+    TRegisterFileReader::AppendAnsiLines(got,
         [&](QByteArray &part) {
             if (at >= bytes.size())
                 return false;
@@ -795,7 +797,7 @@ void TestByteCells::failedReadStopsTheParts()
         int asked = 0;
         bool after = false;
         try {
-            t.AppendAnsiLines(
+            TRegisterFileReader::AppendAnsiLines(t,
                 [&](QByteArray &part) {
                     if (asked > failAt)
                         after = true;

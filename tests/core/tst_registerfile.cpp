@@ -4,6 +4,8 @@
 // declined loads) and SaveRegister (exact bytes).
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
+#include "register/RegisterFile.h"
+#include "register/RegisterLine.h"
 #include "shell/Settings.h"
 #include "support/AppError.h"
 #include "support/LineEncoder.h"
@@ -256,7 +258,7 @@ void TestRegisterFile::lineIntoRow()
     QCOMPARE(t.RowCells(2), cells);
     t.AppendLineRow(line);
     QCOMPARE(t.RowCells(3), cells);
-    t.AppendAnsiLineRow(EncodeAnsi(line));
+    TRegisterLine::AppendAnsi(t, EncodeAnsi(line));
     QCOMPARE(t.RowCells(4), cells);
 }
 
@@ -298,7 +300,7 @@ void TestRegisterFile::ansiBytesAtEveryOffset()
                 const QString decoded = DecodeAnsi(line);
                 t.ResetEmpty();
                 t.AppendLineRow(decoded);
-                t.AppendAnsiLineRow(line);
+                TRegisterLine::AppendAnsi(t, line);
                 QVERIFY2(t.RowCells(2) == t.RowCells(3), line.constData());
             }
         }
@@ -336,7 +338,7 @@ void TestRegisterFile::rowLinesAtEveryOffset()
                 cells[col] = QString(at, QLatin1Char('x')) + special + QString(width, QLatin1Char('y'));
                 t.SetRowCells(1, cells);
                 TLineEncoder enc;
-                t.AddRowLine(1, enc);
+                TRegisterLine::Write(t, 1, enc);
                 const QByteArray got = enc.Take();
                 QCOMPARE(got, EncodeLines({CommaText(cells).remove(QChar(0))}));
             }
