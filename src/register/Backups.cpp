@@ -79,7 +79,7 @@ bool MonthlyDue(const TSettings &settings, TDateTime today, TDateTime &due)
 bool TRegisterDoc::IsBackupName(const QString &path) const
 {
     const QString file = FSettings.LastFile();
-    if (file.isEmpty() || file == QLatin1String("-"))
+    if (TSettings::IsNoFile(file))
         return false;
     const QString backupDir = FSettings.BackupDir();
     const QString prefix = BaseFileName(file) + QLatin1Char('.');
@@ -128,7 +128,7 @@ void TRegisterDoc::RollingBackup(bool forceBackup)
     if (count <= 0)
         return;
     const QString file = FSettings.LastFile();
-    if (file.isEmpty() || file == QLatin1String("-"))
+    if (TSettings::IsNoFile(file))
         return;
 
     const QString folder = BackupFolder(FSettings.BackupDir(), file);

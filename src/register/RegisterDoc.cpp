@@ -10,13 +10,6 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
-
-// No register file: the empty name, or the first-run marker of LastFile.
-bool IsNoFile(const QString &name) { return name.isEmpty() || name == QLatin1String("-"); }
-
-} // namespace
-
 TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView)
 {
     FTable.AddObserver(&FResetWatch);
@@ -61,13 +54,13 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     // Only a path with nothing there is a missing file: a named pipe, a
     // device or a folder is refused by the read below, so that no save
     // puts a register in its place.
-    if (IsNoFile(file) || !QFileInfo::exists(file)) {
+    if (TSettings::IsNoFile(file) || !QFileInfo::exists(file)) {
         // The current file is gone: show the empty register; saving it
         // creates the file again. Another file that is missing changes nothing.
         if (isCurrent) {
             FTable.ResetEmpty();
             FDirty = false;
-            if (!IsNoFile(file))
+            if (!TSettings::IsNoFile(file))
                 RememberDisk(file, TFileIdentity());  // a file that appears later is another program's
         }
         return;
@@ -168,7 +161,7 @@ QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current, bool b
 {
     const QString lastFile = FSettings.LastFile();
     const QString target = fileName.isEmpty() ? lastFile : fileName;
-    if (IsNoFile(target))
+    if (TSettings::IsNoFile(target))
         throw EFileError(QStringLiteral(
             "Cannot save the register: no register file is open. Use File > New or File > Open first."));
     current = target == lastFile;
@@ -220,7 +213,7 @@ void TRegisterDoc::CheckBeforeSave(const QString &target)
 void TRegisterDoc::CheckDiskChange()
 {
     const QString file = FSettings.LastFile();
-    if (FAskingReload || FDirty || IsNoFile(file) || FKnownPath != file || !FKnown.exists)
+    if (FAskingReload || FDirty || TSettings::IsNoFile(file) || FKnownPath != file || !FKnown.exists)
         return;
     const TFileIdentity now = TFileIdentity::Of(file);
     if (!now.regular || now == FKnown || now == FDeclined)

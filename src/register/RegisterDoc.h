@@ -33,6 +33,26 @@ public:
     virtual QObject *Owner() { return nullptr; }
 };
 
+// Shows the view's wait cursor for as long as it lives, on every way out.
+class TBusyScope {
+public:
+    explicit TBusyScope(TRegisterView *view) : FView(view)
+    {
+        if (FView)
+            FView->BeginBusy();
+    }
+    ~TBusyScope()
+    {
+        if (FView)
+            FView->EndBusy();
+    }
+    TBusyScope(const TBusyScope &) = delete;
+    TBusyScope &operator=(const TBusyScope &) = delete;
+
+private:
+    TRegisterView *FView;
+};
+
 // The values typed into the entry panel.
 struct TNewEntry {
     QString description;

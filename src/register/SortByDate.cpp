@@ -415,26 +415,6 @@ bool SurveyRows(const TRegisterTable &table, TSurvey &survey, const std::functio
     return true;
 }
 
-// Shows the wait cursor for as long as it lives, on every way out.
-class TBusyGuard {
-public:
-    explicit TBusyGuard(TRegisterView *view) : FView(view)
-    {
-        if (FView)
-            FView->BeginBusy();
-    }
-    ~TBusyGuard()
-    {
-        if (FView)
-            FView->EndBusy();
-    }
-    TBusyGuard(const TBusyGuard &) = delete;
-    TBusyGuard &operator=(const TBusyGuard &) = delete;
-
-private:
-    TRegisterView *FView;
-};
-
 } // namespace
 
 std::vector<int> DateOrder(const TRegisterTable &table)
@@ -454,7 +434,7 @@ std::vector<int> SortTableByDate(TRegisterTable &table)
 
 void TRegisterDoc::SortByDate(bool forceBackup)
 {
-    const TBusyGuard busy(FView);
+    const TBusyScope busy(FView);
     const TUndoScope step(*this, QStringLiteral("Sort by Date"));
 
     const QString file = FSettings.LastFile();

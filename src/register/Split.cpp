@@ -49,7 +49,7 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
 
     const QString splitText = DateText(splitDate);
     const QString current = FSettings.LastFile();
-    if (current.isEmpty() || current == QLatin1String("-"))
+    if (TSettings::IsNoFile(current))
         throw EFileError(QStringLiteral(
             "Cannot split the register: no register file is open. Use File > New or File > Open first."));
     const QString newFile = ExtractFilePath(current) + newName + QStringLiteral(".lb");

@@ -10,23 +10,6 @@
 
 #include <QAction>
 
-namespace {
-
-bool NoRegisterOpen(const QString &lastFile) { return lastFile.isEmpty() || lastFile == QLatin1String("-"); }
-
-class TBusy {
-public:
-    explicit TBusy(TRegisterView *view) : FView(view) { FView->BeginBusy(); }
-    ~TBusy() { FView->EndBusy(); }
-    TBusy(const TBusy &) = delete;
-    TBusy &operator=(const TBusy &) = delete;
-
-private:
-    TRegisterView *FView;
-};
-
-} // namespace
-
 TImportCommand::TImportCommand(QWidget *owner, TRegisterDoc &doc, TCommandRunner run)
     : QObject(owner), FOwner(owner), FDoc(doc), FRun(run)
 {
@@ -39,7 +22,7 @@ TImportCommand::TImportCommand(QWidget *owner, TRegisterDoc &doc, TCommandRunner
 void TImportCommand::Run()
 {
     const QString registerFile = FDoc.Settings().LastFile();
-    if (NoRegisterOpen(registerFile))
+    if (TSettings::IsNoFile(registerFile))
         throw AppError(QStringLiteral("No register is open to import into. Use File > New or File > Open first."));
     const QString folder = ExtractFilePath(registerFile);
     const QString chosen = FileDialogs::instance().OpenFile(
@@ -50,7 +33,7 @@ void TImportCommand::Run()
 
     TStatement statement;
     {
-        TBusy busy(FDoc.View());
+        TBusyScope busy(FDoc.View());
         statement = ReadStatementFile(chosen, [](const QString &sig, TCsvLayout &l) { return LoadCsvLayout(sig, l); });
     }
     if (statement.txns.empty() && statement.format != TStatementFormat::Csv) {
@@ -65,7 +48,7 @@ void TImportCommand::Run()
 
     TImportChange change;
     {
-        TBusy busy(FDoc.View());
+        TBusyScope busy(FDoc.View());
         change = EnterImportedEntries(FDoc, form.TickedEntries());
     }
     AddImportedIds(registerFile, change.bankIds);
