@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
 
 
 namespace {
