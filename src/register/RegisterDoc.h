@@ -106,7 +106,10 @@ public:
     void SetDirty(bool dirty) { FDirty = dirty; }
     // Called with the new value whenever Dirty changes (the window's "[*]" mark).
     void SetOnDirtyChanged(std::function<void(bool)> onChanged) { FDirty.OnChanged = std::move(onChanged); }
-    bool FBackupDone = false;
+    // The rolling backup of this file was made in this run (its first save
+    // makes it); opening another register starts without it.
+    bool BackupDone() const { return FBackupDone; }
+    void SetBackupDone(bool done) { FBackupDone = done; }
 
     int Row() const { return FTable.Row(); }
     int Col() const { return FTable.Col(); }
@@ -262,6 +265,7 @@ private:
     TSettings &FSettings;
     TRegisterTable FTable;
     TNotifyingFlag FDirty;  // Dirty, SetDirty
+    bool FBackupDone = false;  // BackupDone, SetBackupDone
     TRegisterView *FView = nullptr;
     TRegisterView FNoView;
     std::unique_ptr<TUndoRecord> FRecord;

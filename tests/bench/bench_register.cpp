@@ -431,7 +431,7 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
                                [&] {
                                    Copy(shuffledPath, sortWork);
                                    doc.LoadRegister(sortWork);
-                                   doc.FBackupDone = false;   // the command's backup is part of it
+                                   doc.SetBackupDone(false);   // the command's backup is part of it
                                },
                                [&] { doc.SortByDate(false); }); });
 

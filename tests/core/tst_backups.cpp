@@ -108,7 +108,7 @@ void TestBackups::rollingGenerations()
     QCOMPARE(ReadBytes(path(QStringLiteral("2025.01.lb"))), Register("other"));
     QCOMPARE(FDoc->Table().Cell(colDesc, 1), QStringLiteral("saved"));
     QVERIFY(ReadBytes(file).contains("saved"));
-    QCOMPARE(FDoc->FBackupDone, count > 0);
+    QCOMPARE(FDoc->BackupDone(), count > 0);
 }
 
 void TestBackups::oneRollingBackupPerFilePerRun()
@@ -129,14 +129,14 @@ void TestBackups::oneRollingBackupPerFilePerRun()
     save("a2");
     // Reloading the current file keeps the run's backup.
     FDoc->LoadRegister();
-    QVERIFY(FDoc->FBackupDone);
+    QVERIFY(FDoc->BackupDone());
     save("a3");
     QCOMPARE(entries(FDir->path()),
              (QStringList{"a.0.lb", "a.lb", "b.lb"}));
     QCOMPARE(ReadBytes(path(QStringLiteral("a.0.lb"))), Register("a0"));
 
     FDoc->LoadRegister(b);
-    QVERIFY(!FDoc->FBackupDone);
+    QVERIFY(!FDoc->BackupDone());
     save("b1");
     save("b2");
     QCOMPARE(ReadBytes(path(QStringLiteral("b.0.lb"))), Register("b0"));
@@ -144,7 +144,7 @@ void TestBackups::oneRollingBackupPerFilePerRun()
 
     // Coming back to the first register makes another of it.
     FDoc->LoadRegister(a);
-    QVERIFY(!FDoc->FBackupDone);
+    QVERIFY(!FDoc->BackupDone());
     save("a4");
     save("a5");
     QCOMPARE(ReadBytes(path(QStringLiteral("a.0.lb"))), Register("a3"));
@@ -213,7 +213,7 @@ void TestBackups::backupFolders()
             QCOMPARE(ReadBytes(target + QStringLiteral("/Home.20260315.lb")), Register("v0"));
     }
     // The flag is set and the schedule moves on even when a copy failed.
-    QVERIFY(FDoc->FBackupDone);
+    QVERIFY(FDoc->BackupDone());
     QCOMPARE(FSettings->BackupDate(), monthly ? EncodeDate(2026, 4, 1) : EncodeDate(2026, 3, 1));
 }
 

@@ -485,11 +485,11 @@ void TestRegisterFile::reloadKeepsBackupFlag()
     const QString a = f.copy(QStringLiteral("register-ansi-crlf.lb"));
     const QString b = f.copy(QStringLiteral("eight-then-seven-fields.lb"));
     f.doc.LoadRegister(a);
-    f.doc.FBackupDone = true;
+    f.doc.SetBackupDone(true);
     f.doc.LoadRegister();  // the current file again
-    QVERIFY(f.doc.FBackupDone);
+    QVERIFY(f.doc.BackupDone());
     f.doc.LoadRegister(b);
-    QVERIFY(!f.doc.FBackupDone);
+    QVERIFY(!f.doc.BackupDone());
     QCOMPARE(f.settings.LastFile(), b);
 }
 
@@ -627,7 +627,7 @@ void TestRegisterFile::upgradeDeclinedForAnotherFile()
     f.doc.LoadRegister(current);
     f.doc.Table().SetCell(colDesc, 1, QStringLiteral("edited"));
     f.doc.SetDirty(true);
-    f.doc.FBackupDone = true;
+    f.doc.SetBackupDone(true);
     f.view.status.clear();
 
     f.doc.LoadRegister(old);
@@ -638,7 +638,7 @@ void TestRegisterFile::upgradeDeclinedForAnotherFile()
     QCOMPARE(f.doc.Table().RowCount(), 4);
     QCOMPARE(f.settings.LastFile(), current);
     QVERIFY(f.doc.Dirty());
-    QVERIFY(f.doc.FBackupDone);
+    QVERIFY(f.doc.BackupDone());
     QCOMPARE(f.view.status, QString());
     QCOMPARE(f.loaded, QStringList{current});
     QCOMPARE(ReadBytes(old), oldBytes);

@@ -574,7 +574,7 @@ void TestSort::forcedBackup()
     const QByteArray saved = EncodeLines({FDoc->Table().RowCommaText(1), FDoc->Table().RowCommaText(2)});
     if (earlierBackup) {
         FDoc->SaveRegister();
-        QCOMPARE(FDoc->FBackupDone, count > 0);
+        QCOMPARE(FDoc->BackupDone(), count > 0);
     }
 
     FDoc->SortByDate(force);

@@ -236,7 +236,7 @@ void TestSplit::splits()
     // The old file was loaded last by the sort, so the recent-files list
     // holds it just below the new one.
     QCOMPARE(FLoaded, (QStringList{current(), newFile}));
-    QVERIFY(!FDoc->FBackupDone);
+    QVERIFY(!FDoc->BackupDone());
     QVERIFY(!FDoc->Dirty());
     QCOMPARE(column(colDate), (QStringList{"2025-12-31", "2026-01-15", "2026-02-01"}));
     QCOMPARE(column(colDesc), (QStringList{"Beginning Balance", "salary", "rent"}));

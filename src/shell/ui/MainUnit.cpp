@@ -158,7 +158,7 @@ void TMainForm::FormCreate()
     setMinimumSize(695, 200);
 
     FDoc.OnFileLoaded = [this](const QString &path) { FMRU->Update(path); };
-    FDoc.FBackupDone = false;
+    FDoc.SetBackupDone(false);
     FDoc.SetDirty(false);
     FDoc.SetOnDirtyChanged([this](bool dirty) { setWindowModified(dirty); });
     FSettings.AssignDefaults();  // also the factory column widths and "SaveColWidths"
