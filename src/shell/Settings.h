@@ -38,9 +38,9 @@ public:
     QString InitialEntry() const;
     void SetInitialEntry(const QString &v);
     QString LastFile() const;
+    void SetLastFile(const QString &v);
     // No register file: the empty name, or "-", the first-run marker of LastFile.
     static bool IsNoFile(const QString &file) { return file.isEmpty() || file == QLatin1String("-"); }
-    void SetLastFile(const QString &v);
     bool RequireCategory() const;
     void SetRequireCategory(bool v);
     TDateTime TextDate1() const;

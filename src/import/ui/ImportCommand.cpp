@@ -11,12 +11,12 @@
 #include <QAction>
 
 TImportCommand::TImportCommand(QWidget *owner, TRegisterDoc &doc, TCommandRunner run)
-    : QObject(owner), FOwner(owner), FDoc(doc), FRun(run)
+    : QObject(owner), FOwner(owner), FDoc(doc)
 {
     FAction = new QAction(QStringLiteral("&Import..."), this);
     FAction->setObjectName(QStringLiteral("mmFileImport"));
     FAction->setStatusTip(QStringLiteral("Add the transactions of a bank statement (QIF, OFX or CSV)"));
-    connect(FAction, &QAction::triggered, this, [this] { FRun([this] { Run(); }); });
+    run.Connect(FAction, &QAction::triggered, this, &TImportCommand::Run);
 }
 
 void TImportCommand::Run()

@@ -26,6 +26,5 @@ public:
 private:
     QWidget *FOwner;
     TRegisterDoc &FDoc;
-    TCommandRunner FRun;
     QAction *FAction = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "shell/StatementStore.h"
 #include "support/AppError.h"
 #include "support/MsgDlg.h"
+#include "support/ui/MenuItem.h"
 
 #include <QAction>
 #include <QDialog>
@@ -77,13 +78,11 @@ private:
 
 TReconcileStatus::TReconcileStatus(QWidget *window, QStatusBar *bar, QMenu *dataMenu, QAction *reconMode,
                                    TRegisterDoc &doc, TCommandRunner run)
-    : QObject(window), FWindow(window), FDoc(doc), FReconMode(reconMode), FRun(run)
+    : QObject(window), FWindow(window), FDoc(doc), FReconMode(reconMode)
 {
-    mmDataStatement = new QAction(QStringLiteral("Statement &Balance..."), window);
-    mmDataStatement->setObjectName(QStringLiteral("mmDataStatement"));
-    mmDataStatement->setStatusTip(QStringLiteral("Sets the bank statement's ending balance to reconcile against."));
-    dataMenu->addAction(mmDataStatement);
-    connect(mmDataStatement, &QAction::triggered, this, [this] { FRun([this] { mmDataStatementClick(); }); });
+    mmDataStatement = AddMenuItem(dataMenu, window, "mmDataStatement", QStringLiteral("Statement &Balance..."), {},
+                                  QStringLiteral("Sets the bank statement's ending balance to reconcile against."));
+    run.Connect(mmDataStatement, &QAction::triggered, this, &TReconcileStatus::mmDataStatementClick);
 
     FLabel = new QLabel(window);
     FLabel->setObjectName(QStringLiteral("ReconStatus"));

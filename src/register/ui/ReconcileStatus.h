@@ -46,7 +46,6 @@ private:
     TRegisterDoc &FDoc;
     QAction *FReconMode;
     QLabel *FLabel;
-    TCommandRunner FRun;
     QString FStatementPath;  // the file the statement balance below belongs to
     bool FHaveStatement = false;
     TAmount FStatement = 0;
