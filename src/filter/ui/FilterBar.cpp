@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringListModel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -31,11 +32,20 @@ TFilterBar::TFilterBar(QWidget *parent) : QFrame(parent)
     setAccessibleName(QStringLiteral("Filter"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    auto *lay = new QHBoxLayout(this);
-    lay->setContentsMargins(8, 4, 8, 4);
-    lay->setSpacing(6);
+    // Two lines: the text, the category and the state; then the dates,
+    // the mark and the amount.
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(8, 4, 8, 4);
+    rows->setSpacing(4);
+    auto *first = new QHBoxLayout;
+    auto *second = new QHBoxLayout;
+    for (QHBoxLayout *l : {first, second}) {
+        l->setSpacing(6);
+        rows->addLayout(l);
+    }
+    QHBoxLayout *lay = first;
 
-    auto label = [this, lay](const QString &caption, QWidget *buddy) {
+    auto label = [this, &lay](const QString &caption, QWidget *buddy) {
         auto *l = new QLabel(caption, this);
         l->setBuddy(buddy);
         lay->addWidget(l);
@@ -46,6 +56,7 @@ TFilterBar::TFilterBar(QWidget *parent) : QFrame(parent)
         p->setQDate(QDate::currentDate());
         p->checkBox()->setAccessibleName(accessible);
         p->edit()->setAccessibleName(accessible);
+        p->edit()->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) * 3 / 2);
         return p;
     };
 
@@ -74,7 +85,7 @@ TFilterBar::TFilterBar(QWidget *parent) : QFrame(parent)
     AmountEdit = Named(new QLineEdit(this), "FilterAmountEdit");
     AmountEdit->setAccessibleName(QStringLiteral("Amount to compare with"));
     AmountEdit->setAlignment(Qt::AlignRight);
-    AmountEdit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0,000,000.00")) + 16);
+    AmountEdit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0,000,000.00")) + 16);
     btnClear = Named(new QPushButton(QStringLiteral("Empt&y"), this), "FilterClearButton");
     btnClear->setToolTip(QStringLiteral("Empties every part of the filter"));
     btnClear->setAutoDefault(false);
@@ -84,19 +95,21 @@ TFilterBar::TFilterBar(QWidget *parent) : QFrame(parent)
 
     label(QStringLiteral("Te&xt"), TextEdit);
     lay->addWidget(TextEdit, 3);
+    label(QStringLiteral("Cate&gory"), CatEdit);
+    lay->addWidget(CatEdit, 2);
+    lay->addWidget(btnClear);
+    lay->addWidget(StateLabel);
+    lay = second;
     label(QStringLiteral("&Since"), FromEdit->checkBox());
     lay->addWidget(FromEdit);
     label(QStringLiteral("&Until"), ToEdit->checkBox());
     lay->addWidget(ToEdit);
-    label(QStringLiteral("Cate&gory"), CatEdit);
-    lay->addWidget(CatEdit, 2);
     label(QStringLiteral("C&leared"), ClearedBox);
     lay->addWidget(ClearedBox);
     label(QStringLiteral("A&mount"), AmountOpBox);
     lay->addWidget(AmountOpBox);
-    lay->addWidget(AmountEdit, 1);
-    lay->addWidget(btnClear);
-    lay->addWidget(StateLabel);
+    lay->addWidget(AmountEdit);
+    lay->addStretch(1);
 
     connect(TextEdit, &QLineEdit::textChanged, this, &TFilterBar::Changed);
     connect(CatEdit, &QLineEdit::textChanged, this, &TFilterBar::Changed);
