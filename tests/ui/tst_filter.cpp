@@ -326,6 +326,29 @@ private slots:
         QCOMPARE(f.Doc().Row(), 5);
     }
 
+    void reportOfShownEntries()
+    {
+        TMainForm &f = Start();
+        QVERIFY(!f.mmReportShown->isEnabled());   // nothing filtered yet
+        ShowFilter();
+        Type(Bar().TextEdit, QStringLiteral("dentist"));
+        QVERIFY(f.mmReportShown->isEnabled());
+        WhenModal([](QWidget *dlg) {
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("Ledgerbox to Text"));
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        f.mmReportShown->trigger();
+        const QString report = Path(QStringLiteral("Home (filtered).txt"));
+        QTRY_COMPARE(FShell->openedFiles.last(), report);
+        // Only the shown entries, the columns fitted to them.
+        QCOMPARE(ReadBytes(report), FFile.toUtf8() + "\r\n\r\n"
+                 "Date       Check # Cat        Description       * Payment Deposit Balance\r\n"
+                 "2025-01-05 101     Medical    Dentist Smith     *  120.00         -120.00\r\n"
+                 "2025-03-15         Medical=20 Dentist follow-up     80.00          754.50\r\n"
+                 "                   Insurance\r\n");
+        QVERIFY(!QFile::exists(Path(QStringLiteral("Home.txt"))));
+    }
+
     void balanceStatus()
     {
         TMainForm &f = Start();

@@ -195,6 +195,9 @@ void TMainForm::CreateFilter()
     BalanceStatus = new TBalanceStatus(this, statusBar(), mmDataReconMode, FDoc);
     BalanceStatus->SetOwner([this] { return Filter->StatusText(); });
     connect(Filter, &TRegisterFilter::Changed, BalanceStatus, &TBalanceStatus::Update);
+    FReportsMenu->AddShownEntriesReport([this] { return Filter->ActiveRows(); }, TCommandRunner(this));
+    mmReportShown = FReportsMenu->mmReportShown;
+    connect(Filter, &TRegisterFilter::Changed, FReportsMenu, [this] { FReportsMenu->SetShownEnabled(Filter->Active()); });
 }
 
 // ---------------------------------------------------------------------------

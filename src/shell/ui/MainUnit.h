@@ -177,6 +177,7 @@ public:
             *mmDataSortDate = nullptr, *mmDataAutoSort = nullptr, *mmDataReconMode = nullptr;
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
     QAction *mmReportCharts = nullptr;
+    QAction *mmReportShown = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
     TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
     TQuickFillBinder *QuickFill = nullptr;  // completion and quick-fill of the entry panel
