@@ -10,6 +10,7 @@
 #include "register/RegisterModel.h"
 #include "register/ui/BalanceStatus.h"
 #include "register/ui/EditMenu.h"
+#include "register/ui/ReconcileStatus.h"
 #include "support/ui/DatePicker.h"
 
 #include <QAction>
@@ -272,7 +273,11 @@ private slots:
         for (QAction *a : held) {
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
             QVERIFY2(a->statusTip().contains(QStringLiteral("acts on the whole register")), qPrintable(a->objectName()));
+            QCOMPARE(a->toolTip(), a->statusTip());   // menus show no hint of a disabled item
         }
+        QCOMPARE(f.mmDataSortDate->statusTip(),
+                 QStringLiteral("Not while the filter is on: Sort by Date acts on the whole register. "
+                                "Hide the filter (Ctrl+Shift+F) to use it."));
         QVERIFY(f.mmDataRecalc->isEnabled());
         MakeCurrent(5, colDesc);
         QTest::keyClick(f.MainGrid, Qt::Key_Up, Qt::AltModifier);
@@ -282,6 +287,35 @@ private slots:
             QVERIFY(held[i]->isEnabled());
             QCOMPARE(held[i]->statusTip(), tips[i]);
         }
+    }
+
+    void reconcileAndReload()
+    {
+        TMainForm &f = Start();
+        ShowFilter();
+        Bar().ClearedBox->setCurrentIndex(2);   // not reconciled: rows 3, 4, 5
+        f.mmDataReconMode->trigger();
+        MakeCurrent(3, colDesc);
+        // Space marks the entry and moves to the next shown row.
+        QTest::keyClick(f.MainGrid, Qt::Key_Space);
+        QCOMPARE(Cell(colRecon, 3), QStringLiteral("*"));
+        QCOMPARE(f.Doc().Row(), 4);
+        QCOMPARE(Shown(), (QList<int>{3, 4, 5}));   // row 3 stays though it no longer matches
+        // The reconcile status counts the whole register.
+        QTRY_VERIFY(f.ReconStatus->Label()->text().startsWith(QStringLiteral("Cleared: 834.50")));
+        QVERIFY(f.BalanceStatus->Label()->isVisible());   // the filter's totals beside it
+        f.mmDataReconMode->trigger();
+        f.mmDataRecalc->trigger();
+        // A reload applies the rules afresh.
+        FPrompts->answer(TModalResult::mrYes);
+        f.mmFileReload->trigger();
+        QCOMPARE(Shown(), (QList<int>{4, 5}));
+        QCOMPARE(f.Doc().Row(), 5);
+        // Esc hides the bar and gives the grid the focus.
+        Bar().TextEdit->setFocus();
+        QTest::keyClick(Bar().TextEdit, Qt::Key_Escape);
+        QVERIFY(f.MainGrid->hasFocus());
+        QCOMPARE(f.Model()->rowCount(), 5);
     }
 
     void newEntries()

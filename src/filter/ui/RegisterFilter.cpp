@@ -6,6 +6,7 @@
 #include "support/ui/MenuItem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,8 +16,8 @@
 #include <numeric>
 
 TRegisterFilter::TRegisterFilter(QWidget *window, QMenu *dataMenu, TRegisterDoc &doc, TRegisterModel *model,
-                                 TCommandRunner run)
-    : QObject(window), FDoc(doc), FModel(model)
+                                 QWidget *grid, TCommandRunner run)
+    : QObject(window), FDoc(doc), FModel(model), FGrid(grid)
 {
     mmDataFilter = AddMenuItem(dataMenu, window, "mmDataFilter", QStringLiteral("&Filter"),
                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
@@ -60,6 +61,11 @@ QString TRegisterFilter::StatusText() const
 void TRegisterFilter::HoldWhileActive(QAction *action)
 {
     FHeld.push_back({action, action->statusTip()});
+    // A menu shows no status line hint for a disabled item: its tool tip
+    // says why instead.
+    for (QObject *o : action->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(o))
+            menu->setToolTipsVisible(true);
     UpdateHolds();
 }
 
@@ -67,9 +73,12 @@ void TRegisterFilter::SetBarShown(bool on)
 {
     if (FBar->isVisible() == on && on == mmDataFilter->isChecked())
         return;
+    const bool hadFocus = FBar->isAncestorOf(QApplication::focusWidget());
     FBar->setVisible(on);
     if (on)
         FBar->TextEdit->setFocus();
+    else if (hadFocus)
+        FGrid->setFocus();
     Apply();
 }
 
@@ -100,11 +109,12 @@ void TRegisterFilter::Apply()
 void TRegisterFilter::UpdateHolds()
 {
     for (const THeld &h : FHeld) {
+        const QString why = QStringLiteral("Not while the filter is on: %1 acts on the whole register. "
+                                           "Hide the filter (Ctrl+Shift+F) to use it.")
+                                .arg(QString(h.action->text()).remove(u'&').remove(QStringLiteral("...")));
         h.action->setEnabled(!FActive);
-        h.action->setStatusTip(FActive ? QStringLiteral("Not while the filter is on: %1 acts on the whole "
-                                                        "register. Hide the filter (Ctrl+Shift+F) to use it.")
-                                             .arg(QString(h.action->text()).remove(u'&'))
-                                       : h.hint);
+        h.action->setStatusTip(FActive ? why : h.hint);
+        h.action->setToolTip(FActive ? why : QString());
     }
 }
 

@@ -31,7 +31,10 @@ class TRegisterModel;
 class TRegisterFilter : public QObject, public TTableObserver {
     Q_OBJECT
 public:
-    TRegisterFilter(QWidget *window, QMenu *dataMenu, TRegisterDoc &doc, TRegisterModel *model, TCommandRunner run);
+    // grid shows model; it takes the focus when the bar hides with the focus
+    // in it.
+    TRegisterFilter(QWidget *window, QMenu *dataMenu, TRegisterDoc &doc, TRegisterModel *model, QWidget *grid,
+                    TCommandRunner run);
     ~TRegisterFilter() override;
 
     QAction *mmDataFilter = nullptr;
@@ -50,7 +53,8 @@ public:
     // active, otherwise empty.
     QString StatusText() const;
 
-    // Disables action while the filter is active, its hint saying why.
+    // Disables action while the filter is active, its hint (in the status
+    // line and as the menu's tool tip) saying why.
     void HoldWhileActive(QAction *action);
     // Where the category names in use come from.
     void SetCategorySource(std::function<QStringList()> source) { FCategorySource = std::move(source); }
@@ -78,6 +82,7 @@ private:
 
     TRegisterDoc &FDoc;
     TRegisterModel *FModel;
+    QWidget *FGrid;
     TFilterBar *FBar;
     bool FActive = false;
     std::unique_ptr<TRowMatcher> FMatcher;   // the rules applied now

@@ -177,7 +177,7 @@ void TMainForm::FormCreate()
 // balances (or the filter's totals while it is on).
 void TMainForm::CreateFilter()
 {
-    Filter = new TRegisterFilter(this, mmData, FDoc, FGrid->Model, TCommandRunner(this));
+    Filter = new TRegisterFilter(this, mmData, FDoc, FGrid->Model, MainGrid, TCommandRunner(this));
     static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(0, Filter->Bar());
     for (QAction *a : {pmgMoveUp, pmgMoveDown, EditMenu->mmEditMoveUp, EditMenu->mmEditMoveDown, mmDataSortDate,
                        mmFileSplit})
