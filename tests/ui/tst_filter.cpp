@@ -289,6 +289,21 @@ private slots:
         }
     }
 
+    void undoOfAMoveFindsTheRowsAfresh()
+    {
+        TMainForm &f = Start();
+        MakeCurrent(1, colDesc);
+        f.pmgMoveDown->trigger();
+        QCOMPARE(Cell(colDesc, 2), QStringLiteral("Dentist Smith"));
+        ShowFilter();
+        Type(Bar().TextEdit, QStringLiteral("dentist"));
+        QCOMPARE(Shown(), (QList<int>{2, 4}));
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(Cell(colDesc, 1), QStringLiteral("Dentist Smith"));
+        QCOMPARE(Shown(), (QList<int>{1, 4}));
+        QCOMPARE(Lines(ReadBytes(FFile)), Lines(kRegister));
+    }
+
     void reconcileAndReload()
     {
         TMainForm &f = Start();

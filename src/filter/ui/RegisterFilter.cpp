@@ -161,8 +161,17 @@ void TRegisterFilter::RowsChanged(int first, int last, int firstCol, int lastCol
 {
     if (!FActive || firstCol > colDeposit || lastCol < colDate)
         return;
-    // Rows that match now are shown too; none is hidden by a change.
-    const std::vector<int> rows = SelectRows(FDoc.Table(), *FMatcher, first, last);
-    FModel->ShowMoreRows(rows);
+    const TRegisterTable &table = FDoc.Table();
+    if (first == last) {
+        // One entry changed (an edit, a mark): shown when it matches now,
+        // and never hidden by the change.
+        FModel->ShowMoreRows(SelectRows(table, *FMatcher, first, last));
+    } else {
+        // Entries moved (an import, a placement by date, an undo): the rows
+        // are found afresh, as what each row holds may have changed.
+        std::vector<int> rows = SelectRows(table, *FMatcher, 1, table.RowCount() - 1);
+        if (rows != FModel->ShownRows())
+            FModel->SetShownRows(std::move(rows));
+    }
     ScheduleTotals();
 }

@@ -9,8 +9,10 @@
 // why, and the status bar gives what the shown entries add up to.
 //
 // The shown rows follow the register: a removed entry goes, an entry whose
-// change makes it match appears, and one that stops matching stays until
-// the rules change (so that the row being worked on never disappears).
+// change makes it match appears, and one that an edit makes stop matching
+// stays until the rules change (so that the row being worked on never
+// disappears). When entries move (an import, an undo, a placement by date)
+// the rows are found afresh.
 #include "filter/RowSelection.h"
 #include "register/RegisterTable.h"
 #include "support/ui/CommandRunner.h"
