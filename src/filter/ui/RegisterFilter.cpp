@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
@@ -52,9 +53,11 @@ QString TRegisterFilter::StatusText() const
 {
     if (!FActive)
         return QString();
+    // Counts grouped as amounts are, the same on every machine.
+    const QLocale grouped(QLocale::English, QLocale::UnitedStates);
     return QStringLiteral("Showing %1 of %2 entries   Payments: %3   Deposits: %4   Net: %5")
-        .arg(FModel->ShownRows().size())
-        .arg(FDoc.Table().RowCount() - 1)
+        .arg(grouped.toString(qlonglong(FModel->ShownRows().size())),
+             grouped.toString(qlonglong(FDoc.Table().RowCount() - 1)))
         .arg(AmountText(FTotals.payments), AmountText(FTotals.deposits), AmountText(FTotals.Net()));
 }
 
