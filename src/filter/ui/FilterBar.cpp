@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filter/ui/FilterBar.h"
+#include "support/Clock.h"
 #include "support/Dates.h"
 #include "support/ui/DatePicker.h"
 #include "support/ui/Named.h"
@@ -53,7 +54,7 @@ TFilterBar::TFilterBar(QWidget *parent) : QFrame(parent)
     auto datePicker = [this](const char *name, const QString &accessible) {
         auto *p = Named(new TDatePicker(true, this), name);
         p->SetChecked(false);
-        p->setQDate(QDate::currentDate());
+        p->SetDate(Today());
         p->checkBox()->setAccessibleName(accessible);
         p->edit()->setAccessibleName(accessible);
         p->edit()->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) * 3 / 2);
