@@ -95,6 +95,8 @@ a_print=$(time_cmd sh -c "mawk -F, '{ printf \"%-10s %-6s %-12s %-30s %1s %10s %
 a_hit=$(time_cmd grep -c -i "lights marina" "$reg")
 a_miss=$(time_cmd grep -c -i "qqxqz" "$reg")
 a_ddsmall=$(time_cmd dd if="$work/small.lb" of="$work/dd.out" bs=1M conv=fsync status=none)
+a_filter_first=$(time_cmd grep -c -i "l" "$reg")
+a_filter_date=$(time_cmd grep -c "^2025-" "$reg")
 
 set_anchor() { anchor[$1]="$2"; anchor_ms[$1]="$3"; }
 set_anchor load "wc -l" "$a_wc"
@@ -117,7 +119,10 @@ set_anchor find_miss "grep -c -i" "$a_miss"
 set_anchor enter "dd (100k file)" "$a_ddsmall"
 set_anchor delete "dd (100k file)" "$a_ddsmall"
 set_anchor toggle "dd (100k file)" "$a_ddsmall"
-steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle)
+set_anchor filter_text "grep -c -i" "$a_hit"
+set_anchor filter_first "grep -c -i l" "$a_filter_first"
+set_anchor filter_date "grep -c ^2025-" "$a_filter_date"
+steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle filter_text filter_first filter_date)
 if [ "$hledger_ok" = 1 ]; then
   set_anchor load_summary "hledger bal (100k)" "$(time_cmd hledger -f "$work/small.journal" bal)"
   steps+=(load_summary)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "find/Search.h"
+#include "find/FoldedText.h"
 #include "register/Amounts.h"
 #include "support/Clock.h"
 #include "support/MsgDlg.h"
-#include "support/Simd.h"
+
+#include <algorithm>
 
 TFindState::TFindState() : FFindDate(Today()) {}
 
@@ -16,6 +18,7 @@ TFindOptions TFindState::Options(const TSettings &settings) const
     o.reconOpt = FFindReconOpt;
     o.dir = settings.FindDir();
     o.wrap = settings.FindWrap();
+    o.rows = FRows ? FRows() : nullptr;
     return o;
 }
 
@@ -64,119 +67,6 @@ bool PassesFilters(const TRegisterTable &table, int row, const TFindOptions &o, 
     return true;
 }
 
-inline char16_t FoldAZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c; }
-
-// Where the folded needle stands in text (folding a to z as it goes), from
-// from on; -1 when nowhere. The first character is looked for eight at a
-// time.
-qsizetype FindFolded(QStringView text, QStringView needle, qsizetype from)
-{
-    const char16_t *s = text.utf16();
-    const char16_t *p = needle.utf16();
-    const qsizetype n = text.size(), m = needle.size();
-    const char16_t first = p[0];
-    const bool letter = first >= u'A' && first <= u'Z';
-    const char16_t lower = letter ? char16_t(first | 0x20) : first;
-    auto matchesAt = [&](qsizetype i) {
-        for (qsizetype k = 1; k < m; ++k)
-            if (FoldAZ(s[i + k]) != p[k])
-                return false;
-        return true;
-    };
-    qsizetype i = from;
-    const quint16 bit = letter ? 0x20 : 0;
-    for (; i + 8 <= n - m + 1; i += 8) {
-        unsigned hits = Simd::Bits(Simd::EqualOr(Simd::LoadChars8(s + i), bit, lower));
-        while (hits) {
-            const qsizetype k = i + __builtin_ctz(hits) / 2;
-            if (matchesAt(k))
-                return k;
-            hits &= hits - 1;
-            hits &= hits - 1;   // two mask bits a character
-        }
-    }
-    for (; i + m <= n; ++i)
-        if (FoldAZ(s[i]) == first && matchesAt(i))
-            return i;
-    return -1;
-}
-
-// The same over one-byte text, for a needle of one-byte characters; sixteen
-// at a time.
-qsizetype FindFolded(QLatin1StringView text, QByteArrayView needle, qsizetype from)
-{
-    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *p = reinterpret_cast<const unsigned char *>(needle.data());
-    const qsizetype n = text.size(), m = needle.size();
-    auto fold = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 32) : c; };
-    const unsigned char first = p[0];
-    const bool letter = first >= 'A' && first <= 'Z';
-    const unsigned char lower = letter ? (unsigned char)(first | 0x20) : first;
-    auto matchesAt = [&](qsizetype i) {
-        for (qsizetype k = 1; k < m; ++k)
-            if (fold(s[i + k]) != p[k])
-                return false;
-        return true;
-    };
-    qsizetype i = from;
-    const unsigned char bit = letter ? 0x20 : 0;
-    for (; i + 16 <= n - m + 1; i += 16) {
-        unsigned hits = Simd::Bits(Simd::EqualOr(Simd::LoadBytes16(s + i), bit, lower));
-        while (hits) {
-            const qsizetype k = i + __builtin_ctz(hits);
-            if (matchesAt(k))
-                return k;
-            hits &= hits - 1;
-        }
-    }
-    for (; i + m <= n; ++i)
-        if (fold(s[i]) == first && matchesAt(i))
-            return i;
-    return -1;
-}
-
-// The folded needle for one-byte rows: its bytes, or empty when a character
-// of it is beyond them (such a row cannot hold it).
-QByteArray NarrowNeedle(QStringView needle)
-{
-    QByteArray out;
-    out.reserve(needle.size());
-    for (const QChar c : needle) {
-        if (c.unicode() > 0xFF)
-            return QByteArray();
-        out.append(char(c.unicode()));
-    }
-    return out;
-}
-
-// Whether the row's comma text holds the folded needle, for a needle with no
-// comma and no quote: the comma text adds only commas and quotes to the
-// cells, so such a needle is found there exactly when it is found within one
-// cell. The row's cells are searched as one text and a match across two
-// cells does not count.
-bool RowHolds(const TRegisterTable &table, int row, QStringView needle, QByteArrayView narrow)
-{
-    const TCellText text = table.RowText(row);
-    if (text.isLatin1() && narrow.isEmpty())
-        return false;
-    auto find = [&](qsizetype from) {
-        return text.isLatin1() ? FindFolded(text.latin1(), narrow, from) : FindFolded(text.utf16(), needle, from);
-    };
-    for (qsizetype at = find(0); at >= 0; at = find(at + 1)) {
-        qsizetype b = 0;
-        for (int c = 0; c < kRegisterCols; ++c) {
-            const qsizetype e = b + table.CellView(c, row).size();
-            if (at < e) {
-                if (at + needle.size() <= e)
-                    return true;
-                break;
-            }
-            b = e;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 bool FindEntry(TRegisterTable &table, const TFindOptions &options, QObject *owner)
@@ -184,9 +74,15 @@ bool FindEntry(TRegisterTable &table, const TFindOptions &options, QObject *owne
     if (options.text.isEmpty())
         return false;
 
-    const int lastRow = table.RowCount() - 1;  // the table always has an entry row
-    // The walk must come back to its start, so it starts on an entry row.
-    const int start = qBound(1, table.Row(), lastRow);
+    // The walk goes over positions p of the rows searched, row rowAt(p).
+    const std::vector<int> *rows = options.rows;
+    const int count = rows ? int(rows->size()) : table.RowCount() - 1;  // the table always has an entry row
+    auto rowAt = [rows](int p) { return rows ? (*rows)[size_t(p)] : p + 1; };
+    const int last = count - 1;
+    // The walk must come back to its start, so it starts on a row searched.
+    const int at = rows ? int(std::lower_bound(rows->begin(), rows->end(), table.Row()) - rows->begin())
+                        : table.Row() - 1;
+    const int start = count > 0 ? qBound(0, at, last) : 0;
     const QString dateText = DateText(options.date);
     const QString needle = FindUpper(options.text);
     const bool down = options.dir == fdDown;
@@ -196,26 +92,30 @@ bool FindEntry(TRegisterTable &table, const TFindOptions &options, QObject *owne
     const bool byCells = !needle.contains(u',') && !needle.contains(u'"');
     const QByteArray narrowNeedle = NarrowNeedle(needle);
     QString line;  // one row's comma text at a time, its buffer reused
-    int r = start;
+    int p = start;
+    int r = 0;
     bool found = false;
     for (;;) {
+        if (count == 0)
+            break;
         if (down) {
-            if (r < lastRow)
-                ++r;
+            if (p < last)
+                ++p;
             else if (options.wrap)
-                r = 1;
+                p = 0;
             else
                 break;
         } else {
-            if (r > 1)
-                --r;
+            if (p > 0)
+                --p;
             else if (options.wrap)
-                r = lastRow;
+                p = last;
             else
                 break;
         }
+        r = rowAt(p);
         if (byCells) {
-            if (PassesFilters(table, r, options, dateText) && RowHolds(table, r, needle, narrowNeedle)) {
+            if (PassesFilters(table, r, options, dateText) && CellsHold(table, r, needle, narrowNeedle)) {
                 found = true;
                 break;
             }
@@ -228,7 +128,7 @@ bool FindEntry(TRegisterTable &table, const TFindOptions &options, QObject *owne
                 break;
             }
         }
-        if (r == start)
+        if (p == start)
             break;
     }
 

@@ -7,6 +7,8 @@
 #include "support/Dates.h"
 
 #include <QString>
+#include <functional>
+#include <vector>
 
 class QObject;
 
@@ -22,6 +24,9 @@ struct TFindOptions {
     TFindReconOpt reconOpt = frAny;
     TFindDir dir = fdUp;
     bool wrap = true;
+    // The rows searched, in rising order (the rows a filter shows), or null
+    // for every entry row.
+    const std::vector<int> *rows = nullptr;
 };
 
 // The find options the main window keeps for the whole run. The direction
@@ -33,6 +38,8 @@ struct TFindState {
     TDateTime FFindDate = 0;
     TFindDateOpt FFindDateOpt = fdAny;
     TFindReconOpt FFindReconOpt = frAny;
+    // Where the rows to search come from (none: every entry row).
+    std::function<const std::vector<int> *()> FRows;
 
     // The options of the next search: these values with the direction and
     // wrap switch of the settings.
@@ -43,7 +50,8 @@ struct TFindState {
 QString FindUpper(const QString &text);
 void FindUpperInPlace(QString &text);
 
-// Searches from the current row of the table, one row at a time, up or down,
+// Searches from the current row of the table (of options.rows, from the
+// first of them below or at the current row), one row at a time, up or down,
 // wrapping when asked, and selects the first entry that passes the filters
 // and whose comma text holds the search text (letters a to z in either case).
 // On a match the row becomes current and the current column moves to the

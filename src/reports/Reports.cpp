@@ -22,6 +22,7 @@ const QString kSummarySuffix = QStringLiteral(" Category Summary.txt");
 const QString kDetailSuffix = QStringLiteral(" Category Detail.txt");
 const QString kDetailByMonthSuffix = QStringLiteral(" Category Detail by Month.txt");
 const QString kTextReportSuffix = QStringLiteral(".txt");
+const QString kShownTextReportSuffix = QStringLiteral(" (filtered).txt");
 
 namespace {
 
@@ -526,14 +527,29 @@ int ScaledWidth(int part, int whole, int total)
     return int(qMin<qint64>(q, std::numeric_limits<int>::max() / 16));
 }
 
+// Calls fn(row) for the header row, then for every entry row or those of
+// rows.
+template <typename Fn>
+void ForEachTextRow(const TRegisterTable &table, const std::vector<int> *rows, Fn &&fn)
+{
+    fn(0);
+    if (rows) {
+        for (const int row : *rows)
+            fn(row);
+        return;
+    }
+    for (int row = 1; row < table.RowCount(); ++row)
+        fn(row);
+}
+
 } // namespace
 
 QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings &settings,
-                                    const QVector<int> &columnWidths, int gridWidth)
+                                    const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
 {
     const bool stack = settings.TextStack();
     std::array<int, kRegisterCols> longest{};
-    for (int row = 0; row < table.RowCount(); ++row) {
+    ForEachTextRow(table, rows, [&](int row) {
         for (int c = 1; c < kRegisterCols; ++c) {
             const TCellText cell = table.CellView(c, row);
             int len = int(cell.size());
@@ -543,7 +559,7 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
             }
             longest[size_t(c)] = qMax(longest[size_t(c)], len);
         }
-    }
+    });
 
     QVector<int> w(kRegisterCols, 0);
     const int lineWidth = settings.TextWidth();
@@ -570,10 +586,10 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
 }
 
 QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
-                           const QVector<int> &columnWidths, int gridWidth)
+                           const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
 {
     const QString registerPath = settings.LastFile();
-    const QVector<int> w = TextReportColumnWidths(table, settings, columnWidths, gridWidth);
+    const QVector<int> w = TextReportColumnWidths(table, settings, columnWidths, gridWidth, rows);
     const bool stack = settings.TextStack();
 
     QStringList header{registerPath};
@@ -593,7 +609,7 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
         int item;
     };
     std::vector<TLineRef> refs;
-    refs.reserve(size_t(table.RowCount()));
+    refs.reserve(rows ? rows->size() + 1 : size_t(table.RowCount()));
     std::vector<QString> items;
     auto splitCat = [&](int row) {
         items.clear();
@@ -601,11 +617,11 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
         ForEachDelimitedField(cat, QLatin1Char(';'),
                               [&](QStringView f) { items.push_back(f.toString()); });
     };
-    for (int row = 0; row < table.RowCount(); ++row) {
+    ForEachTextRow(table, rows, [&](int row) {
         if (row > 0) {
             const TWideText date(table.CellView(colDate, row));
             if (CodeLess(date, lower) || CodeLess(upper, date))
-                continue;
+                return;
         }
         refs.push_back({row, 0});
         if (stack) {
@@ -619,7 +635,7 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
                     refs.push_back({row, k});
             }
         }
-    }
+    });
 
     // Lines are made as they are written, so that only the file's bytes are
     // held in memory. The items of the last split Cat cell are kept.
@@ -668,13 +684,13 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
 }
 
 bool TextReport(const TRegisterTable &table, const TSettings &settings,
-                const QVector<int> &columnWidths, int gridWidth, QObject *owner)
+                const QVector<int> &columnWidths, int gridWidth, QObject *owner, const std::vector<int> *rows)
 {
-    const QString path = ReportPath(settings.LastFile(), kTextReportSuffix);
+    const QString path = ReportPath(settings.LastFile(), rows ? kShownTextReportSuffix : kTextReportSuffix);
     if (FileExists(path) &&
         !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
         return false;
-    const QByteArray bytes = TextReportBytes(table, settings, columnWidths, gridWidth);
+    const QByteArray bytes = TextReportBytes(table, settings, columnWidths, gridWidth, rows);
     SaveFileSafely(path, bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return true;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 class QObject;
 class TRegisterTable;
@@ -23,6 +24,7 @@ extern const QString kSummarySuffix;        // " Category Summary.txt"
 extern const QString kDetailSuffix;         // " Category Detail.txt"
 extern const QString kDetailByMonthSuffix;  // " Category Detail by Month.txt"
 extern const QString kTextReportSuffix;     // ".txt"
+extern const QString kShownTextReportSuffix;  // " (filtered).txt"
 
 // Month by month the total of every category and the month's net, then the
 // total and monthly average of every category. Amount columns are 10 (totals)
@@ -54,12 +56,17 @@ bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &sett
 // the eight register columns and gridWidth that of the whole grid, in one
 // unit (only their ratio is used, and only for a fixed line width). Asks
 // before replacing an existing file ("File Exists"). True when written.
+// With rows (rising table rows, the entries a filter shows) only those
+// entries are written, and the file's name ends in kShownTextReportSuffix.
 bool TextReport(const TRegisterTable &table, const TSettings &settings,
-                const QVector<int> &columnWidths, int gridWidth, QObject *owner);
+                const QVector<int> &columnWidths, int gridWidth, QObject *owner,
+                const std::vector<int> *rows = nullptr);
 // The bytes that TextReport writes (it asks nothing and writes nothing).
 QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
-                           const QVector<int> &columnWidths, int gridWidth);
+                           const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows = nullptr);
 
-// The column widths TextReport uses (eight, one per register column).
+// The column widths TextReport uses (eight, one per register column), fitted
+// to the rows written.
 QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings &settings,
-                                    const QVector<int> &columnWidths, int gridWidth);
+                                    const QVector<int> &columnWidths, int gridWidth,
+                                    const std::vector<int> *rows = nullptr);

@@ -13,6 +13,7 @@
 //       load plus category summary (the comparison with a ledger tool)
 //
 // Every figure is printed as "name value" on a line of its own.
+#include "filter/RowSelection.h"
 #include "find/Search.h"
 #include "register/QuickFill.h"
 #include "register/RegisterDoc.h"
@@ -378,6 +379,30 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     find.text = QStringLiteral("qqxqz");
     print("find_miss", [&] { return Time(runs, [&] { doc.Table().SetCurrent(1, 0); },
                             [&] { FindEntry(doc.Table(), find, nullptr); }); });
+
+    // The register filter, as one keystroke in its bar costs: the rows that
+    // match over the whole register, and their totals.
+    auto filter = [&](const TFilterRules &rules, const char *name) {
+        size_t shown = 0;
+        const double ms = Time(runs, {}, [&] {
+            const TRowMatcher matcher(rules);
+            const std::vector<int> rows = SelectRows(doc.Table(), matcher, 1, doc.Table().RowCount() - 1);
+            TotalsOf(doc.Table(), rows);
+            shown = rows.size();
+        });
+        if (shown == 0)
+            std::fprintf(stderr, "%s showed nothing\n", name);
+        return ms;
+    };
+    TFilterRules text;
+    text.text = QStringLiteral("lights marina");
+    print("filter_text", [&] { return filter(text, "filter_text"); });
+    text.text = QStringLiteral("l");   // the first key: most entries match
+    print("filter_first", [&] { return filter(text, "filter_first"); });
+    TFilterRules dates;
+    dates.from = QStringLiteral("2025-01-01");
+    dates.to = QStringLiteral("2025-12-31");
+    print("filter_date", [&] { return filter(dates, "filter_date"); });
 
     // A bank statement of 10,000 transactions over the register's last year
     // (a European CSV), read, matched against the register and entered.

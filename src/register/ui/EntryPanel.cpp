@@ -126,6 +126,7 @@ void TEntryPanel::EnterEntry()
     }
     if (r != TEnterResult::Entered)
         return;
+    emit Entered();
     if (cbClearFields->isChecked())
         ResetEntryFields(false);
     DescEdit->setFocus();

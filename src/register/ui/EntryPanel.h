@@ -41,6 +41,10 @@ public:
     // Enables or disables every control of the panel, labels included.
     void SetControlsEnabled(bool on);
 
+signals:
+    // An entry was entered; it is the current row.
+    void Entered();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QTimer>
 
 TRegisterGrid::TRegisterGrid(QWidget *window, TRegisterDoc &doc, TSettings &settings, QObject *keyFilter,
                              TCommandRunner run)
@@ -96,6 +97,8 @@ void TRegisterGrid::FollowCurrentCell(int row, int col)
         return;
     FSyncingCurrent = true;
     const QModelIndex idx = Model->IndexOf(row, col);
+    if (!idx.isValid())
+        ScheduleShownCurrent();
     if (idx.isValid()) {
         MainGrid->selectionModel()->setCurrentIndex(
             idx, QItemSelectionModel::ClearAndSelect
@@ -105,6 +108,25 @@ void TRegisterGrid::FollowCurrentCell(int row, int col)
     FSyncingCurrent = false;
 }
 
+void TRegisterGrid::ScheduleShownCurrent()
+{
+    // Not at once: the command that moved the current row may go on
+    // working on it.
+    if (FFixPending)
+        return;
+    FFixPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FFixPending = false;
+        if (!CurrentShown()) {
+            const int row = Model->ShownRowNear(FDoc.Row());
+            if (row >= 1)
+                FDoc.Table().SetCurrent(row, FDoc.Col());
+        }
+    });
+}
+
+bool TRegisterGrid::CurrentShown() const { return Model->IndexOf(FDoc.Row(), FDoc.Col()).isValid(); }
+
 void TRegisterGrid::GridCurrentChanged()
 {
     if (FSyncingCurrent)
@@ -113,16 +135,25 @@ void TRegisterGrid::GridCurrentChanged()
     if (!idx.isValid())
         return;
     FSyncingCurrent = true;
-    FDoc.Table().SetCurrent(TRegisterModel::TableRow(idx), idx.column());
+    FDoc.Table().SetCurrent(Model->TableRow(idx), idx.column());
     FSyncingCurrent = false;
 }
 
 // ---------------------------------------------------------------------------
 // The popup's commands
 
-void TRegisterGrid::pmgReconClick() { FDoc.ToggleRecon(); }
+// A command on the current entry acts only on an entry the grid shows.
+void TRegisterGrid::pmgReconClick()
+{
+    if (CurrentShown())
+        FDoc.ToggleRecon();
+}
 
-void TRegisterGrid::pmgDeleteClick() { FDoc.DeleteEntry(); }
+void TRegisterGrid::pmgDeleteClick()
+{
+    if (CurrentShown())
+        FDoc.DeleteEntry();
+}
 
 void TRegisterGrid::pmgMoveUpClick() { FDoc.MoveUpAndRecalc(); }
 
@@ -180,9 +211,11 @@ bool TRegisterGrid::GridKeyPress(QKeyEvent *event)
     if (FTickOff && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         FRun([this] {
             pmgReconClick();
-            const int r = FDoc.Row();
-            if (r < FDoc.Table().RowCount() - 1)
-                FDoc.Table().SetCurrent(r + 1, FDoc.Col());
+            // The next row of the grid, which a filter may show in place of
+            // the next row of the register.
+            const QModelIndex at = Model->IndexOf(FDoc.Row(), FDoc.Col());
+            if (at.isValid() && at.row() + 1 < Model->rowCount())
+                FDoc.Table().SetCurrent(Model->TableRow(at.siblingAtRow(at.row() + 1)), FDoc.Col());
         });
         return true;
     }

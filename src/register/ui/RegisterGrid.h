@@ -52,6 +52,9 @@ protected:
 
 private:
     void FollowCurrentCell(int row, int col);
+    // When a filter hides the current entry, a shown one becomes current.
+    void ScheduleShownCurrent();
+    bool CurrentShown() const;
     void GridCurrentChanged();
     bool GridKeyPress(QKeyEvent *event);
 
@@ -60,4 +63,5 @@ private:
     TCommandRunner FRun;
     bool FTickOff = false;
     bool FSyncingCurrent = false;
+    bool FFixPending = false;
 };

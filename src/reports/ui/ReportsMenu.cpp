@@ -34,13 +34,37 @@ void TReportsMenu::mmReportCatSummaryClick() { CategorySummaryReport(FTable, FSe
 
 void TReportsMenu::mmReportCatDetailClick() { RunCategoryDetailCommand(FTable, FSettings, FWindow); }
 
-void TReportsMenu::mmReportTextClick()
+void TReportsMenu::mmReportTextClick() { WriteTextReport(nullptr); }
+
+void TReportsMenu::WriteTextReport(const std::vector<int> *rows)
 {
     // The report scales its columns from the widths on screen.
     QVector<int> widths;
     for (int c = 0; c < kRegisterCols; ++c)
         widths.append(FGrid->columnWidth(c));
-    RunTextReportCommand(FWindow, FTable, FSettings, widths, FGrid->width());
+    RunTextReportCommand(FWindow, FTable, FSettings, widths, FGrid->width(), rows);
+}
+
+void TReportsMenu::AddShownEntriesReport(std::function<const std::vector<int> *()> shownRows, TCommandRunner run)
+{
+    FShownRows = std::move(shownRows);
+    mmReportShown = AddMenuItem(mmReport, FWindow, "mmReportShown", QStringLiteral("Report of &Shown Entries..."));
+    run.Connect(mmReportShown, &QAction::triggered, this, &TReportsMenu::mmReportShownClick);
+    SetShownEnabled(false);
+}
+
+void TReportsMenu::SetShownEnabled(bool on)
+{
+    mmReportShown->setEnabled(on);
+    mmReportShown->setStatusTip(on ? QStringLiteral("Writes the entries the filter shows as text")
+                                   : QStringLiteral("Writes the entries the filter shows as text: "
+                                                    "turn the filter on (Ctrl+Shift+F) first"));
+}
+
+void TReportsMenu::mmReportShownClick()
+{
+    if (const std::vector<int> *rows = FShownRows ? FShownRows() : nullptr)
+        WriteTextReport(rows);
 }
 
 void TReportsMenu::mmReportChartsClick() { ShowChartsWindow(FWindow, FTable, FSettings, FGuard); }

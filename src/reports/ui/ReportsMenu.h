@@ -5,6 +5,8 @@
 #include "support/ui/CommandRunner.h"
 
 #include <QObject>
+#include <functional>
+#include <vector>
 
 class QAction;
 class QMainWindow;
@@ -26,15 +28,26 @@ public:
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr,
             *mmReportCharts = nullptr;
 
+    // Reports > "Report of &Shown Entries...": Ledgerbox to Text of the rows
+    // that shownRows gives (null: no filter is on, and the item is disabled;
+    // SetShownEnabled keeps it so).
+    QAction *mmReportShown = nullptr;
+    void AddShownEntriesReport(std::function<const std::vector<int> *()> shownRows, TCommandRunner run);
+    void SetShownEnabled(bool on);
+    void mmReportShownClick();
+
     void mmReportCatSummaryClick();
     void mmReportCatDetailClick();
     void mmReportTextClick();
     void mmReportChartsClick();
 
 private:
+    void WriteTextReport(const std::vector<int> *rows);
+
     QMainWindow *FWindow;
     TRegisterTable &FTable;
     TSettings &FSettings;
     QTableView *FGrid;
     QObject *FGuard;
+    std::function<const std::vector<int> *()> FShownRows;
 };

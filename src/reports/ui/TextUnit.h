@@ -4,6 +4,7 @@
 // and stacking of multi-category cells for the register-as-text report.
 #include <QDialog>
 #include <QVector>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -51,6 +52,7 @@ protected:
 // OK stores the options and writes the report (TextReport). columnWidths are
 // the on-screen widths of the eight grid columns and gridWidth the width of
 // the whole grid. True when the report was written. Failures to write the
-// file are thrown (EFileError) for the main window's error report.
+// file are thrown (EFileError) for the main window's error report. With
+// rows only those entries are written (see TextReport).
 bool RunTextReportCommand(QWidget *owner, const TRegisterTable &table, TSettings &settings,
-                          QVector<int> columnWidths, int gridWidth);
+                          QVector<int> columnWidths, int gridWidth, const std::vector<int> *rows = nullptr);

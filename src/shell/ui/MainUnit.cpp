@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ui/MainUnit.h"
+#include "filter/ui/FilterBar.h"
+#include "filter/ui/RegisterFilter.h"
 #include "find/ui/FindMenu.h"
 #include "register/RegisterModel.h"
+#include "register/ui/BalanceStatus.h"
 #include "register/ui/DataCommands.h"
 #include "register/ui/EntryPanel.h"
 #include "register/ui/QuickFillBinder.h"
@@ -61,6 +64,10 @@ TMainForm::~TMainForm()
     QuickFill = nullptr;
     delete ReconStatus;
     ReconStatus = nullptr;
+    delete BalanceStatus;
+    BalanceStatus = nullptr;
+    delete Filter;
+    Filter = nullptr;
     MainGrid = nullptr;
     delete FGrid;  // the column widths, the grid and its model
     FGrid = nullptr;
@@ -163,6 +170,34 @@ void TMainForm::FormCreate()
     FDoc.SetOnDirtyChanged([this](bool dirty) { setWindowModified(dirty); });
     FSettings.AssignDefaults();  // also the factory column widths and "SaveColWidths"
     ApplyColWidths();
+    CreateFilter();
+}
+
+// The filter bar above the grid, Data > Filter, and the status bar's
+// balances (or the filter's totals while it is on).
+void TMainForm::CreateFilter()
+{
+    Filter = new TRegisterFilter(this, mmData, FDoc, FGrid->Model, MainGrid, TCommandRunner(this));
+    static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(0, Filter->Bar());
+    for (QAction *a : {pmgMoveUp, pmgMoveDown, EditMenu->mmEditMoveUp, EditMenu->mmEditMoveDown, mmDataSortDate,
+                       mmFileSplit})
+        Filter->HoldWhileActive(a);
+    Filter->SetCategorySource([this] { return QuickFill->Data().Categories(); });
+    Filter->SetStatusSink([this](const QString &text) {
+        if (text.isEmpty())
+            AppHint();
+        else
+            ShowStatus(text);
+    });
+    connect(FEntryPanel, &TEntryPanel::Entered, Filter, &TRegisterFilter::EntryEntered);
+    FFindMenu->State().FRows = [this] { return Filter->ActiveRows(); };
+    FMenuKeys->Add({Filter->mmDataFilter});
+    BalanceStatus = new TBalanceStatus(this, statusBar(), mmDataReconMode, FDoc);
+    BalanceStatus->SetOwner([this] { return Filter->StatusText(); });
+    connect(Filter, &TRegisterFilter::Changed, BalanceStatus, &TBalanceStatus::Update);
+    FReportsMenu->AddShownEntriesReport([this] { return Filter->ActiveRows(); }, TCommandRunner(this));
+    mmReportShown = FReportsMenu->mmReportShown;
+    connect(Filter, &TRegisterFilter::Changed, FReportsMenu, [this] { FReportsMenu->SetShownEnabled(Filter->Active()); });
 }
 
 // ---------------------------------------------------------------------------

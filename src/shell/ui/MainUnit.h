@@ -34,6 +34,8 @@ class TRegisterColumns;
 class TRegisterGrid;
 class TRegisterModel;
 class TReportsMenu;
+class TRegisterFilter;
+class TBalanceStatus;
 struct TFindState;
 
 // The message the window posts itself on the first run (WM_APP + 1).
@@ -130,6 +132,7 @@ private:
     bool OpenStartFile();
     bool FormCloseQuery();
     void ReportError(const QString &message);
+    void CreateFilter();
 
     TSettings FSettings;
     TRegisterDoc FDoc;
@@ -174,8 +177,11 @@ public:
             *mmDataSortDate = nullptr, *mmDataAutoSort = nullptr, *mmDataReconMode = nullptr;
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
     QAction *mmReportCharts = nullptr;
+    QAction *mmReportShown = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
     TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
     TQuickFillBinder *QuickFill = nullptr;  // completion and quick-fill of the entry panel
     TReconcileStatus *ReconStatus = nullptr;  // the statement balance and its status bar section
+    TRegisterFilter *Filter = nullptr;  // Data > Filter, the filter bar and the rows the grid shows
+    TBalanceStatus *BalanceStatus = nullptr;  // the status bar's balances, or the filter's totals
 };

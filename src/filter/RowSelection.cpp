@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "filter/RowSelection.h"
+#include "support/Threads.h"
+
+namespace {
+
+// Rows a part takes at the least: fewer are not worth a thread.
+constexpr int kPartRows = 32768;
+
+} // namespace
+
+std::vector<int> SelectRows(const TRegisterTable &table, const TRowMatcher &matcher, int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, table.RowCount() - 1);
+    if (first > last)
+        return {};
+    const int parts = RangeParts(last - first + 1, kPartRows);
+    std::vector<std::vector<int>> found(static_cast<size_t>(parts));
+    RunParts(first, last + 1, parts, [&](int part, int from, int to) {
+        std::vector<int> &out = found[size_t(part)];
+        for (int r = from; r < to; ++r)
+            if (matcher.Matches(table, r))
+                out.push_back(r);
+    });
+    if (parts == 1)
+        return std::move(found.front());
+    size_t total = 0;
+    for (const std::vector<int> &f : found)
+        total += f.size();
+    std::vector<int> rows;
+    rows.reserve(total);
+    for (std::vector<int> &f : found) {
+        rows.insert(rows.end(), f.begin(), f.end());
+        std::vector<int>().swap(f);
+    }
+    return rows;
+}
+
+TRowTotals TotalsOf(const TRegisterTable &table, const std::vector<int> &rows)
+{
+    const int count = int(rows.size());
+    const int parts = RangeParts(count, kPartRows);
+    std::vector<TRowTotals> sums(static_cast<size_t>(parts));
+    RunParts(0, count, parts, [&](int part, int from, int to) {
+        TRowTotals &t = sums[size_t(part)];
+        for (int i = from; i < to; ++i) {
+            const int r = rows[size_t(i)];
+            const TCellText payment = table.CellView(colPayment, r);
+            if (IsPaymentText(payment))
+                t.payments = AddAmounts(t.payments, ReadAmountText(payment));
+            else
+                t.deposits = AddAmounts(t.deposits, ReadAmountText(table.CellView(colDeposit, r)));
+        }
+    });
+    TRowTotals total;
+    for (const TRowTotals &t : sums) {
+        total.payments = AddAmounts(total.payments, t.payments);
+        total.deposits = AddAmounts(total.deposits, t.deposits);
+    }
+    return total;
+}
