@@ -306,9 +306,11 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
     return ReportBytes(lines);
 }
 
-QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner,
+                              const TReportWork &run)
 {
-    const QByteArray bytes = CategorySummaryBytes(table, settings);
+    QByteArray bytes;
+    run([&] { bytes = CategorySummaryBytes(table, settings); });
     const QString path = ReportPath(settings.LastFile(), kSummarySuffix);
     SaveFileSafely(path, bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
@@ -317,8 +319,12 @@ QString CategorySummaryReport(const TRegisterTable &table, const TSettings &sett
 
 // --- Category detail ------------------------------------------------------------
 
-std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
-                                              bool byMonth, bool byName, QObject *owner)
+namespace {
+
+// The Category Detail Report's bytes, or none when an entry has no remainder
+// category (its row is then in missingRemainder).
+std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                                           bool byName, int &missingRemainder)
 {
     const bool refunds = settings.CategoryRefunds();
     TGroups groups;
@@ -328,10 +334,7 @@ std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const
         const TWideText monthKey(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
         TCategoryTable &group = groups.Get(monthKey);
         if (!AllocateEntry(table, row, TAllocMode::Detail, refunds, allocations)) {
-            WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
-                           table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
-                           QLatin1Char(' ') + table.Cell(colCat, row),
-                       QStringLiteral("Multi-Category Error"), owner);
+            missingRemainder = row;
             return std::nullopt;
         }
         for (TAllocation &a : allocations) {
@@ -411,10 +414,36 @@ std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const
     return ReportBytes(lines);
 }
 
-bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                          bool byName, QObject *owner)
+// Worked out by run, with the warning about a missing remainder category
+// shown here, on the caller's thread.
+std::optional<QByteArray> DetailBytes(const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                                      bool byName, QObject *owner, const TReportWork &run)
 {
-    const std::optional<QByteArray> bytes = CategoryDetailBytes(table, settings, byMonth, byName, owner);
+    std::optional<QByteArray> bytes;
+    int row = 0;
+    run([&] { bytes = DetailBytesOrRow(table, settings, byMonth, byName, row); });
+    if (!bytes)
+        WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
+                       table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
+                       QLatin1Char(' ') + table.Cell(colCat, row),
+                   QStringLiteral("Multi-Category Error"), owner);
+    return bytes;
+}
+
+} // namespace
+
+void RunReportWorkHere(const std::function<void()> &work) { work(); }
+
+std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
+                                              bool byMonth, bool byName, QObject *owner)
+{
+    return DetailBytes(table, settings, byMonth, byName, owner, RunReportWorkHere);
+}
+
+bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                          bool byName, QObject *owner, const TReportWork &run)
+{
+    const std::optional<QByteArray> bytes = DetailBytes(table, settings, byMonth, byName, owner, run);
     if (!bytes)
         return false;
     const QString path = ReportPath(settings.LastFile(), byMonth ? kDetailByMonthSuffix : kDetailSuffix);
@@ -423,7 +452,8 @@ bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings
     return true;
 }
 
-bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &settings, QObject *owner,
+                              const TReportWork &run)
 {
     const QString caption = QStringLiteral("Category Detail Report");
     const TModalResult byMonth =
@@ -434,7 +464,7 @@ bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &sett
     if (byName == TModalResult::mrCancel)
         return false;
     return CategoryDetailReport(table, settings, byMonth == TModalResult::mrYes,
-                                byName == TModalResult::mrYes, owner);
+                                byName == TModalResult::mrYes, owner, run);
 }
 
 // --- Register as text -------------------------------------------------------------
@@ -668,13 +698,14 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
 }
 
 bool TextReport(const TRegisterTable &table, const TSettings &settings,
-                const QVector<int> &columnWidths, int gridWidth, QObject *owner)
+                const QVector<int> &columnWidths, int gridWidth, QObject *owner, const TReportWork &run)
 {
     const QString path = ReportPath(settings.LastFile(), kTextReportSuffix);
     if (FileExists(path) &&
         !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
         return false;
-    const QByteArray bytes = TextReportBytes(table, settings, columnWidths, gridWidth);
+    QByteArray bytes;
+    run([&] { bytes = TextReportBytes(table, settings, columnWidths, gridWidth); });
     SaveFileSafely(path, bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return true;

@@ -2,6 +2,7 @@
 #pragma once
 // TTextReportForm, the "Ledgerbox to Text" dialog: the date range, auto fit or a line width,
 // and stacking of multi-category cells for the register-as-text report.
+#include "reports/Reports.h"
 #include <QDialog>
 #include <QVector>
 
@@ -53,4 +54,4 @@ protected:
 // the whole grid. True when the report was written. Failures to write the
 // file are thrown (EFileError) for the main window's error report.
 bool RunTextReportCommand(QWidget *owner, const TRegisterTable &table, TSettings &settings,
-                          QVector<int> columnWidths, int gridWidth);
+                          QVector<int> columnWidths, int gridWidth, const TReportWork &run = RunReportWorkHere);
