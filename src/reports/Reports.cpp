@@ -10,6 +10,7 @@
 #include "support/MsgDlg.h"
 #include "support/SafeSave.h"
 #include "support/Strings.h"
+#include "support/Threads.h"
 
 #include <algorithm>
 #include <array>
@@ -108,11 +109,21 @@ quint64 KeyPrefix(QStringView key)
 
 int AmountTextWidth(TAmount value) { return int(AmountText(value).size()); }
 
-// A report's bytes as SaveReportLines writes them.
-QByteArray ReportBytes(const TReportLines &lines)
+// A report's bytes as SaveReportLines writes them, of its lines made in
+// count blocks one after the other.
+QByteArray ReportBytes(const TReportLines *blocks, size_t count)
 {
-    return EncodeLines(lines.Count(), [&](qsizetype i) { return lines.Line(i).toString(); });
+    qsizetype size = 0;
+    for (size_t b = 0; b < count; ++b)
+        size += blocks[b].TextSize() + 2 * blocks[b].Count();
+    TLineEncoder enc(size);
+    for (size_t b = 0; b < count; ++b)
+        for (qsizetype i = 0; i < blocks[b].Count(); ++i)
+            enc.AddLine(blocks[b].Line(i));
+    return enc.Take();
 }
+
+QByteArray ReportBytes(const TReportLines &lines) { return ReportBytes(&lines, 1); }
 
 } // namespace
 
@@ -349,69 +360,79 @@ std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TS
     // two blanks, the Description cell. Its sort key is its text from where
     // the description starts with a ten-character date.
     constexpr qsizetype kKeyOffset = 14;   // two blanks, ten of date, two blanks
-    TReportLines lines;
-    QString tails;
-    std::vector<qsizetype> tailEnds;
-    std::vector<int> lineOrder;
-    std::vector<quint64> keyPrefixes;
+    // Each category's lines (its total, its entries, a blank line) are made
+    // on their own, side by side on several threads, then written in order.
+    struct TUnit {
+        int group;
+        int index;
+    };
+    std::vector<TUnit> units;
     for (const int g : groups.Sorted()) {
         TCategoryTable &group = groups.Table(g);
         group.Sort();
-        for (int i = 0; i < group.Count(); ++i) {
-            const TCategoryTable::TRow &r = group.At(i);
-            QString &t = lines.Text();
-            if (byMonth) {
-                t += groups.Key(g);
-                t += QLatin1Char(' ');
-            }
-            t += r.name;
-            t += QLatin1String(" = ");
-            t += AmountText(r.total);
-            lines.EndLine();
-
-            // The text after the amount of every entry line of this category.
-            tails.clear();
-            tailEnds.clear();
-            for (const TDetailItem &item : r.items) {
-                tails += kTwoBlanks;
-                table.CellView(colDate, item.row).appendTo(tails);
-                tails += kTwoBlanks;
-                table.CellView(colDesc, item.row).appendTo(tails);
-                tailEnds.push_back(tails.size());
-            }
-            auto tail = [&](int k) {
-                const qsizetype b = k == 0 ? 0 : tailEnds[size_t(k - 1)];
-                return QStringView(tails).mid(b, tailEnds[size_t(k)] - b);
-            };
-            lineOrder.resize(r.items.size());
-            std::iota(lineOrder.begin(), lineOrder.end(), 0);
-            if (byName && lineOrder.size() > 1) {
-                // The first four characters of each key packed in one number
-                // settle most comparisons without reading the text.
-                keyPrefixes.resize(lineOrder.size());
-                for (size_t k = 0; k < lineOrder.size(); ++k)
-                    keyPrefixes[k] = KeyPrefix(tail(int(k)).mid(kKeyOffset));
-                std::stable_sort(lineOrder.begin(), lineOrder.end(), [&](int a, int b) {
-                    const quint64 pa = keyPrefixes[size_t(a)], pb = keyPrefixes[size_t(b)];
-                    if (pa != pb)
-                        return pa < pb;
-                    return CodeLess(tail(a).mid(kKeyOffset), tail(b).mid(kKeyOffset));
-                });
-            }
-            for (const int k : lineOrder) {
-                // The amount right-justified; the column is wide enough for every amount.
-                const QString &display = r.items[size_t(k)].display;
-                QString &t = lines.Text();
-                t.resize(t.size() + amountWidth - display.size(), QLatin1Char(' '));
-                t += display;
-                t += tail(k);
-                lines.EndLine();
-            }
-            lines.Add(QStringView());
-        }
+        for (int i = 0; i < group.Count(); ++i)
+            units.push_back({g, i});
     }
+    std::vector<TReportLines> blocks(units.size());
+    auto makeBlock = [&](const TUnit &unit, TReportLines &lines) {
+        const TCategoryTable::TRow &r = groups.Table(unit.group).At(unit.index);
+        QString &t = lines.Text();
+        if (byMonth) {
+            t += groups.Key(unit.group);
+            t += QLatin1Char(' ');
+        }
+        t += r.name;
+        t += QLatin1String(" = ");
+        t += AmountText(r.total);
+        lines.EndLine();
 
-    return ReportBytes(lines);
+        // The text after the amount of every entry line of this category.
+        QString tails;
+        std::vector<qsizetype> tailEnds;
+        tailEnds.reserve(r.items.size());
+        for (const TDetailItem &item : r.items) {
+            tails += kTwoBlanks;
+            table.CellView(colDate, item.row).appendTo(tails);
+            tails += kTwoBlanks;
+            table.CellView(colDesc, item.row).appendTo(tails);
+            tailEnds.push_back(tails.size());
+        }
+        auto tail = [&](int k) {
+            const qsizetype b = k == 0 ? 0 : tailEnds[size_t(k - 1)];
+            return QStringView(tails).mid(b, tailEnds[size_t(k)] - b);
+        };
+        std::vector<int> lineOrder(r.items.size());
+        std::iota(lineOrder.begin(), lineOrder.end(), 0);
+        if (byName && lineOrder.size() > 1) {
+            // The first four characters of each key packed in one number
+            // settle most comparisons without reading the text.
+            std::vector<quint64> keyPrefixes(lineOrder.size());
+            for (size_t k = 0; k < lineOrder.size(); ++k)
+                keyPrefixes[k] = KeyPrefix(tail(int(k)).mid(kKeyOffset));
+            std::stable_sort(lineOrder.begin(), lineOrder.end(), [&](int a, int b) {
+                const quint64 pa = keyPrefixes[size_t(a)], pb = keyPrefixes[size_t(b)];
+                if (pa != pb)
+                    return pa < pb;
+                return CodeLess(tail(a).mid(kKeyOffset), tail(b).mid(kKeyOffset));
+            });
+        }
+        t.reserve(t.size() + tails.size() + qsizetype(r.items.size()) * amountWidth + 2);
+        for (const int k : lineOrder) {
+            // The amount right-justified; the column is wide enough for every amount.
+            const QString &display = r.items[size_t(k)].display;
+            t.resize(t.size() + amountWidth - display.size(), QLatin1Char(' '));
+            t += display;
+            t += tail(k);
+            lines.EndLine();
+        }
+        lines.Add(QStringView());
+    };
+    const int count = int(units.size());
+    RunParts(0, count, std::clamp(count, 1, WorkerThreads()), [&](int, int from, int to) {
+        for (int u = from; u < to; ++u)
+            makeBlock(units[size_t(u)], blocks[size_t(u)]);
+    });
+    return ReportBytes(blocks.data(), blocks.size());
 }
 
 // Worked out by run, with the warning about a missing remainder category
