@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <array>
-#include <array>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -332,29 +332,104 @@ QString CategorySummaryReport(const TRegisterTable &table, const TSettings &sett
 
 namespace {
 
-// The Category Detail Report's bytes, or none when an entry has no remainder
-// category (its row is then in missingRemainder).
-std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                                           bool byName, int &missingRemainder)
-{
-    const bool refunds = settings.CategoryRefunds();
+// Rows per part of the Category Detail Report's first pass, at least.
+constexpr int kDetailPartRows = 32768;
+
+// The first pass of the Category Detail Report over the rows [from, to): the
+// entries booked to their groups and categories in row order, the widest
+// amount, and the first problem, when there is one (the row without a
+// remainder category, or the failure of a category name).
+struct TDetailPart {
     TGroups groups;
-    std::vector<TAllocation> allocations;
     int amountWidth = kAmountWidth;
-    for (int row = 1; row < table.RowCount(); ++row) {
-        const TWideText monthKey(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
-        TCategoryTable &group = groups.Get(monthKey);
-        if (!AllocateEntry(table, row, TAllocMode::Detail, refunds, allocations)) {
-            missingRemainder = row;
-            return std::nullopt;
-        }
-        for (TAllocation &a : allocations) {
-            CheckCategoryName(a.name, table, row);
-            const int index = group.Add(a.name, a.amount);
-            amountWidth = qMax(amountWidth, int(a.display.size()));
-            group.At(index).items.push_back({row, std::move(a.display)});
+    int missingRemainder = 0;
+    std::exception_ptr failure;
+    // The sum of the sizes of the part's amounts: when all parts' together
+    // could reach the amounts' bounds, a sum in another order could
+    // saturate elsewhere.
+    TAmount magnitude = 0;
+
+    bool Problem() const { return missingRemainder != 0 || failure; }
+
+    void Book(const TRegisterTable &table, bool byMonth, bool refunds, int from, int to)
+    {
+        std::vector<TAllocation> allocations;
+        try {
+            for (int row = from; row < to; ++row) {
+                const TWideText monthKey(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
+                TCategoryTable &group = groups.Get(monthKey);
+                if (!AllocateEntry(table, row, TAllocMode::Detail, refunds, allocations)) {
+                    missingRemainder = row;
+                    return;
+                }
+                for (TAllocation &a : allocations) {
+                    CheckCategoryName(a.name, table, row);
+                    const int index = group.Add(a.name, a.amount);
+                    amountWidth = qMax(amountWidth, int(a.display.size()));
+                    group.At(index).items.push_back({row, std::move(a.display)});
+                    magnitude = AddAmounts(magnitude, a.amount < 0 ? NegateAmount(a.amount) : a.amount);
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
     }
+
+    // Takes over a later part's bookings, as if its rows had followed here.
+    void Append(TDetailPart &&later)
+    {
+        amountWidth = qMax(amountWidth, later.amountWidth);
+        for (int g = 0; g < later.groups.Count(); ++g) {
+            TCategoryTable &from = later.groups.Table(g);
+            TCategoryTable &to = groups.Get(later.groups.Key(g));
+            for (int i = 0; i < from.Count(); ++i) {
+                TCategoryTable::TRow &r = from.At(i);
+                std::vector<TDetailItem> &items = to.At(to.Add(r.name, r.total)).items;
+                if (items.empty())
+                    items = std::move(r.items);
+                else
+                    std::move(r.items.begin(), r.items.end(), std::back_inserter(items));
+            }
+        }
+    }
+};
+
+// The Category Detail Report's bytes, or none when an entry has no remainder
+// category (its row is then in missingRemainder). The first pass runs in
+// parts side by side, as many as given (0: as suits the register's size).
+std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                                           bool byName, int &missingRemainder, int parts = 0)
+{
+    const bool refunds = settings.CategoryRefunds();
+    const int rows = table.RowCount() - 1;
+    if (parts <= 0)
+        parts = RangeParts(rows, kDetailPartRows);
+    parts = std::clamp(parts, 1, std::max(1, rows));
+    std::vector<TDetailPart> booked(static_cast<size_t>(parts));
+    RunParts(1, table.RowCount(), parts,
+             [&](int part, int from, int to) { booked[size_t(part)].Book(table, byMonth, refunds, from, to); });
+    TAmount magnitude = 0;
+    for (const TDetailPart &part : booked)
+        magnitude = AddAmounts(magnitude, part.magnitude);
+    if (parts > 1 && magnitude >= kAmountMax / 2) {
+        // Amounts this large saturate by the order they are added in: the
+        // one order of the rows decides.
+        booked.assign(1, TDetailPart());
+        booked[0].Book(table, byMonth, refunds, 1, table.RowCount());
+    }
+    for (TDetailPart &part : booked) {
+        if (part.failure)
+            std::rethrow_exception(part.failure);
+        if (part.missingRemainder) {
+            missingRemainder = part.missingRemainder;
+            return std::nullopt;
+        }
+    }
+    TDetailPart &first = booked.front();
+    for (size_t p = 1; p < booked.size(); ++p)
+        first.Append(std::move(booked[p]));
+    TGroups &groups = first.groups;
+    const int amountWidth = first.amountWidth;
 
     // An entry line: the amount right-justified, two blanks, the Date cell,
     // two blanks, the Description cell. Its sort key is its text from where
@@ -459,6 +534,16 @@ std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const
                                               bool byMonth, bool byName, QObject *owner)
 {
     return DetailBytes(table, settings, byMonth, byName, owner, RunReportWorkHere);
+}
+
+std::optional<QByteArray> CategoryDetailBytesInParts(const TRegisterTable &table, const TSettings &settings,
+                                                     bool byMonth, bool byName, int parts, int *missingRemainder)
+{
+    int row = 0;
+    std::optional<QByteArray> bytes = DetailBytesOrRow(table, settings, byMonth, byName, row, parts);
+    if (missingRemainder)
+        *missingRemainder = row;
+    return bytes;
 }
 
 bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,

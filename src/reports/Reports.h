@@ -53,6 +53,14 @@ bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings
 std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
                                               bool byMonth, bool byName, QObject *owner);
 
+// CategoryDetailBytes with its first pass over the rows cut into a given
+// number of parts, which run side by side (CategoryDetailBytes chooses as
+// suits the register's size): every number gives the same bytes. Instead of
+// the warning, the row without a remainder category is given back.
+std::optional<QByteArray> CategoryDetailBytesInParts(const TRegisterTable &table, const TSettings &settings,
+                                                     bool byMonth, bool byName, int parts,
+                                                     int *missingRemainder = nullptr);
+
 // The Category Detail Report command: asks "Group expenses by month?" and
 // "Sort entries by name?" (Yes, No, Cancel) and runs the report unless one of
 // them is cancelled. True when a report was written.
