@@ -730,13 +730,6 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
     };
     std::vector<TLineRef> refs;
     refs.reserve(size_t(table.RowCount()));
-    std::vector<QString> items;
-    auto splitCat = [&](int row) {
-        items.clear();
-        const TWideText cat(table.CellView(colCat, row));
-        ForEachDelimitedField(cat, QLatin1Char(';'),
-                              [&](QStringView f) { items.push_back(f.toString()); });
-    };
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row > 0) {
             const TWideText date(table.CellView(colDate, row));
@@ -750,38 +743,48 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
             for (qsizetype k = 0; k < cat.size() && !split; ++k)
                 split = cat.at(k) <= 32;
             if (split) {
-                splitCat(row);
-                for (int k = 1; k < int(items.size()); ++k)
+                int count = 0;
+                const TWideText wide(cat);
+                ForEachDelimitedField(wide.view(), QLatin1Char(';'), [&](QStringView) { ++count; });
+                for (int k = 1; k < count; ++k)
                     refs.push_back({row, k});
             }
         }
     }
 
-    // Lines are made as they are written, so that only the file's bytes are
-    // held in memory. The items of the last split Cat cell are kept.
-    int splitRow = -1;
-    auto catItems = [&](int row) -> const std::vector<QString> & {
-        if (row != splitRow) {
-            splitCat(row);
-            splitRow = row;
+    // The lines are made in parts side by side on several threads, each
+    // part into one text of its own, and written in order. Each part keeps
+    // the items of the last split Cat cell it met.
+    struct TPart {
+        TReportLines lines;
+        int splitRow = -1;
+        std::vector<QString> items;
+    };
+    auto catItems = [&](TPart &part, int row) -> const std::vector<QString> & {
+        if (row != part.splitRow) {
+            part.items.clear();
+            const TWideText cat(table.CellView(colCat, row));
+            ForEachDelimitedField(cat, QLatin1Char(';'),
+                                  [&](QStringView f) { part.items.push_back(f.toString()); });
+            part.splitRow = row;
         }
-        return items;
+        return part.items;
     };
     const QString cellIndent = Spaces(w[colDate] + w[colCheckNo]);
-    qsizetype lineReserve = 0;
+    qsizetype lineWidth = 0;
     for (const int x : w)
-        lineReserve += qAbs(x);
-    auto makeLine = [&](qsizetype i) -> QString {
-        if (i < header.size())
-            return header.at(i);
-        const TLineRef ref = refs[size_t(i - header.size())];
-        if (ref.item > 0)
-            return cellIndent + catItems(ref.row)[size_t(ref.item)];
-        QString line;
-        line.reserve(lineReserve);
+        lineWidth += qAbs(x);
+    auto makeLine = [&](TPart &part, const TLineRef ref) {
+        QString &line = part.lines.Text();
+        if (ref.item > 0) {
+            line += cellIndent;
+            line += catItems(part, ref.row)[size_t(ref.item)];
+            part.lines.EndLine();
+            return;
+        }
         for (int c = colDate; c <= colDesc; ++c) {
             if (c == colCat && stack) {
-                const std::vector<QString> &its = catItems(ref.row);
+                const std::vector<QString> &its = catItems(part, ref.row);
                 AppendLeft(line, its.empty() ? QStringView() : QStringView(its.front()), w[c]);
             } else {
                 const TWideText cell(table.CellView(c, ref.row));
@@ -798,9 +801,24 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
             const TWideText cell(table.CellView(c, ref.row));
             AppendRight(line, cell, w[c]);
         }
-        return line;
+        part.lines.EndLine();
     };
-    return EncodeLines(header.size() + qsizetype(refs.size()), makeLine);
+    const int count = int(refs.size());
+    const int parts = RangeParts(count, 32768);
+    std::vector<TPart> made(static_cast<size_t>(parts + 1));
+    for (const QString &h : header)
+        made[0].lines.Add(h);   // the header, as a part of its own
+    RunParts(0, count, parts, [&](int part, int from, int to) {
+        TPart &p = made[size_t(part) + 1];
+        p.lines.Text().reserve(qsizetype(to - from) * (lineWidth + 4));
+        for (int i = from; i < to; ++i)
+            makeLine(p, refs[size_t(i)]);
+    });
+    std::vector<TReportLines> blocks;
+    blocks.reserve(made.size());
+    for (TPart &p : made)
+        blocks.push_back(std::move(p.lines));
+    return ReportBytes(blocks.data(), blocks.size());
 }
 
 bool TextReport(const TRegisterTable &table, const TSettings &settings,
