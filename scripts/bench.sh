@@ -5,11 +5,15 @@
 # in the same run, and the resident memory of a load.
 #
 #   bash scripts/bench.sh [--entries N] [--register FILE] [--json OUT] [--runs K]
+#                         [--growth-from SMALLER.json]
 #
 # It builds a Release build of its own in build-bench/ (not the test build),
 # makes a register of N entries (default 1,000,000) unless --register names
 # one, and prints a table of step, milliseconds, anchor, anchor milliseconds
-# and ratio. --json OUT also writes the figures as JSON. The editing steps
+# and ratio. --json OUT also writes the figures as JSON; with --growth-from
+# (the JSON of a run on a smaller register, e.g. 1,000,000 entries for a
+# run of 10,000,000) it also holds "growth", each step's time over the
+# same step's time there. The editing steps
 # (enter, delete, toggle) and the comparison with hledger (when it is
 # installed) use a register of 100,000 entries. Not part of the test run.
 set -euo pipefail
@@ -19,12 +23,14 @@ entries=1000000
 register=""
 json=""
 runs=5
+growth_from=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --entries) entries="$2"; shift 2 ;;
     --register) register="$(realpath "$2")"; shift 2 ;;
     --json) json="$(realpath -m "$2")"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
+    --growth-from) growth_from="$(realpath "$2")"; shift 2 ;;
     -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -40,7 +46,7 @@ sort --version 2>/dev/null | grep -q GNU || { echo "bench.sh: GNU sort is needed
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$here" -B "$here/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build "$here/build-bench" --target bench_register -j "${BENCH_JOBS:-6}" >/dev/null
+cmake --build "$here/build-bench" --target bench_register bench_window -j "${BENCH_JOBS:-6}" >/dev/null
 prog="$here/build-bench/tests/bench_register"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/lb-bench.XXXXXX")"
@@ -83,6 +89,29 @@ if command -v hledger >/dev/null; then
   while read -r name value; do ms[$name]=$value; done < <("$prog" loadsummary "$work/small.lb" "$runs")
 fi
 
+# The window's steps: the real main window, offscreen, in a fresh process
+# for each step (start is the median of $runs starts).
+wprog="$here/build-bench/tests/bench_window"
+window_steps=(window_start window_enter window_delete window_sort window_undo_sort window_detail_name window_detail_month window_text)
+if [ -z "${LB_BENCH_NO_WINDOW:-}" ]; then
+  starts=()
+  for ((i = 0; i < runs; i++)); do
+    starts+=("$("$wprog" start "$work/register.lb" 1 "$(now_ns)" 2>/dev/null | mawk '{ print $2 }')")
+  done
+  ms[window_start]=$(printf '%s\n' "${starts[@]}" | sort -n | mawk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+  wstep() { while read -r name value; do ms[$name]=$value; done < <("$wprog" "$@" 2>/dev/null); }
+  wstep enter "$work/register.lb" "$runs"
+  cp "$work/register.lb" "$work/window.lb"
+  wstep delete "$work/window.lb" "$runs"
+  cp "$work/shuffled.lb" "$work/window.lb"
+  wstep sort "$work/window.lb" 1
+  cp "$work/shuffled.lb" "$work/window.lb"
+  wstep undo_sort "$work/window.lb" 1
+  for s in detail_name detail_month text; do wstep "$s" "$work/register.lb" 3; done
+  cp "$work/shuffled.lb" "$work/window.lb"
+  wstep memory "$work/window.lb" 1
+fi
+
 # The plain tools, on the same files.
 reg="$work/register.lb"
 declare -A anchor anchor_ms
@@ -118,11 +147,19 @@ set_anchor find_hit "grep -c -i" "$a_hit"
 set_anchor find_miss "grep -c -i" "$a_miss"
 set_anchor enter "dd (100k file)" "$a_ddsmall"
 set_anchor delete "dd (100k file)" "$a_ddsmall"
-set_anchor toggle "dd (100k file)" "$a_ddsmall"
+set_anchor toggle "-" 0   # a change in memory: no tool does the same
 set_anchor filter_text "grep -c -i" "$a_hit"
 set_anchor filter_first "grep -c -i l" "$a_filter_first"
 set_anchor filter_date "grep -c ^2025-" "$a_filter_date"
-steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle filter_text filter_first filter_date)
+set_anchor window_start "load (this run)" "${ms[load]}"
+set_anchor window_enter "dd bs=1M conv=fsync" "$a_dd"
+set_anchor window_delete "dd bs=1M conv=fsync" "$a_dd"
+set_anchor window_sort "sort -s -t, -k1,1" "$a_sort"
+set_anchor window_undo_sort "sort -s -t, -k1,1" "$a_sort"
+set_anchor window_detail_name "mawk group-by" "$a_group"
+set_anchor window_detail_month "mawk group-by" "$a_group"
+set_anchor window_text "mawk printf" "$a_print"
+steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle filter_text filter_first filter_date "${window_steps[@]}")
 if [ "$hledger_ok" = 1 ]; then
   set_anchor load_summary "hledger bal (100k)" "$(time_cmd hledger -f "$work/small.journal" bal)"
   steps+=(load_summary)
@@ -136,15 +173,22 @@ steps=("${shown[@]}")
 ratio() { mawk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "null" }'; }
 
 printf 'entries %s, file %s bytes, %s runs each (median)\n\n' "$entries" "$file_bytes" "$runs"
-printf '%-14s %10s  %-20s %10s %8s\n' step ms anchor anchor_ms ratio
+printf '%-20s %10s  %-20s %10s %8s\n' step ms anchor anchor_ms ratio
 for s in "${steps[@]}"; do
   [ -n "${ms[$s]:-}" ] || continue   # left out by LB_BENCH_ONLY
-  printf '%-14s %10.1f  %-20s %10.1f %8s\n' "$s" "${ms[$s]}" "${anchor[$s]}" "${anchor_ms[$s]}" "$(ratio "${ms[$s]}" "${anchor_ms[$s]}")"
+  printf '%-20s %10.1f  %-20s %10.1f %8s\n' "$s" "${ms[$s]}" "${anchor[$s]}" "${anchor_ms[$s]}" "$(ratio "${ms[$s]}" "${anchor_ms[$s]}")"
 done
 mb() { mawk -v b="$1" -v f="$file_bytes" 'BEGIN { printf "%8.1f MB %6.2fx the file", b / 1048576, b / f }'; }
 printf '\n%-22s %s\n' "peak_rss (load)" "$(mb "${ms[peak_rss_bytes]}")"
 printf '%-22s %s\n' "steady_rss" "$(mb "${ms[steady_rss_bytes]}")"
 printf '%-22s %s\n' "reload_peak_rss" "$(mb "${ms[reload_peak_rss_bytes]}")"
+if [ -n "${ms[window_steady_rss_bytes]:-}" ]; then
+  printf '%-22s %s\n' "window_steady_rss" "$(mb "${ms[window_steady_rss_bytes]}")"
+  printf '%-22s %s\n' "window_edits_rss" "$(mb "${ms[window_edits_rss_bytes]}")"
+  printf '%-22s %s\n' "window_after_sort_rss" "$(mb "${ms[window_after_sort_rss_bytes]}")"
+  printf '%-22s %s\n' "window_peak_rss" "$(mb "${ms[window_peak_rss_bytes]}")"
+  printf '(window memory above the empty window; the empty window itself: %s)\n' "$(mb "${ms[window_base_rss_bytes]}")"
+fi
 [ "$hledger_ok" = 1 ] || printf '(hledger is not installed: no load_summary row)\n'
 
 if [ -n "$json" ]; then
@@ -157,8 +201,24 @@ if [ -n "$json" ]; then
         "${anchor[$s]}" "${anchor_ms[$s]}" "$(ratio "${ms[$s]}" "${anchor_ms[$s]}")"
       sep=", "
     done
-    printf '}, "peak_rss_bytes": %s, "steady_rss_bytes": %s, "reload_peak_rss_bytes": %s}\n' \
+    printf '}, "peak_rss_bytes": %s, "steady_rss_bytes": %s, "reload_peak_rss_bytes": %s' \
       "${ms[peak_rss_bytes]}" "${ms[steady_rss_bytes]}" "${ms[reload_peak_rss_bytes]}"
+    for m in window_base_rss_bytes window_steady_rss_bytes window_edits_rss_bytes window_after_sort_rss_bytes window_peak_rss_bytes; do
+      [ -n "${ms[$m]:-}" ] && printf ', "%s": %s' "$m" "${ms[$m]}"
+    done
+    if [ -n "$growth_from" ]; then
+      printf ', "growth_from": "%s", "growth": {' "$growth_from"
+      sep=""
+      for s in "${steps[@]}"; do
+        [ -n "${ms[$s]:-}" ] || continue
+        before=$(grep -o "\"$s\": {\"ms\": [0-9.]*" "$growth_from" | mawk '{ print $NF }')
+        [ -n "$before" ] || continue
+        printf '%s"%s": %s' "$sep" "$s" "$(ratio "${ms[$s]}" "$before")"
+        sep=", "
+      done
+      printf '}'
+    fi
+    printf '}\n'
   } >"$json"
   echo "wrote $json"
 fi

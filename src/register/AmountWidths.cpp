@@ -39,7 +39,9 @@ void TAmountWidths::Grew(int col, int widest, bool reset)
 void TAmountWidths::EndResetTable()
 {
     for (int c = colPayment; c <= colBalance; ++c) {
-        Count(c);
+        // A reset that keeps the rows (after a sort) leaves exact figures exact.
+        if (!FTable.ResetKeepsRows() || Column(c).stale)
+            Count(c);
         Grew(c, Column(c).widest, true);
     }
 }
@@ -55,7 +57,7 @@ void TAmountWidths::EndInsertRows()
     const int first = FInsertFirst, last = FInsertLast;
     FInsertFirst = FInsertLast = -1;
     if (first >= 1)
-        RowsChanged(first, last, colPayment, colBalance);
+        Changed(first, last, colPayment, colBalance);
 }
 
 void TAmountWidths::BeginRemoveRows(int first, int last)
@@ -78,6 +80,12 @@ void TAmountWidths::BeginRemoveRows(int first, int last)
 }
 
 void TAmountWidths::RowsChanged(int first, int last, int firstCol, int lastCol)
+{
+    if (!FTable.ChangedOnlyByMoves(colPayment, colBalance))
+        Changed(first, last, firstCol, lastCol);  // rows that only moved keep the widths
+}
+
+void TAmountWidths::Changed(int first, int last, int firstCol, int lastCol)
 {
     first = qMax(first, 1);
     last = qMin(last, FTable.RowCount() - 1);

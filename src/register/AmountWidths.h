@@ -38,6 +38,8 @@ private:
     void EndInsertRows() override;
     void BeginRemoveRows(int first, int last) override;
     void RowsChanged(int first, int last, int firstCol, int lastCol) override;
+    // The cells first..last of the columns given changed (or were added).
+    void Changed(int first, int last, int firstCol, int lastCol);
 
     struct TColumn {
         int widest = 0;

@@ -364,6 +364,10 @@ void TQuickFill::Rebuild()
 
 void TQuickFill::EndResetTable()
 {
+    // The table read again as it stands (after a sort): the data followed
+    // every change, the moves of the rows too.
+    if (FTable.ResetKeepsRows() && !FStale && FDescIds.size() == size_t(FTable.RowCount()))
+        return;
     if (!OnStale) {
         Rebuild();
         return;
@@ -415,10 +419,29 @@ void TQuickFill::BeginRemoveRows(int first, int last)
     FCatIds.erase(FCatIds.begin() + first, FCatIds.begin() + last + 1);
 }
 
+void TQuickFill::RowsPermuted(const std::vector<int> &order)
+{
+    if (FStale || FDescIds.size() != order.size() + 1)
+        return;
+    // The numbers of each row's description and category go with the row;
+    // what the rows hold is unchanged, so the counts stay as they are.
+    auto permute = [&order](TLargeVector<qint32> &ids) {
+        TLargeVector<qint32> moved(ids.size());
+        moved[0] = ids[0];
+        for (size_t i = 0; i < order.size(); ++i)
+            moved[i + 1] = ids[size_t(order[i])];
+        ids.swap(moved);
+    };
+    permute(FDescIds);
+    permute(FCatIds);
+}
+
 void TQuickFill::RowsChanged(int first, int last, int firstCol, int lastCol)
 {
     if (FStale || lastCol < colCat || firstCol > colDesc)
         return;  // built afresh later, or neither the category nor the description (a recalculation)
+    if (FTable.ChangedOnlyByMoves(colCat, colDesc))
+        return;  // the rows moved, and their numbers with them (RowsPermuted)
     first = qMax(first, 1);
     last = qMin(last, int(FDescIds.size()) - 1);
     for (int r = first; r <= last; ++r)

@@ -57,6 +57,7 @@ private:
     void EndInsertRows() override;
     void BeginRemoveRows(int first, int last) override;
     void RowsChanged(int first, int last, int firstCol, int lastCol) override;
+    void RowsPermuted(const std::vector<int> &order) override;
 
     // A text folded into a buffer reused from row to row, with its hash.
     struct TFolded {

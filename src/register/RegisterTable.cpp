@@ -338,6 +338,10 @@ TRegisterTable::TRow TRegisterTable::MakeRow(const QStringList &cells)
 
 void TRegisterTable::Changed(int first, int last, int firstCol, int lastCol)
 {
+    if (!FMoving) {
+        FEditFirstCol = qMin(FEditFirstCol, firstCol);
+        FEditLastCol = qMax(FEditLastCol, lastCol);
+    }
     if (FUpdating > 0) {
         if (FPendFirst < 0) {
             FPendFirst = first;
@@ -352,7 +356,14 @@ void TRegisterTable::Changed(int first, int last, int firstCol, int lastCol)
         }
         return;
     }
+    NotifyRowsChanged(first, last, firstCol, lastCol);
+}
+
+void TRegisterTable::NotifyRowsChanged(int first, int last, int firstCol, int lastCol)
+{
     Notify([&](TTableObserver *o) { o->RowsChanged(first, last, firstCol, lastCol); });
+    FEditFirstCol = kRegisterCols;
+    FEditLastCol = -1;
 }
 
 void TRegisterTable::BeginUpdate() { ++FUpdating; }
@@ -364,7 +375,7 @@ void TRegisterTable::EndUpdate()
             const int first = qMin(FPendFirst, RowCount() - 1), last = qMin(FPendLast, RowCount() - 1);
             FPendFirst = -1;
             if (first <= last)
-                Notify([&](TTableObserver *o) { o->RowsChanged(first, last, FPendFirstCol, FPendLastCol); });
+                NotifyRowsChanged(first, last, FPendFirstCol, FPendLastCol);
         }
         // The current cell is reported once, where it ended up.
         if (FCurrentPending) {
@@ -552,7 +563,10 @@ void TRegisterTable::PermuteRows(const std::vector<int> &order, bool gather)
             rows.push_back(std::move(FRows[size_t(from)]));
         FRows.swap(rows);
     }
+    Notify([&](TTableObserver *o) { o->RowsPermuted(order); });
+    FMoving = true;
     Changed(1, RowCount() - 1, 0, kRegisterCols - 1);
+    FMoving = false;
 }
 
 void TRegisterTable::TColumnTexts::Add(int row, QStringView ascii)
@@ -830,8 +844,10 @@ void TRegisterTable::ResetEmpty()
 
 void TRegisterTable::NotifyReset()
 {
+    FResetKeepsRows = true;
     Notify([&](TTableObserver *o) { o->BeginResetTable(); });
     Notify([&](TTableObserver *o) { o->EndResetTable(); });
+    FResetKeepsRows = false;
 }
 
 void TRegisterTable::Assign(TRegisterTable &&other)

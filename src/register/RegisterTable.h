@@ -44,6 +44,12 @@ public:
         Q_UNUSED(first) Q_UNUSED(last) Q_UNUSED(firstCol) Q_UNUSED(lastCol)
     }
     virtual void CurrentCellChanged(int row, int col) { Q_UNUSED(row) Q_UNUSED(col) }
+    // The rows moved (PermuteRows): row r + 1 now holds what row order[r]
+    // held. Told at once, before the rows are reported changed; an observer
+    // that keeps something per row can move it along here, and then learn
+    // from ChangedOnlyByMoves that the change it is told of next needs no
+    // more.
+    virtual void RowsPermuted(const std::vector<int> &order) { Q_UNUSED(order) }
 };
 
 class TRegisterTable {
@@ -110,6 +116,17 @@ public:
     void ResetEmpty();
     // Tells every observer that the whole table may have changed (one reset).
     void NotifyReset();
+    // During a reset by NotifyReset: the table holds the rows it held, each
+    // as every observer was last told (the file was read again as it was
+    // written), so an observer that kept in step may keep what it holds.
+    bool ResetKeepsRows() const { return FResetKeepsRows; }
+    // During RowsChanged: the cells of columns firstCol..lastCol of the rows
+    // reported changed only by rows moving (PermuteRows, told as
+    // RowsPermuted), not by a change of their text.
+    bool ChangedOnlyByMoves(int firstCol, int lastCol) const
+    {
+        return FEditLastCol < firstCol || FEditFirstCol > lastCol;
+    }
     // Takes over the rows of another table (a completed load); one reset.
     void Assign(TRegisterTable &&other);
     // Prepares for appending many rows read from a file.
@@ -262,6 +279,7 @@ private:
     // Stores size characters of UTF-16 read from a line as row (in a block).
     void StoreParsed(TRow &row, const char16_t *chars, qsizetype size, const quint32 *ends);
     void Changed(int first, int last, int firstCol, int lastCol);
+    void NotifyRowsChanged(int first, int last, int firstCol, int lastCol);
     // Every row written afresh into new blocks: row r the row order[r - 1]
     // (or r itself without order), with cell col set to its text in texts.
     void RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts);
@@ -315,6 +333,11 @@ private:
     int FUpdating = 0;
     bool FCurrentPending = false;  // the current cell moved during an update
     int FPendFirst = -1, FPendLast = -1, FPendFirstCol = 0, FPendLastCol = 0;
+    // The columns changed, since the last RowsChanged, other than by rows
+    // moving (none: first above last).
+    int FEditFirstCol = kRegisterCols, FEditLastCol = -1;
+    bool FMoving = false;          // PermuteRows reports its change
+    bool FResetKeepsRows = false;  // NotifyReset is telling the observers
     int FRow = 1;
     int FCol = 0;
     std::vector<TTableObserver *> FObservers;

@@ -147,6 +147,7 @@ public:
     void EndLine() { FEnds.push_back(FText.size()); }
 
     qsizetype Count() const { return qsizetype(FEnds.size()); }
+    qsizetype TextSize() const { return FText.size(); }
     QStringView Line(qsizetype i) const
     {
         const qsizetype b = i == 0 ? 0 : FEnds[size_t(i - 1)];

@@ -10,10 +10,11 @@
 #include "support/MsgDlg.h"
 #include "support/SafeSave.h"
 #include "support/Strings.h"
+#include "support/Threads.h"
 
 #include <algorithm>
 #include <array>
-#include <array>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -109,11 +110,21 @@ quint64 KeyPrefix(QStringView key)
 
 int AmountTextWidth(TAmount value) { return int(AmountText(value).size()); }
 
-// A report's bytes as SaveReportLines writes them.
-QByteArray ReportBytes(const TReportLines &lines)
+// A report's bytes as SaveReportLines writes them, of its lines made in
+// count blocks one after the other.
+QByteArray ReportBytes(const TReportLines *blocks, size_t count)
 {
-    return EncodeLines(lines.Count(), [&](qsizetype i) { return lines.Line(i).toString(); });
+    qsizetype size = 0;
+    for (size_t b = 0; b < count; ++b)
+        size += blocks[b].TextSize() + 2 * blocks[b].Count();
+    TLineEncoder enc(size);
+    for (size_t b = 0; b < count; ++b)
+        for (qsizetype i = 0; i < blocks[b].Count(); ++i)
+            enc.AddLine(blocks[b].Line(i));
+    return enc.Take();
 }
+
+QByteArray ReportBytes(const TReportLines &lines) { return ReportBytes(&lines, 1); }
 
 } // namespace
 
@@ -307,9 +318,11 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
     return ReportBytes(lines);
 }
 
-QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner,
+                              const TReportWork &run)
 {
-    const QByteArray bytes = CategorySummaryBytes(table, settings);
+    QByteArray bytes;
+    run([&] { bytes = CategorySummaryBytes(table, settings); });
     const QString path = ReportPath(settings.LastFile(), kSummarySuffix);
     SaveFileSafely(path, bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
@@ -318,104 +331,226 @@ QString CategorySummaryReport(const TRegisterTable &table, const TSettings &sett
 
 // --- Category detail ------------------------------------------------------------
 
-std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
-                                              bool byMonth, bool byName, QObject *owner)
-{
-    const bool refunds = settings.CategoryRefunds();
+namespace {
+
+// Rows per part of the Category Detail Report's first pass, at least.
+constexpr int kDetailPartRows = 32768;
+
+// The first pass of the Category Detail Report over the rows [from, to): the
+// entries booked to their groups and categories in row order, the widest
+// amount, and the first problem, when there is one (the row without a
+// remainder category, or the failure of a category name).
+struct TDetailPart {
     TGroups groups;
-    std::vector<TAllocation> allocations;
     int amountWidth = kAmountWidth;
-    for (int row = 1; row < table.RowCount(); ++row) {
-        const TWideText monthKey(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
-        TCategoryTable &group = groups.Get(monthKey);
-        if (!AllocateEntry(table, row, TAllocMode::Detail, refunds, allocations)) {
-            WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
-                           table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
-                           QLatin1Char(' ') + table.Cell(colCat, row),
-                       QStringLiteral("Multi-Category Error"), owner);
-            return std::nullopt;
-        }
-        for (TAllocation &a : allocations) {
-            CheckCategoryName(a.name, table, row);
-            const int index = group.Add(a.name, a.amount);
-            amountWidth = qMax(amountWidth, int(a.display.size()));
-            group.At(index).items.push_back({row, std::move(a.display)});
+    int missingRemainder = 0;
+    std::exception_ptr failure;
+    // The sum of the sizes of the part's amounts: when all parts' together
+    // could reach the amounts' bounds, a sum in another order could
+    // saturate elsewhere.
+    TAmount magnitude = 0;
+
+    bool Problem() const { return missingRemainder != 0 || failure; }
+
+    void Book(const TRegisterTable &table, bool byMonth, bool refunds, int from, int to)
+    {
+        std::vector<TAllocation> allocations;
+        try {
+            for (int row = from; row < to; ++row) {
+                const TWideText monthKey(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
+                TCategoryTable &group = groups.Get(monthKey);
+                if (!AllocateEntry(table, row, TAllocMode::Detail, refunds, allocations)) {
+                    missingRemainder = row;
+                    return;
+                }
+                for (TAllocation &a : allocations) {
+                    CheckCategoryName(a.name, table, row);
+                    const int index = group.Add(a.name, a.amount);
+                    amountWidth = qMax(amountWidth, int(a.display.size()));
+                    group.At(index).items.push_back({row, std::move(a.display)});
+                    magnitude = AddAmounts(magnitude, a.amount < 0 ? NegateAmount(a.amount) : a.amount);
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
     }
+
+    // Takes over a later part's bookings, as if its rows had followed here.
+    void Append(TDetailPart &&later)
+    {
+        amountWidth = qMax(amountWidth, later.amountWidth);
+        for (int g = 0; g < later.groups.Count(); ++g) {
+            TCategoryTable &from = later.groups.Table(g);
+            TCategoryTable &to = groups.Get(later.groups.Key(g));
+            for (int i = 0; i < from.Count(); ++i) {
+                TCategoryTable::TRow &r = from.At(i);
+                std::vector<TDetailItem> &items = to.At(to.Add(r.name, r.total)).items;
+                if (items.empty())
+                    items = std::move(r.items);
+                else
+                    std::move(r.items.begin(), r.items.end(), std::back_inserter(items));
+            }
+        }
+    }
+};
+
+// The Category Detail Report's bytes, or none when an entry has no remainder
+// category (its row is then in missingRemainder). The first pass runs in
+// parts side by side, as many as given (0: as suits the register's size).
+std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                                           bool byName, int &missingRemainder, int parts = 0)
+{
+    const bool refunds = settings.CategoryRefunds();
+    const int rows = table.RowCount() - 1;
+    if (parts <= 0)
+        parts = RangeParts(rows, kDetailPartRows);
+    parts = std::clamp(parts, 1, std::max(1, rows));
+    std::vector<TDetailPart> booked(static_cast<size_t>(parts));
+    RunParts(1, table.RowCount(), parts,
+             [&](int part, int from, int to) { booked[size_t(part)].Book(table, byMonth, refunds, from, to); });
+    TAmount magnitude = 0;
+    for (const TDetailPart &part : booked)
+        magnitude = AddAmounts(magnitude, part.magnitude);
+    if (parts > 1 && magnitude >= kAmountMax / 2) {
+        // Amounts this large saturate by the order they are added in: the
+        // one order of the rows decides.
+        booked.assign(1, TDetailPart());
+        booked[0].Book(table, byMonth, refunds, 1, table.RowCount());
+    }
+    for (TDetailPart &part : booked) {
+        if (part.failure)
+            std::rethrow_exception(part.failure);
+        if (part.missingRemainder) {
+            missingRemainder = part.missingRemainder;
+            return std::nullopt;
+        }
+    }
+    TDetailPart &first = booked.front();
+    for (size_t p = 1; p < booked.size(); ++p)
+        first.Append(std::move(booked[p]));
+    TGroups &groups = first.groups;
+    const int amountWidth = first.amountWidth;
 
     // An entry line: the amount right-justified, two blanks, the Date cell,
     // two blanks, the Description cell. Its sort key is its text from where
     // the description starts with a ten-character date.
     constexpr qsizetype kKeyOffset = 14;   // two blanks, ten of date, two blanks
-    TReportLines lines;
-    QString tails;
-    std::vector<qsizetype> tailEnds;
-    std::vector<int> lineOrder;
-    std::vector<quint64> keyPrefixes;
+    // Each category's lines (its total, its entries, a blank line) are made
+    // on their own, side by side on several threads, then written in order.
+    struct TUnit {
+        int group;
+        int index;
+    };
+    std::vector<TUnit> units;
     for (const int g : groups.Sorted()) {
         TCategoryTable &group = groups.Table(g);
         group.Sort();
-        for (int i = 0; i < group.Count(); ++i) {
-            const TCategoryTable::TRow &r = group.At(i);
-            QString &t = lines.Text();
-            if (byMonth) {
-                t += groups.Key(g);
-                t += QLatin1Char(' ');
-            }
-            t += r.name;
-            t += QLatin1String(" = ");
-            t += AmountText(r.total);
-            lines.EndLine();
-
-            // The text after the amount of every entry line of this category.
-            tails.clear();
-            tailEnds.clear();
-            for (const TDetailItem &item : r.items) {
-                tails += kTwoBlanks;
-                table.CellView(colDate, item.row).appendTo(tails);
-                tails += kTwoBlanks;
-                table.CellView(colDesc, item.row).appendTo(tails);
-                tailEnds.push_back(tails.size());
-            }
-            auto tail = [&](int k) {
-                const qsizetype b = k == 0 ? 0 : tailEnds[size_t(k - 1)];
-                return QStringView(tails).mid(b, tailEnds[size_t(k)] - b);
-            };
-            lineOrder.resize(r.items.size());
-            std::iota(lineOrder.begin(), lineOrder.end(), 0);
-            if (byName && lineOrder.size() > 1) {
-                // The first four characters of each key packed in one number
-                // settle most comparisons without reading the text.
-                keyPrefixes.resize(lineOrder.size());
-                for (size_t k = 0; k < lineOrder.size(); ++k)
-                    keyPrefixes[k] = KeyPrefix(tail(int(k)).mid(kKeyOffset));
-                std::stable_sort(lineOrder.begin(), lineOrder.end(), [&](int a, int b) {
-                    const quint64 pa = keyPrefixes[size_t(a)], pb = keyPrefixes[size_t(b)];
-                    if (pa != pb)
-                        return pa < pb;
-                    return CodeLess(tail(a).mid(kKeyOffset), tail(b).mid(kKeyOffset));
-                });
-            }
-            for (const int k : lineOrder) {
-                // The amount right-justified; the column is wide enough for every amount.
-                const QString &display = r.items[size_t(k)].display;
-                QString &t = lines.Text();
-                t.resize(t.size() + amountWidth - display.size(), QLatin1Char(' '));
-                t += display;
-                t += tail(k);
-                lines.EndLine();
-            }
-            lines.Add(QStringView());
-        }
+        for (int i = 0; i < group.Count(); ++i)
+            units.push_back({g, i});
     }
+    std::vector<TReportLines> blocks(units.size());
+    auto makeBlock = [&](const TUnit &unit, TReportLines &lines) {
+        const TCategoryTable::TRow &r = groups.Table(unit.group).At(unit.index);
+        QString &t = lines.Text();
+        if (byMonth) {
+            t += groups.Key(unit.group);
+            t += QLatin1Char(' ');
+        }
+        t += r.name;
+        t += QLatin1String(" = ");
+        t += AmountText(r.total);
+        lines.EndLine();
 
-    return ReportBytes(lines);
+        // The text after the amount of every entry line of this category.
+        QString tails;
+        std::vector<qsizetype> tailEnds;
+        tailEnds.reserve(r.items.size());
+        for (const TDetailItem &item : r.items) {
+            tails += kTwoBlanks;
+            table.CellView(colDate, item.row).appendTo(tails);
+            tails += kTwoBlanks;
+            table.CellView(colDesc, item.row).appendTo(tails);
+            tailEnds.push_back(tails.size());
+        }
+        auto tail = [&](int k) {
+            const qsizetype b = k == 0 ? 0 : tailEnds[size_t(k - 1)];
+            return QStringView(tails).mid(b, tailEnds[size_t(k)] - b);
+        };
+        std::vector<int> lineOrder(r.items.size());
+        std::iota(lineOrder.begin(), lineOrder.end(), 0);
+        if (byName && lineOrder.size() > 1) {
+            // The first four characters of each key packed in one number
+            // settle most comparisons without reading the text.
+            std::vector<quint64> keyPrefixes(lineOrder.size());
+            for (size_t k = 0; k < lineOrder.size(); ++k)
+                keyPrefixes[k] = KeyPrefix(tail(int(k)).mid(kKeyOffset));
+            std::stable_sort(lineOrder.begin(), lineOrder.end(), [&](int a, int b) {
+                const quint64 pa = keyPrefixes[size_t(a)], pb = keyPrefixes[size_t(b)];
+                if (pa != pb)
+                    return pa < pb;
+                return CodeLess(tail(a).mid(kKeyOffset), tail(b).mid(kKeyOffset));
+            });
+        }
+        t.reserve(t.size() + tails.size() + qsizetype(r.items.size()) * amountWidth + 2);
+        for (const int k : lineOrder) {
+            // The amount right-justified; the column is wide enough for every amount.
+            const QString &display = r.items[size_t(k)].display;
+            t.resize(t.size() + amountWidth - display.size(), QLatin1Char(' '));
+            t += display;
+            t += tail(k);
+            lines.EndLine();
+        }
+        lines.Add(QStringView());
+    };
+    const int count = int(units.size());
+    RunParts(0, count, std::clamp(count, 1, WorkerThreads()), [&](int, int from, int to) {
+        for (int u = from; u < to; ++u)
+            makeBlock(units[size_t(u)], blocks[size_t(u)]);
+    });
+    return ReportBytes(blocks.data(), blocks.size());
+}
+
+// Worked out by run, with the warning about a missing remainder category
+// shown here, on the caller's thread.
+std::optional<QByteArray> DetailBytes(const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                                      bool byName, QObject *owner, const TReportWork &run)
+{
+    std::optional<QByteArray> bytes;
+    int row = 0;
+    run([&] { bytes = DetailBytesOrRow(table, settings, byMonth, byName, row); });
+    if (!bytes)
+        WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
+                       table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
+                       QLatin1Char(' ') + table.Cell(colCat, row),
+                   QStringLiteral("Multi-Category Error"), owner);
+    return bytes;
+}
+
+} // namespace
+
+void RunReportWorkHere(const std::function<void()> &work) { work(); }
+
+std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
+                                              bool byMonth, bool byName, QObject *owner)
+{
+    return DetailBytes(table, settings, byMonth, byName, owner, RunReportWorkHere);
+}
+
+std::optional<QByteArray> CategoryDetailBytesInParts(const TRegisterTable &table, const TSettings &settings,
+                                                     bool byMonth, bool byName, int parts, int *missingRemainder)
+{
+    int row = 0;
+    std::optional<QByteArray> bytes = DetailBytesOrRow(table, settings, byMonth, byName, row, parts);
+    if (missingRemainder)
+        *missingRemainder = row;
+    return bytes;
 }
 
 bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                          bool byName, QObject *owner)
+                          bool byName, QObject *owner, const TReportWork &run)
 {
-    const std::optional<QByteArray> bytes = CategoryDetailBytes(table, settings, byMonth, byName, owner);
+    const std::optional<QByteArray> bytes = DetailBytes(table, settings, byMonth, byName, owner, run);
     if (!bytes)
         return false;
     const QString path = ReportPath(settings.LastFile(), byMonth ? kDetailByMonthSuffix : kDetailSuffix);
@@ -424,7 +559,8 @@ bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings
     return true;
 }
 
-bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &settings, QObject *owner)
+bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &settings, QObject *owner,
+                              const TReportWork &run)
 {
     const QString caption = QStringLiteral("Category Detail Report");
     const TModalResult byMonth =
@@ -435,7 +571,7 @@ bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &sett
     if (byName == TModalResult::mrCancel)
         return false;
     return CategoryDetailReport(table, settings, byMonth == TModalResult::mrYes,
-                                byName == TModalResult::mrYes, owner);
+                                byName == TModalResult::mrYes, owner, run);
 }
 
 // --- Register as text -------------------------------------------------------------
@@ -610,13 +746,6 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
     };
     std::vector<TLineRef> refs;
     refs.reserve(rows ? rows->size() + 1 : size_t(table.RowCount()));
-    std::vector<QString> items;
-    auto splitCat = [&](int row) {
-        items.clear();
-        const TWideText cat(table.CellView(colCat, row));
-        ForEachDelimitedField(cat, QLatin1Char(';'),
-                              [&](QStringView f) { items.push_back(f.toString()); });
-    };
     ForEachTextRow(table, rows, [&](int row) {
         if (row > 0) {
             const TWideText date(table.CellView(colDate, row));
@@ -630,38 +759,48 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
             for (qsizetype k = 0; k < cat.size() && !split; ++k)
                 split = cat.at(k) <= 32;
             if (split) {
-                splitCat(row);
-                for (int k = 1; k < int(items.size()); ++k)
+                int count = 0;
+                const TWideText wide(cat);
+                ForEachDelimitedField(wide.view(), QLatin1Char(';'), [&](QStringView) { ++count; });
+                for (int k = 1; k < count; ++k)
                     refs.push_back({row, k});
             }
         }
     });
 
-    // Lines are made as they are written, so that only the file's bytes are
-    // held in memory. The items of the last split Cat cell are kept.
-    int splitRow = -1;
-    auto catItems = [&](int row) -> const std::vector<QString> & {
-        if (row != splitRow) {
-            splitCat(row);
-            splitRow = row;
+    // The lines are made in parts side by side on several threads, each
+    // part into one text of its own, and written in order. Each part keeps
+    // the items of the last split Cat cell it met.
+    struct TPart {
+        TReportLines lines;
+        int splitRow = -1;
+        std::vector<QString> items;
+    };
+    auto catItems = [&](TPart &part, int row) -> const std::vector<QString> & {
+        if (row != part.splitRow) {
+            part.items.clear();
+            const TWideText cat(table.CellView(colCat, row));
+            ForEachDelimitedField(cat, QLatin1Char(';'),
+                                  [&](QStringView f) { part.items.push_back(f.toString()); });
+            part.splitRow = row;
         }
-        return items;
+        return part.items;
     };
     const QString cellIndent = Spaces(w[colDate] + w[colCheckNo]);
-    qsizetype lineReserve = 0;
+    qsizetype lineWidth = 0;
     for (const int x : w)
-        lineReserve += qAbs(x);
-    auto makeLine = [&](qsizetype i) -> QString {
-        if (i < header.size())
-            return header.at(i);
-        const TLineRef ref = refs[size_t(i - header.size())];
-        if (ref.item > 0)
-            return cellIndent + catItems(ref.row)[size_t(ref.item)];
-        QString line;
-        line.reserve(lineReserve);
+        lineWidth += qAbs(x);
+    auto makeLine = [&](TPart &part, const TLineRef ref) {
+        QString &line = part.lines.Text();
+        if (ref.item > 0) {
+            line += cellIndent;
+            line += catItems(part, ref.row)[size_t(ref.item)];
+            part.lines.EndLine();
+            return;
+        }
         for (int c = colDate; c <= colDesc; ++c) {
             if (c == colCat && stack) {
-                const std::vector<QString> &its = catItems(ref.row);
+                const std::vector<QString> &its = catItems(part, ref.row);
                 AppendLeft(line, its.empty() ? QStringView() : QStringView(its.front()), w[c]);
             } else {
                 const TWideText cell(table.CellView(c, ref.row));
@@ -678,19 +817,36 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
             const TWideText cell(table.CellView(c, ref.row));
             AppendRight(line, cell, w[c]);
         }
-        return line;
+        part.lines.EndLine();
     };
-    return EncodeLines(header.size() + qsizetype(refs.size()), makeLine);
+    const int count = int(refs.size());
+    const int parts = RangeParts(count, 32768);
+    std::vector<TPart> made(static_cast<size_t>(parts + 1));
+    for (const QString &h : header)
+        made[0].lines.Add(h);   // the header, as a part of its own
+    RunParts(0, count, parts, [&](int part, int from, int to) {
+        TPart &p = made[size_t(part) + 1];
+        p.lines.Text().reserve(qsizetype(to - from) * (lineWidth + 4));
+        for (int i = from; i < to; ++i)
+            makeLine(p, refs[size_t(i)]);
+    });
+    std::vector<TReportLines> blocks;
+    blocks.reserve(made.size());
+    for (TPart &p : made)
+        blocks.push_back(std::move(p.lines));
+    return ReportBytes(blocks.data(), blocks.size());
 }
 
 bool TextReport(const TRegisterTable &table, const TSettings &settings,
-                const QVector<int> &columnWidths, int gridWidth, QObject *owner, const std::vector<int> *rows)
+                const QVector<int> &columnWidths, int gridWidth, QObject *owner, const std::vector<int> *rows,
+                const TReportWork &run)
 {
     const QString path = ReportPath(settings.LastFile(), rows ? kShownTextReportSuffix : kTextReportSuffix);
     if (FileExists(path) &&
         !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
         return false;
-    const QByteArray bytes = TextReportBytes(table, settings, columnWidths, gridWidth, rows);
+    QByteArray bytes;
+    run([&] { bytes = TextReportBytes(table, settings, columnWidths, gridWidth, rows); });
     SaveFileSafely(path, bytes, settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return true;

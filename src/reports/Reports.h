@@ -12,12 +12,20 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QObject;
 class TRegisterTable;
 class TSettings;
+
+// How a report's figures are worked out: run calls work and returns when it
+// is done, throwing what work threw. By default on the calling thread; the
+// window runs them beside its own thread (support/ui/BackgroundWork.h) so
+// that it keeps painting. Questions and files stay on the calling thread.
+using TReportWork = std::function<void(const std::function<void()> &work)>;
+void RunReportWorkHere(const std::function<void()> &work);
 
 // File name suffixes of the category reports.
 extern const QString kSummarySuffix;        // " Category Summary.txt"
@@ -30,7 +38,8 @@ extern const QString kShownTextReportSuffix;  // " (filtered).txt"
 // total and monthly average of every category. Amount columns are 10 (totals)
 // and 12 (averages) characters wide, wider when a figure needs it, so that no
 // amount is ever cut. Returns the path written.
-QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner);
+QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner,
+                              const TReportWork &run = RunReportWorkHere);
 // The bytes that CategorySummaryReport writes (also the command line's output).
 QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &settings);
 
@@ -40,16 +49,25 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
 // a remainder category is named in a warning box ("Multi-Category Error") and
 // ends the report with nothing written: the result is then false.
 bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                          bool byName, QObject *owner);
+                          bool byName, QObject *owner, const TReportWork &run = RunReportWorkHere);
 // The bytes that CategoryDetailReport writes; none after the Multi-Category
 // Error warning.
 std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
                                               bool byMonth, bool byName, QObject *owner);
 
+// CategoryDetailBytes with its first pass over the rows cut into a given
+// number of parts, which run side by side (CategoryDetailBytes chooses as
+// suits the register's size): every number gives the same bytes. Instead of
+// the warning, the row without a remainder category is given back.
+std::optional<QByteArray> CategoryDetailBytesInParts(const TRegisterTable &table, const TSettings &settings,
+                                                     bool byMonth, bool byName, int parts,
+                                                     int *missingRemainder = nullptr);
+
 // The Category Detail Report command: asks "Group expenses by month?" and
 // "Sort entries by name?" (Yes, No, Cancel) and runs the report unless one of
 // them is cancelled. True when a report was written.
-bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &settings, QObject *owner);
+bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &settings, QObject *owner,
+                              const TReportWork &run = RunReportWorkHere);
 
 // The register as a text table, by the options TextDate1, TextDate2,
 // TextWidth and TextStack. columnWidths holds the on-screen width of each of
@@ -60,7 +78,7 @@ bool RunCategoryDetailCommand(const TRegisterTable &table, const TSettings &sett
 // entries are written, and the file's name ends in kShownTextReportSuffix.
 bool TextReport(const TRegisterTable &table, const TSettings &settings,
                 const QVector<int> &columnWidths, int gridWidth, QObject *owner,
-                const std::vector<int> *rows = nullptr);
+                const std::vector<int> *rows = nullptr, const TReportWork &run = RunReportWorkHere);
 // The bytes that TextReport writes (it asks nothing and writes nothing).
 QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
                            const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows = nullptr);

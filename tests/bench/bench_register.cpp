@@ -342,9 +342,13 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     doc.SaveRegister();   // the run's rolling backup
     print("save", [&] { return Time(runs, {}, [&] { doc.SaveRegister(); }); });
     // The first save after a load, which also works out which cells need
-    // quotes (later saves know it).
+    // quotes (later saves know it), with the rolling backup that the first
+    // save of a run makes.
     print("save_first", [&] {
-        return Time(runs, [&] { doc.LoadRegister(work); }, [&] {
+        return Time(runs, [&] {
+            doc.LoadRegister(work);
+            doc.SetBackupDone(false);
+        }, [&] {
             doc.SetDirty(true);
             doc.SaveRegister();
         });

@@ -6,6 +6,7 @@
 #include "register/RegisterDoc.h"
 
 #include <QtTest>
+#include <numeric>
 
 namespace {
 
@@ -85,6 +86,24 @@ private slots:
         t.EndUpdate();
         QVERIFY(check());
         QCOMPARE(std::get<1>(grew.last()), 23);
+
+        // A reorder keeps the figures; with a wider amount in the same
+        // update they grow; a reset that keeps the rows keeps them too.
+        std::vector<int> order(size_t(t.RowCount() - 1));
+        std::iota(order.rbegin(), order.rend(), 1);
+        grew.clear();
+        t.PermuteRows(order);
+        QVERIFY(check());
+        QVERIFY(grew.isEmpty());
+        t.BeginUpdate();
+        t.PermuteRows(order, true);
+        t.SetCell(colDeposit, 2, QStringLiteral("1,000,000,000.00"));
+        t.EndUpdate();
+        QVERIFY(check());
+        QCOMPARE(grew, (QList<std::tuple<int, int, bool>>{{int(colDeposit), 16, false}}));
+        t.SetCell(colDeposit, 2, QStringLiteral("1.00"));  // the figure is an upper bound now
+        t.NotifyReset();
+        QVERIFY(check());
 
         // Back to the empty register.
         t.ResetEmpty();

@@ -8,6 +8,9 @@
 #include "register/UndoRecord.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <QtTest>
 
 class TestEntryAids : public QObject {
@@ -61,7 +64,7 @@ private slots:
         };
         for (int step = 0; step < 400; ++step) {
             const int rows = t.RowCount();
-            switch (rng.bounded(6)) {
+            switch (rng.bounded(9)) {
             case 0:
                 t.SetRowCount(rows + 1 + rng.bounded(3));
                 break;
@@ -83,6 +86,29 @@ private slots:
                 t.EndUpdate();
                 break;
             }
+            case 6:
+            case 7: {
+                // The rows put in a new order (a sort or its undo), alone or
+                // with edits in the same update, before or after the moves.
+                std::vector<int> order(size_t(rows - 1));
+                std::iota(order.begin(), order.end(), 1);
+                std::shuffle(order.begin(), order.end(), std::mt19937(rng.generate()));
+                const bool update = rng.bounded(2);
+                const int edit = rng.bounded(3);  // none, before, after
+                if (update)
+                    t.BeginUpdate();
+                if (edit == 1)
+                    t.SetCell(colDesc, 1 + rng.bounded(rows - 1), word());
+                t.PermuteRows(order, rng.bounded(2));
+                if (edit == 2)
+                    t.SetCell(colCat, 1 + rng.bounded(rows - 1), word());
+                if (update)
+                    t.EndUpdate();
+                break;
+            }
+            case 8:
+                t.NotifyReset();  // read again as it stands
+                break;
             }
             TQuickFill fresh(t);
             Compare(live, fresh);

@@ -39,6 +39,8 @@ private slots:
     void detailCommand_data();
     void detailCommand();
     void detailMultiCategoryError();
+    void detailSameInAnyNumberOfParts_data();
+    void detailSameInAnyNumberOfParts();
 
     // Both category reports
     void equalsInCategoryNameWritesNoFile_data();
@@ -804,6 +806,83 @@ void TestReports::textFileExists()
 }
 
 // --- Speed --------------------------------------------------------------------------
+
+void TestReports::detailSameInAnyNumberOfParts_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("plain") << QString();
+    QTest::newRow("missing remainder late") << QStringLiteral("missing");
+    QTest::newRow("name with equals, then missing remainder") << QStringLiteral("both");
+    QTest::newRow("amounts near the bounds") << QStringLiteral("huge");
+}
+
+// The report's first pass runs in parts side by side on a large register;
+// names in several letter cases (the last spelling wins), months, refunds,
+// multi-category entries and the first problem in row order must come out
+// as from one pass.
+void TestReports::detailSameInAnyNumberOfParts()
+{
+    QFETCH(QString, problem);
+    const QStringList cats = {QStringLiteral("Food"), QStringLiteral("food"), QStringLiteral("Car"),
+                              QStringLiteral("FOOD"), QStringLiteral("Rent;Food=12.50;Car"), QStringLiteral(" "),
+                              QStringLiteral("Gift"), QStringLiteral("car")};
+    QList<QStringList> rows;
+    quint32 seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    const int count = 700;
+    for (int r = 0; r < count; ++r) {
+        const QString date = QStringLiteral("2024-%1-%2").arg(1 + int(next() % 12), 2, 10, QLatin1Char('0'))
+                                 .arg(1 + int(next() % 28), 2, 10, QLatin1Char('0'));
+        const QString cat = cats[int(next() % quint32(cats.size()))];
+        const QString amount = QStringLiteral("%1.%2").arg(1 + next() % 500).arg(next() % 100, 2, 10, QLatin1Char('0'));
+        const QString desc = QStringLiteral("Shop %1").arg(QChar(char16_t('A' + next() % 5)));
+        rows.append(next() % 4 == 0 ? Deposit(date, cat, amount, desc) : Payment(date, cat, amount, desc));
+    }
+    if (problem == QLatin1String("missing") || problem == QLatin1String("both"))
+        rows[600][2] = QStringLiteral("Food=1.00;Car=2.00");
+    if (problem == QLatin1String("both"))
+        rows[450][2] = QStringLiteral("Bad=name");
+    if (problem == QLatin1String("huge")) {
+        rows[100][5] = QStringLiteral("900000000000000.00");
+        rows[650][6] = QStringLiteral("900000000000000.00");
+        rows[650][2] = QStringLiteral("Food");
+    }
+    const TRegisterTable table = MakeRegister(rows);
+    const TSettings settings = ReportSettings(registerPath());
+    for (const bool byMonth : {false, true}) {
+        for (const bool byName : {false, true}) {
+            std::optional<QByteArray> one;
+            int oneMissing = 0;
+            QString oneFailure;
+            for (const int parts : {1, 2, 3, 8, 700}) {
+                std::optional<QByteArray> bytes;
+                int missing = 0;
+                QString failure;
+                try {
+                    bytes = CategoryDetailBytesInParts(table, settings, byMonth, byName, parts, &missing);
+                } catch (const EConvertError &e) {
+                    failure = e.message();
+                }
+                if (parts == 1) {
+                    one = bytes;
+                    oneMissing = missing;
+                    oneFailure = failure;
+                    QCOMPARE(bool(one), problem.isEmpty() || problem == QLatin1String("huge"));
+                    continue;
+                }
+                QCOMPARE(failure, oneFailure);
+                QCOMPARE(missing, oneMissing);
+                QCOMPARE(bool(bytes), bool(one));
+                if (one)
+                    QVERIFY2(*bytes == *one, qPrintable(QStringLiteral("%1 parts").arg(parts)));
+            }
+            if (problem == QLatin1String("both"))
+                QVERIFY(oneFailure.contains(QStringLiteral("Bad=name")));
+            if (problem == QLatin1String("missing"))
+                QCOMPARE(oneMissing, 601);
+        }
+    }
+}
 
 void TestReports::millionEntries()
 {

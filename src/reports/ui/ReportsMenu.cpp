@@ -4,6 +4,7 @@
 #include "reports/Reports.h"
 #include "reports/ui/ChartsWindow.h"
 #include "reports/ui/TextUnit.h"
+#include "support/ui/BackgroundWork.h"
 #include "support/ui/MenuItem.h"
 #include "support/ui/Named.h"
 
@@ -30,9 +31,27 @@ TReportsMenu::TReportsMenu(QMainWindow *window, TRegisterTable &table, TSettings
     run.Connect(mmReportCharts, &QAction::triggered, this, &TReportsMenu::mmReportChartsClick);
 }
 
-void TReportsMenu::mmReportCatSummaryClick() { CategorySummaryReport(FTable, FSettings, FWindow); }
+namespace {
 
-void TReportsMenu::mmReportCatDetailClick() { RunCategoryDetailCommand(FTable, FSettings, FWindow); }
+// A report's figures are worked out beside the window, which keeps painting.
+TReportWork InBackground(QWidget *window, const QString &what)
+{
+    return [window, what](const std::function<void()> &work) { RunInBackground(window, what, work); };
+}
+
+} // namespace
+
+void TReportsMenu::mmReportCatSummaryClick()
+{
+    CategorySummaryReport(FTable, FSettings, FWindow,
+                          InBackground(FWindow, QStringLiteral("Writing the Category Summary Report")));
+}
+
+void TReportsMenu::mmReportCatDetailClick()
+{
+    RunCategoryDetailCommand(FTable, FSettings, FWindow,
+                             InBackground(FWindow, QStringLiteral("Writing the Category Detail Report")));
+}
 
 void TReportsMenu::mmReportTextClick() { WriteTextReport(nullptr); }
 
@@ -42,7 +61,9 @@ void TReportsMenu::WriteTextReport(const std::vector<int> *rows)
     QVector<int> widths;
     for (int c = 0; c < kRegisterCols; ++c)
         widths.append(FGrid->columnWidth(c));
-    RunTextReportCommand(FWindow, FTable, FSettings, widths, FGrid->width(), rows);
+    RunTextReportCommand(FWindow, FTable, FSettings, widths, FGrid->width(), rows,
+                         InBackground(FWindow, rows ? QStringLiteral("Writing the shown entries as text")
+                                                    : QStringLiteral("Writing the register as text")));
 }
 
 void TReportsMenu::AddShownEntriesReport(std::function<const std::vector<int> *()> shownRows, TCommandRunner run)

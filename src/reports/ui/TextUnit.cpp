@@ -165,7 +165,8 @@ void TTextReportForm::StoreOptions(TSettings &settings) const
 }
 
 bool RunTextReportCommand(QWidget *owner, const TRegisterTable &table, TSettings &settings,
-                          QVector<int> columnWidths, int gridWidth, const std::vector<int> *rows)
+                          QVector<int> columnWidths, int gridWidth, const std::vector<int> *rows,
+                          const TReportWork &run)
 {
     TTextReportForm form(owner);
     int year = 0, month = 0, day = 0;
@@ -174,5 +175,5 @@ bool RunTextReportCommand(QWidget *owner, const TRegisterTable &table, TSettings
     if (form.exec() != QDialog::Accepted)
         return false;
     form.StoreOptions(settings);
-    return TextReport(table, settings, columnWidths, gridWidth, owner, rows);
+    return TextReport(table, settings, columnWidths, gridWidth, owner, rows, run);
 }

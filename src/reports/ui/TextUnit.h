@@ -2,6 +2,7 @@
 #pragma once
 // TTextReportForm, the "Ledgerbox to Text" dialog: the date range, auto fit or a line width,
 // and stacking of multi-category cells for the register-as-text report.
+#include "reports/Reports.h"
 #include <QDialog>
 #include <QVector>
 #include <vector>
@@ -55,4 +56,5 @@ protected:
 // file are thrown (EFileError) for the main window's error report. With
 // rows only those entries are written (see TextReport).
 bool RunTextReportCommand(QWidget *owner, const TRegisterTable &table, TSettings &settings,
-                          QVector<int> columnWidths, int gridWidth, const std::vector<int> *rows = nullptr);
+                          QVector<int> columnWidths, int gridWidth, const std::vector<int> *rows = nullptr,
+                          const TReportWork &run = RunReportWorkHere);

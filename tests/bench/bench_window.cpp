@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's part of the register benchmark, driven by scripts/bench.sh
+// (not part of the test suite). Each run is a fresh process that starts the
+// real main window (offscreen) on a register, as a person starts the
+// program, and times one step through the window's own commands, repaints
+// and follow-up work included (the step ends when the event queue is empty).
+//
+//   bench_window STEP REGISTER RUNS [LAUNCH_NS]
+//
+// STEP is one of
+//   start         process start (LAUNCH_NS, the caller's clock just before
+//                 it started this program) to the first painted grid
+//   enter         Enter of a new entry from the panel (median of RUNS)
+//   delete        Delete of the first entry (median of RUNS)
+//   sort          Sort by Date of the register (give it a shuffled one)
+//   undo_sort     the undo of that sort
+//   detail_name   Category Detail Report, sorted by name
+//   detail_month  Category Detail Report, grouped by month
+//   text          Ledgerbox to Text (from the dialog's OK)
+//   memory        resident memory after start, after 100 edits, after a
+//                 sort and its undo, and the peak, above the empty window
+// Every figure is printed as "name value" on a line of its own.
+#include "register/RegisterDoc.h"
+#include "shell/Settings.h"
+#include "shell/ui/MainUnit.h"
+#include "support/MsgDlg.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+long StatusKb(const char *key)
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(f, line))
+        if (line.compare(0, k.size(), k) == 0)
+            return std::stol(line.substr(k.size()));
+    return -1;
+}
+
+qint64 RealtimeNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Answers every question with Yes (or OK), except the ones named, which get No.
+class TAnswers : public Prompts {
+public:
+    QStringList no;
+    TModalResult ShowMsgDialog(const QString &msg, const QString &, TMsgDlgType, TMsgDlgButtons buttons, QObject *,
+                               int, const QString &) override
+    {
+        if (no.contains(msg) && (buttons & mbNo))
+            return TModalResult::mrNo;
+        if (buttons & mbYes)
+            return TModalResult::mrYes;
+        return TModalResult::mrOk;
+    }
+};
+
+// Runs every event that is waiting, follow-up work included.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double TimeMs(const std::function<void()> &step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    Settle();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Stores the settings of a run: the register as the last file, no backups
+// (a bench measures the command, the backup has a step of its own).
+void StoreSettings(const QString &file)
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvane"), QStringLiteral("Ledgerbox"));
+    s.clear();
+    s.setValue(TSettings::kLastFile, file);
+    s.setValue(TSettings::kAutoSort, QStringLiteral("0"));
+    s.setValue(TSettings::kBackupCount, QStringLiteral("0"));
+    s.setValue(TSettings::kAutoBackupDir, QStringLiteral("-"));
+    s.sync();
+}
+
+QAction *Action(TMainForm &form, const char *name)
+{
+    auto *a = form.findChild<QAction *>(QString::fromLatin1(name));
+    if (!a) {
+        std::fprintf(stderr, "bench_window: no action %s\n", name);
+        std::exit(1);
+    }
+    return a;
+}
+
+void Enter(TMainForm &form, int i)
+{
+    form.DescEdit->setText(QStringLiteral("Bench entry %1").arg(i));
+    form.AmountEdit->setText(QStringLiteral("12.34"));
+    form.CatEdit->setText(QStringLiteral("Food"));
+    form.btnEnterClick();
+}
+
+void SelectRow(TMainForm &form, int row)
+{
+    QTableView *grid = form.Grid();
+    grid->setCurrentIndex(grid->model()->index(row, 3));
+}
+
+// Accepts the next dialog that opens (the report's options) and notes when.
+void AcceptNextDialog(QElapsedTimer &fromAccept)
+{
+    QTimer::singleShot(0, [&fromAccept] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            fromAccept.start();
+            d->accept();
+        } else {
+            AcceptNextDialog(fromAccept);
+        }
+    });
+}
+
+void Print(const char *name, double value) { std::printf("%s %.3f\n", name, value); }
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const qint64 launched = argc > 4 ? std::atoll(argv[4]) : RealtimeNs();
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ledgerbox"));
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_window STEP REGISTER RUNS [LAUNCH_NS]\n");
+        return 2;
+    }
+    const QString step = QString::fromLocal8Bit(argv[1]);
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    const int runs = std::max(1, std::atoi(argv[3]));
+    StoreSettings(file);
+    TAnswers answers;
+    Prompts::setInstance(&answers);
+
+    const long emptyKb = StatusKb("VmRSS");
+    TMainForm form;
+    double startMs = -1;
+    struct TFirstPaint : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && seen)
+                seen();
+            return QObject::eventFilter(o, e);
+        }
+    } firstPaint;
+    firstPaint.seen = [&] {
+        if (startMs < 0 && form.Grid()->model()->rowCount() > 1) {
+            startMs = double(RealtimeNs() - launched) / 1e6;
+            firstPaint.seen = nullptr;
+        }
+    };
+    form.Grid()->viewport()->installEventFilter(&firstPaint);
+    form.SetStartFile(file);
+    form.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (startMs < 0 && wait.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Settle();
+    if (form.Doc().Table().RowCount() <= 1) {
+        std::fprintf(stderr, "bench_window: %s did not open\n", qPrintable(file));
+        return 1;
+    }
+
+    std::vector<double> ms;
+    if (step == QLatin1String("start")) {
+        Print("window_start", startMs);
+    } else if (step == QLatin1String("enter")) {
+        for (int i = 0; i < runs; ++i)
+            ms.push_back(TimeMs([&] { Enter(form, i); }));
+        Print("window_enter", Median(ms));
+    } else if (step == QLatin1String("delete")) {
+        for (int i = 0; i < runs; ++i) {
+            SelectRow(form, 0);
+            Settle();
+            ms.push_back(TimeMs([&] { form.pmgDeleteClick(); }));
+        }
+        Print("window_delete", Median(ms));
+    } else if (step == QLatin1String("sort") || step == QLatin1String("undo_sort")) {
+        const double sortMs = TimeMs([&] { Action(form, "mmDataSortDate")->trigger(); });
+        if (step == QLatin1String("sort"))
+            Print("window_sort", sortMs);
+        else
+            Print("window_undo_sort", TimeMs([&] { Action(form, "mmEditUndo")->trigger(); }));
+    } else if (step == QLatin1String("detail_name") || step == QLatin1String("detail_month")) {
+        const bool byMonth = step == QLatin1String("detail_month");
+        answers.no = {byMonth ? QStringLiteral("Sort entries by name?") : QStringLiteral("Group expenses by month?")};
+        for (int i = 0; i < runs; ++i)
+            ms.push_back(TimeMs([&] { Action(form, "mmReportCatDetail")->trigger(); }));
+        Print(byMonth ? "window_detail_month" : "window_detail_name", Median(ms));
+    } else if (step == QLatin1String("text")) {
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer fromAccept;
+            AcceptNextDialog(fromAccept);
+            Action(form, "mmReportText")->trigger();
+            Settle();
+            ms.push_back(double(fromAccept.nsecsElapsed()) / 1e6);
+        }
+        Print("window_text", Median(ms));
+    } else if (step == QLatin1String("memory")) {
+        const long startKb = StatusKb("VmRSS");
+        for (int i = 0; i < 50; ++i) {
+            Enter(form, i);
+            Settle();
+            SelectRow(form, 2 * i + 1);
+            form.pmgReconClick();
+            Settle();
+        }
+        const long editsKb = StatusKb("VmRSS");
+        Action(form, "mmDataSortDate")->trigger();
+        Settle();
+        Action(form, "mmEditUndo")->trigger();
+        Settle();
+        const long sortKb = StatusKb("VmRSS");
+        const long peakKb = StatusKb("VmHWM");
+        std::printf("window_base_rss_bytes %ld\n", emptyKb * 1024);
+        std::printf("window_steady_rss_bytes %ld\nwindow_edits_rss_bytes %ld\nwindow_after_sort_rss_bytes %ld\n"
+                    "window_peak_rss_bytes %ld\n",
+                    (startKb - emptyKb) * 1024, (editsKb - emptyKb) * 1024, (sortKb - emptyKb) * 1024,
+                    (peakKb - emptyKb) * 1024);
+    } else {
+        std::fprintf(stderr, "bench_window: unknown step %s\n", argv[1]);
+        return 2;
+    }
+    form.Doc().SetDirty(false);  // the register of a run is thrown away
+    form.close();
+    Prompts::setInstance(nullptr);
+    return 0;
+}
