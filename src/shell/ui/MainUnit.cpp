@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ui/MainUnit.h"
+#include "export/ui/ExportMenu.h"
 #include "find/ui/FindMenu.h"
 #include "register/RegisterModel.h"
 #include "register/ui/DataCommands.h"
@@ -91,6 +92,9 @@ void TMainForm::FormCreate()
     FDataCommands = new TDataCommands(this, mmData, FDoc, run);
     FReconMode = new TReconcileMode(this, mmData, FGrid, FEntryPanel, run);
     FReportsMenu = new TReportsMenu(this, FDoc.Table(), FSettings, FGrid->MainGrid, FGrid->Model, run);
+    // File > Export..., Print... and Export as PDF... (the shown entries
+    // once a filter gives them: FExportMenu->SetShownRows).
+    FExportMenu = new TExportMenu(this, FFileMenu->mmFile, FDoc, run);
 
     // Their controls and items under the names of the window's form.
     MainGrid = FGrid->MainGrid;

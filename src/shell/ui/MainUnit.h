@@ -34,6 +34,7 @@ class TRegisterColumns;
 class TRegisterGrid;
 class TRegisterModel;
 class TReportsMenu;
+class TExportMenu;
 struct TFindState;
 
 // The message the window posts itself on the first run (WM_APP + 1).
@@ -151,6 +152,7 @@ private:
     TDataCommands *FDataCommands = nullptr;
     TReconcileMode *FReconMode = nullptr;
     TReportsMenu *FReportsMenu = nullptr;
+    TExportMenu *FExportMenu = nullptr;  // File > Export, Print, Export as PDF
 
 public:
     // Controls and menu items, named as in the program's forms (they belong

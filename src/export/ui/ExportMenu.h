@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// TExportMenu, the File menu's "&Export..." command: asks with the
+// "Export Register" dialog, for the file, and writes it with a progress
+// dialog that can cancel.
+#include "export/RegisterExport.h"
+#include "export/ui/RangeBox.h"
+#include "support/ui/CommandRunner.h"
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QWidget;
+class TRegisterDoc;
+
+class TExportMenu : public QObject {
+    Q_OBJECT
+public:
+    // Puts its items into the File menu before the separator above
+    // "&Preferences...".
+    TExportMenu(QWidget *window, QMenu *fileMenu, TRegisterDoc &doc, TCommandRunner run);
+
+    QAction *mmFileExport = nullptr;
+
+    // The rows the grid shows while a filter is active; an empty function
+    // (the default) when there is no filter.
+    void SetShownRows(TShownRows shown) { FShown = std::move(shown); }
+
+    void mmFileExportClick();
+
+private:
+    // The register file, its unsaved changes saved first; throws when none is open.
+    QString CurrentRegister(const QString &what) const;
+
+    QWidget *FWindow;
+    TRegisterDoc &FDoc;
+    TShownRows FShown;
+    TExportRequest FLast;   // the choices of the last export in this run
+};
