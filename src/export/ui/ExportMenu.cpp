@@ -2,6 +2,7 @@
 #include "export/ui/ExportMenu.h"
 #include "export/ui/ExportForm.h"
 #include "export/ui/ExportProgress.h"
+#include "export/ui/PrintCommands.h"
 #include "register/RegisterDoc.h"
 #include "support/AppError.h"
 #include "support/ui/FileDialogs.h"
@@ -47,7 +48,13 @@ TExportMenu::TExportMenu(QWidget *window, QMenu *fileMenu, TRegisterDoc &doc, TC
     };
     mmFileExport = add("mmFileExport", QStringLiteral("&Export..."), {},
                        QStringLiteral("Write the register as CSV, QIF or OFX for another program"));
+    mmFilePrint = add("mmFilePrint", QStringLiteral("Prin&t..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                      QStringLiteral("Print the register or a category report, with a preview"));
+    mmFileExportPdf = add("mmFileExportPdf", QStringLiteral("Export as P&DF..."), {},
+                          QStringLiteral("Write the pages that Print makes into a PDF file"));
     run.Connect(mmFileExport, &QAction::triggered, this, &TExportMenu::mmFileExportClick);
+    run.Connect(mmFilePrint, &QAction::triggered, this, &TExportMenu::mmFilePrintClick);
+    run.Connect(mmFileExportPdf, &QAction::triggered, this, &TExportMenu::mmFileExportPdfClick);
 }
 
 QString TExportMenu::CurrentRegister(const QString &what) const
@@ -88,4 +95,11 @@ void TExportMenu::mmFileExportClick()
     }
     if (TRegisterView *view = FDoc.View())
         view->ShowStatus(QStringLiteral("Exported %1 entries to %2").arg(rows.size()).arg(path));
+}
+
+void TExportMenu::mmFilePrintClick() { PrintRegister(FWindow, FDoc, CurrentRegister(QStringLiteral("print")), FShown); }
+
+void TExportMenu::mmFileExportPdfClick()
+{
+    ExportRegisterPdf(FWindow, FDoc, CurrentRegister(QStringLiteral("make a PDF of")), FShown);
 }
