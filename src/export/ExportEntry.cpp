@@ -69,10 +69,41 @@ void ReportExportProgress(const TExportProgress &progress, size_t done)
 
 QDate ExportDate(const TExportEntry &entry)
 {
-    const QDate d = entry.date.size() == 10 ? QDate::fromString(entry.date, QStringLiteral("yyyy-MM-dd")) : QDate();
+    // "yyyy-mm-dd" read digit by digit (a million entries go through here).
+    const QString &t = entry.date;
+    auto number = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < '0' || c > '9')
+                return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    QDate d;
+    if (t.size() == 10 && t[4] == u'-' && t[7] == u'-') {
+        const int y = number(0, 4), m = number(5, 2), day = number(8, 2);
+        if (y >= 0 && m >= 0 && day >= 0)
+            d = QDate(y, m, day);
+    }
     if (!d.isValid())
         throw EConvertError(QStringLiteral("Cannot export the entry \"%1\": its date \"%2\" is not a date in the form "
                                            "yyyy-mm-dd.")
                                 .arg(entry.description, entry.date));
     return d;
+}
+
+void AppendDigits(QString &out, int value, int width)
+{
+    char16_t buf[12];
+    int n = 0;
+    do {
+        buf[n++] = char16_t('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 12);
+    for (int i = n; i < width; ++i)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QChar(buf[--n]);
 }

@@ -50,3 +50,5 @@ class QDate;
 // The entry's day; throws EConvertError naming the entry when its Date cell
 // is not a date in the form yyyy-mm-dd (a QIF or OFX file needs one).
 QDate ExportDate(const TExportEntry &entry);
+// Appends a number of at least width digits (zeros in front); value >= 0.
+void AppendDigits(QString &out, int value, int width);

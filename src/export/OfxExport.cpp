@@ -12,10 +12,8 @@ namespace {
 
 // Element content: the markup characters escaped, characters XML cannot
 // hold as blanks.
-QString XmlText(QStringView s)
+void AppendXml(QString &out, QStringView s)
 {
-    QString out;
-    out.reserve(s.size());
     for (const QChar c : s) {
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
@@ -28,10 +26,8 @@ QString XmlText(QStringView s)
                 out += c;
         }
     }
-    return out;
 }
 
-// The first max characters, a surrogate pair never cut, blanks at the end left off.
 QString CutText(const QString &s, int max)
 {
     if (s.size() <= max)
@@ -43,25 +39,61 @@ QString CutText(const QString &s, int max)
 }
 
 // Noon UTC of the day: a reader in any time zone sees the same day.
-QString OfxDate(const QDate &d) { return d.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("120000.000[0:GMT]"); }
-
-QString FitId(const TExportEntry &e, const QDate &day, QHash<QByteArray, int> &seen)
+void AppendOfxDate(QString &out, const QDate &d)
 {
-    const QString key = e.date + QChar(0x1f) + e.checkNo + QChar(0x1f) + e.category + QChar(0x1f) + e.description
-                        + QChar(0x1f) + QString::number(e.Signed());
-    const QByteArray hash =
-        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    const int n = ++seen[hash];
-    QString id = day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') + QString::fromLatin1(hash);
-    if (n > 1)
-        id += QLatin1Char('-') + QString::number(n);
-    return id;
+    AppendDigits(out, d.year(), 4);
+    AppendDigits(out, d.month(), 2);
+    AppendDigits(out, d.day(), 2);
 }
 
-void Element(TExportText &out, const char *tag, const QString &value)
+QString OfxDate(const QDate &d)
 {
-    out.Line() += QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>') + value + QLatin1String("</")
-                  + QLatin1String(tag) + QLatin1Char('>');
+    QString s;
+    AppendOfxDate(s, d);
+    return s + QStringLiteral("120000.000[0:GMT]");
+}
+
+// The day and a hash of the entry's texts and amount; "-2" and on for the
+// second and later of identical entries.
+void AppendFitId(QString &out, const TExportEntry &e, const QDate &day, QHash<quint64, int> &seen)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString *part : {&e.date, &e.checkNo, &e.category, &e.description}) {
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(part->utf16()), part->size() * 2));
+        hash.addData(QByteArrayView("\x1f\0", 2));
+    }
+    const qint64 amount = e.Signed();
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(&amount), sizeof amount));
+    const QByteArray digest = hash.result();
+    quint64 key = 0;
+    for (int i = 0; i < 8; ++i)
+        key = key << 8 | quint8(digest[i]);
+    const int n = ++seen[key];
+    AppendOfxDate(out, day);
+    out += QLatin1Char('-');
+    static const char hex[] = "0123456789abcdef";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        out += QLatin1Char(hex[(key >> shift) & 15]);
+    if (n > 1) {
+        out += QLatin1Char('-');
+        AppendDigits(out, n, 1);
+    }
+}
+
+// <TAG>value</TAG> as one line; the value escaped when asked.
+void Element(TExportText &out, const char *tag, QStringView value, bool escape = false)
+{
+    QString &l = out.Line();
+    l += QLatin1Char('<');
+    l += QLatin1String(tag);
+    l += QLatin1Char('>');
+    if (escape)
+        AppendXml(l, value);
+    else
+        l += value;
+    l += QLatin1String("</");
+    l += QLatin1String(tag);
+    l += QLatin1Char('>');
     out.EndLine();
 }
 
@@ -96,7 +128,8 @@ QByteArray OfxExportBytes(const TRegisterTable &table, const std::vector<int> &r
     // The transactions first, into a text of their own, so that the span
     // of their dates is known for the head.
     TExportText body("\n");
-    QHash<QByteArray, int> seen;
+    QHash<quint64, int> seen;
+    char16_t buffer[kAmountTextMax];
     size_t done = 0;
     for (const int r : rows) {
         ReportExportProgress(progress, done++);
@@ -106,17 +139,25 @@ QByteArray OfxExportBytes(const TRegisterTable &table, const std::vector<int> &r
         last = qMax(last, day);
         body.AddLine(u"<STMTTRN>");
         Element(body, "TRNTYPE",
-                QLatin1String(e.payment ? (e.checkNo.isEmpty() ? "DEBIT" : "CHECK") : "CREDIT"));
-        Element(body, "DTPOSTED", OfxDate(day));
-        Element(body, "TRNAMT", AmountTextPlain(e.Signed()));
-        Element(body, "FITID", XmlText(FitId(e, day, seen)));
+                QStringView(e.payment ? (e.checkNo.isEmpty() ? u"DEBIT" : u"CHECK") : u"CREDIT"));
+        QString &posted = body.Line();
+        posted += QLatin1String("<DTPOSTED>");
+        AppendOfxDate(posted, day);
+        posted += QLatin1String("120000.000[0:GMT]</DTPOSTED>");
+        body.EndLine();
+        Element(body, "TRNAMT", AmountTextInto(e.Signed(), buffer, false));
+        QString &fitId = body.Line();
+        fitId += QLatin1String("<FITID>");
+        AppendFitId(fitId, e, day, seen);
+        fitId += QLatin1String("</FITID>");
+        body.EndLine();
         if (!e.checkNo.isEmpty())
-            Element(body, "CHECKNUM", XmlText(e.checkNo));
+            Element(body, "CHECKNUM", e.checkNo, true);
         if (!e.description.isEmpty()) {
             const QString name = CutText(e.description, kOfxNameMax);
-            Element(body, "NAME", XmlText(name));
-            if (name != e.description)
-                Element(body, "MEMO", XmlText(e.description));
+            Element(body, "NAME", name, true);
+            if (name.size() != e.description.size())
+                Element(body, "MEMO", e.description, true);
         }
         body.AddLine(u"</STMTTRN>");
     }
@@ -142,10 +183,10 @@ QByteArray OfxExportBytes(const TRegisterTable &table, const std::vector<int> &r
     Element(out, "SEVERITY", QStringLiteral("INFO"));
     out.AddLine(u"</STATUS>");
     out.AddLine(u"<STMTRS>");
-    Element(out, "CURDEF", XmlText(account.currency));
+    Element(out, "CURDEF", account.currency, true);
     out.AddLine(u"<BANKACCTFROM>");
     Element(out, "BANKID", QStringLiteral("000000000"));
-    Element(out, "ACCTID", XmlText(account.accountId));
+    Element(out, "ACCTID", account.accountId, true);
     Element(out, "ACCTTYPE", QStringLiteral("CHECKING"));
     out.AddLine(u"</BANKACCTFROM>");
     out.AddLine(u"<BANKTRANLIST>");

@@ -43,26 +43,40 @@ QByteArray QifExportBytes(const TRegisterTable &table, const std::vector<int> &r
     TExportText out("\r\n");
     out.AddLine(u"!Type:Bank");
     std::vector<TSplitItem> splits;
+    char16_t buffer[kAmountTextMax];
     size_t done = 0;
     for (const int r : rows) {
         ReportExportProgress(progress, done++);
         const TExportEntry e = ReadExportEntry(table, r);
         const QDate day = ExportDate(e);
-        out.AddLine(QString(QLatin1Char('D') + day.toString(QStringLiteral("MM/dd/yyyy"))));
-        out.AddLine(QString(QLatin1Char('T') + AmountTextPlain(e.Signed())));
+        auto line = [&](char code, QStringView value) {
+            QString &l = out.Line();
+            l += QLatin1Char(code);
+            l += value;
+            out.EndLine();
+        };
+        QString &date = out.Line();
+        date += QLatin1Char('D');
+        AppendDigits(date, day.month(), 2);
+        date += QLatin1Char('/');
+        AppendDigits(date, day.day(), 2);
+        date += QLatin1Char('/');
+        AppendDigits(date, day.year(), 4);
+        out.EndLine();
+        line('T', AmountTextInto(e.Signed(), buffer, false));
         if (e.reconciled)
             out.AddLine(u"CX");
         if (!e.checkNo.isEmpty())
-            out.AddLine(QString(QLatin1Char('N') + e.checkNo));
+            line('N', e.checkNo);
         if (!e.description.isEmpty())
-            out.AddLine(QString(QLatin1Char('P') + e.description));
+            line('P', e.description);
         if (SplitItems(e.category, e.amount, splits)) {
             for (const TSplitItem &s : splits) {
-                out.AddLine(QString(QLatin1Char('S') + s.category));
-                out.AddLine(QString(QLatin1Char('$') + AmountTextPlain(e.payment ? NegateAmount(s.amount) : s.amount)));
+                line('S', s.category);
+                line('$', AmountTextInto(e.payment ? NegateAmount(s.amount) : s.amount, buffer, false));
             }
         } else if (!e.category.isEmpty()) {
-            out.AddLine(QString(QLatin1Char('L') + e.category));
+            line('L', e.category);
         }
         out.AddLine(u"^");
     }

@@ -214,6 +214,14 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, ExportBytes(t, {1}, {TExportFormat::Qif, {}}, QString()));
         QVERIFY_THROWS_EXCEPTION(EConvertError, ExportBytes(t, {1}, {TExportFormat::Ofx, {}}, QString()));
         QVERIFY(ExportBytes(t, {1}, TExportRequest(), QString()).contains("soon,,,x,,1.00,,-1.00"));
+        // Two identical entries get two bank ids.
+        FillTable(t, {{"2024-05-01", "", "", "Fee", "", "1.00", "", "-1.00"},
+                      {"2024-05-01", "", "", "Fee", "", "1.00", "", "-2.00"}});
+        const QByteArray ofx = ExportBytes(t, {1, 2}, {TExportFormat::Ofx, {}}, QString());
+        const qsizetype at = ofx.indexOf("<FITID>") + 7;
+        const QByteArray id = ofx.mid(at, ofx.indexOf("</FITID>", at) - at);
+        QVERIFY(id.startsWith("20240501-") && id.size() == 25);
+        QVERIFY(ofx.contains("<FITID>" + id + "-2</FITID>"));
     }
 
     // Export, import into an empty register: the same entries.

@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -26,6 +27,9 @@
 namespace {
 
 const QString kPrintCaption = QStringLiteral("Print");
+// The preview holds a picture of every page it shows: of a long register it
+// shows the first pages (and says so), and Print prints them all.
+constexpr int kPreviewPages = 50;
 const QString kPdfCaption = QStringLiteral("Export as PDF");
 
 QStringList ReportLines(const QByteArray &bytes)
@@ -123,7 +127,15 @@ void PrintRegister(QWidget *owner, TRegisterDoc &doc, const QString &registerPat
                                            2 * qMax<size_t>(1, pages->ItemCount()));
             pages->Layout(*target, TwoPhases(progress.Callback(), *pages, false));
             int from = 0, to = pages->PageCount() - 1;
-            if (target->printRange() == QPrinter::PageRange && target->fromPage() > 0) {
+            const bool previewing = target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
+            if (previewing && pages->PageCount() > kPreviewPages) {
+                to = kPreviewPages - 1;
+                preview.setWindowTitle(QStringLiteral("Print Preview: the first %1 of %2 pages (Print prints them all)")
+                                           .arg(kPreviewPages)
+                                           .arg(QLocale().toString(pages->PageCount())));
+            } else if (previewing) {
+                preview.setWindowTitle(QStringLiteral("Print Preview"));
+            } else if (target->printRange() == QPrinter::PageRange && target->fromPage() > 0) {
                 from = qBound(0, target->fromPage() - 1, to);
                 to = qBound(from, target->toPage() - 1, to);
             }

@@ -71,9 +71,22 @@ TRegisterPages::TRegisterPages(const TRegisterTable &table, std::vector<int> row
     FTotals = ExportTotals(FTable, FRows);
 }
 
+qreal TRegisterPages::TextWidth(const QString &text, const QFontMetricsF &fm) const
+{
+    qreal w = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 128)
+            return fm.horizontalAdvance(text);
+        w += FAdvance[c.unicode()];
+    }
+    return w;
+}
+
 void TRegisterPages::LayoutBody(const TExportProgress &progress)
 {
     const QFontMetricsF fm(FFont, FDevice);
+    for (int c = 0; c < 128; ++c)
+        FAdvance[size_t(c)] = c < 32 ? 0 : fm.horizontalAdvance(QChar(c));
     FPad = FLine * 0.18;
     FHeadHeight = FLine + 2 * FPad;
     FColX.assign(1, 0);
@@ -92,8 +105,22 @@ void TRegisterPages::LayoutBody(const TExportProgress &progress)
             if (cell.isEmpty())
                 continue;
             const qreal width = ColumnWidth(col) - 2 * FPad;
+            // Most cells are one-byte ASCII text that fits: measured in place.
+            if (cell.isLatin1()) {
+                qreal w = 0;
+                bool ascii = true;
+                for (const char c : cell.latin1()) {
+                    if (uchar(c) >= 128) {
+                        ascii = false;
+                        break;
+                    }
+                    w += FAdvance[uchar(c)];
+                }
+                if (ascii && w <= width)
+                    continue;
+            }
             const QString text = col == colCat ? Breakable(cell.toString()) : cell.toString();
-            if (fm.horizontalAdvance(text) <= width)
+            if (TextWidth(text, fm) <= width)
                 continue;
             layout.setText(text);
             FLines[i] = quint8(qMax<int>(FLines[i], qMin(255, WrapText(layout, width))));
@@ -148,6 +175,7 @@ void TRegisterPages::PaintBody(QPainter &p, int page) const
     const QPen text(Qt::black), rule(QColor(160, 160, 160), thin);
     QTextLayout layout(QString(), FFont, FDevice);
     const auto [first, last] = PageEntries(page);
+    const qreal ascent = fm.ascent();
     for (size_t i = first; i < last; ++i) {
         const TExportEntry e = ReadExportEntry(FTable, FRows[i]);
         const qreal h = EntryHeight(i);
@@ -157,15 +185,19 @@ void TRegisterPages::PaintBody(QPainter &p, int page) const
             if (s.isEmpty())
                 continue;
             const QRectF r = cellRect(col, y, h);
-            if (IsWrapped(col) && FLines[i] > 1 && fm.horizontalAdvance(s) > r.width()) {
+            const qreal width = TextWidth(s, fm);
+            const qreal baseline = r.top() + ascent;
+            if (IsAmountColumn(col)) {
+                // Never cut: a figure wider than its column reaches to the left.
+                p.drawText(QPointF(r.right() - width, baseline), s);
+            } else if (width <= r.width()) {
+                p.drawText(QPointF(col == colRecon ? r.center().x() - width / 2 : r.left(), baseline), s);
+            } else if (IsWrapped(col)) {
                 layout.setText(s);
                 WrapText(layout, r.width());
                 layout.draw(&p, r.topLeft());
-            } else if (IsAmountColumn(col)) {
-                p.drawText(r, Qt::AlignRight | Qt::AlignTop, s);
             } else {
-                p.drawText(r, (col == colRecon ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop,
-                           fm.elidedText(s, Qt::ElideRight, r.width()));
+                p.drawText(QPointF(r.left(), baseline), fm.elidedText(s, Qt::ElideRight, r.width()));
             }
         }
         y += h;

@@ -8,7 +8,10 @@
 #include "export/ui/PageLayout.h"
 #include "register/RegisterTable.h"
 
+#include <array>
 #include <vector>
+
+class QFontMetricsF;
 
 class TRegisterPages : public TPageLayout {
 public:
@@ -28,6 +31,9 @@ private:
     qreal EntryHeight(size_t index) const { return FLines[index] * FLine + 2 * FPad; }
     qreal ColumnX(int col) const { return FColX[size_t(col)]; }
     qreal ColumnWidth(int col) const { return FColX[size_t(col) + 1] - FColX[size_t(col)]; }
+    // The width of a text in the body's font: for ASCII text the sum of the
+    // characters' advances (no shaping; kerning left out), otherwise shaped.
+    qreal TextWidth(const QString &text, const QFontMetricsF &fm) const;
 
     const TRegisterTable &FTable;
     std::vector<int> FRows;
@@ -37,4 +43,5 @@ private:
     bool FTotalsAlone = false;         // the totals took a page of their own
     std::vector<qreal> FColX;          // the left edge of every column, and the right edge
     qreal FPad = 0, FHeadHeight = 0;
+    std::array<qreal, 128> FAdvance{};   // of every ASCII character in the body's font
 };
