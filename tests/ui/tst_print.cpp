@@ -233,11 +233,22 @@ private slots:
                  qPrintable(pages[0]));
     }
 
-    // The preview shows the pages the PDF holds.
+    // The preview shows the pages the PDF holds; of a long register the
+    // first 50, and its caption says so.
+    void preview_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("all");
+        QTest::newRow("200 entries") << 200 << true;
+        QTest::newRow("2500 entries") << 2500 << false;
+    }
     void preview()
     {
-        TMainForm &f = StartWith(Path(QStringLiteral("Home.lb")), Entries(200));
+        QFETCH(int, entries);
+        QFETCH(bool, all);
+        TMainForm &f = StartWith(Path(QStringLiteral("Home.lb")), Entries(entries));
         int previewPages = 0;
+        QString caption;
         WhenModalOf<TPrintForm>([&](TPrintForm *form) {
             QCOMPARE(form->windowTitle(), QStringLiteral("Print"));
             WhenModalOf<QPrintPreviewDialog>([&](QPrintPreviewDialog *dlg) {
@@ -246,14 +257,22 @@ private slots:
                 dlg->resize(900, 1000);
                 QTest::qWait(50);
                 previewPages = widget->pageCount();
-                SaveShot(dlg, QStringLiteral("print-preview"));
+                caption = dlg->windowTitle();
+                SaveShot(dlg, QStringLiteral("print-preview-%1").arg(entries));
                 dlg->reject();
             });
             form->accept();
         });
         f.findChild<QAction *>(QStringLiteral("mmFilePrint"))->trigger();
-        QVERIFY2(previewPages >= 4 && previewPages <= 10, qPrintable(QString::number(previewPages)));
         QVERIFY(FPrompts->messages.isEmpty());
+        if (all) {
+            QVERIFY2(previewPages >= 4 && previewPages <= 10, qPrintable(QString::number(previewPages)));
+            QCOMPARE(caption, QStringLiteral("Print Preview"));
+        } else {
+            QCOMPARE(previewPages, 50);
+            QVERIFY2(caption.startsWith(QStringLiteral("Print Preview: the first 50 of ")), qPrintable(caption));
+            QVERIFY(caption.endsWith(QStringLiteral(" pages (Print prints them all)")));
+        }
     }
 };
 

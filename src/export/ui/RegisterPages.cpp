@@ -4,6 +4,7 @@
 #include "support/Strings.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -98,6 +99,7 @@ void TRegisterPages::LayoutBody(const TExportProgress &progress)
     FLines.assign(FRows.size(), 1);
     // Laid out with the device's metrics, as it is painted.
     QTextLayout layout(QString(), FFont, FDevice);
+    QHash<QString, quint8> wrapped[2];
     for (size_t i = 0; i < FRows.size(); ++i) {
         ReportExportProgress(progress, i);
         for (const int col : {colCat, colDesc}) {
@@ -122,8 +124,14 @@ void TRegisterPages::LayoutBody(const TExportProgress &progress)
             const QString text = col == colCat ? Breakable(cell.toString()) : cell.toString();
             if (TextWidth(text, fm) <= width)
                 continue;
-            layout.setText(text);
-            FLines[i] = quint8(qMax<int>(FLines[i], qMin(255, WrapText(layout, width))));
+            // Categories and descriptions come back often: each text is laid out once.
+            QHash<QString, quint8> &known = wrapped[col == colCat ? 0 : 1];
+            auto it = known.constFind(text);
+            if (it == known.constEnd()) {
+                layout.setText(text);
+                it = known.insert(text, quint8(qMin(255, WrapText(layout, width))));
+            }
+            FLines[i] = qMax(FLines[i], *it);
         }
     }
 
