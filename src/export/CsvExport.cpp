@@ -50,10 +50,7 @@ QByteArray CsvExportBytes(const TRegisterTable &table, const std::vector<int> &r
     }
     out.EndLine();
 
-    size_t done = 0;
-    for (const int r : rows) {
-        ReportExportProgress(progress, done++);
-        const TExportEntry e = ReadExportEntry(table, r);
+    ForEachExportEntry(table, rows, progress, [&](const TExportEntry &e) {
         QString &line = out.Line();
         const QString amount = PlainAmount(e.amount, options.decimal);
         const QString fields[] = {e.date,
@@ -71,6 +68,6 @@ QByteArray CsvExportBytes(const TRegisterTable &table, const std::vector<int> &r
             AppendField(line, fields[c], d);
         }
         out.EndLine();
-    }
+    });
     return out.Take();
 }

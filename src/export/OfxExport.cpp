@@ -130,10 +130,7 @@ QByteArray OfxExportBytes(const TRegisterTable &table, const std::vector<int> &r
     TExportText body("\n");
     QHash<quint64, int> seen;
     char16_t buffer[kAmountTextMax];
-    size_t done = 0;
-    for (const int r : rows) {
-        ReportExportProgress(progress, done++);
-        const TExportEntry e = ReadExportEntry(table, r);
+    ForEachExportEntry(table, rows, progress, [&](const TExportEntry &e) {
         const QDate day = ExportDate(e);
         first = qMin(first, day);
         last = qMax(last, day);
@@ -160,7 +157,7 @@ QByteArray OfxExportBytes(const TRegisterTable &table, const std::vector<int> &r
                 Element(body, "MEMO", e.description, true);
         }
         body.AddLine(u"</STMTTRN>");
-    }
+    });
     const QString dtStart = OfxDate(first);
     const QString dtEnd = OfxDate(last);
 

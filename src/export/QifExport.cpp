@@ -44,10 +44,7 @@ QByteArray QifExportBytes(const TRegisterTable &table, const std::vector<int> &r
     out.AddLine(u"!Type:Bank");
     std::vector<TSplitItem> splits;
     char16_t buffer[kAmountTextMax];
-    size_t done = 0;
-    for (const int r : rows) {
-        ReportExportProgress(progress, done++);
-        const TExportEntry e = ReadExportEntry(table, r);
+    ForEachExportEntry(table, rows, progress, [&](const TExportEntry &e) {
         const QDate day = ExportDate(e);
         auto line = [&](char code, QStringView value) {
             QString &l = out.Line();
@@ -79,6 +76,6 @@ QByteArray QifExportBytes(const TRegisterTable &table, const std::vector<int> &r
             line('L', e.category);
         }
         out.AddLine(u"^");
-    }
+    });
     return out.Take();
 }

@@ -85,6 +85,19 @@ std::unique_ptr<TPageLayout> MakePages(const TPrintForm &form, TRegisterDoc &doc
     return std::make_unique<TRegisterPages>(table, std::move(rows), title, form.Range->Description());
 }
 
+namespace {
+
+// The pages of what the form chose; none when it was cancelled.
+std::unique_ptr<TPageLayout> AskForPages(TPrintForm &form, TRegisterDoc &doc, const QString &registerPath,
+                                         QWidget *owner)
+{
+    if (form.exec() != QDialog::Accepted)
+        return nullptr;
+    return MakePages(form, doc, registerPath, owner);
+}
+
+} // namespace
+
 QByteArray PdfBytes(TPageLayout &pages, const QString &title, const TExportProgress &progress)
 {
     QBuffer buffer;
@@ -105,9 +118,7 @@ QByteArray PdfBytes(TPageLayout &pages, const QString &title, const TExportProgr
 void PrintRegister(QWidget *owner, TRegisterDoc &doc, const QString &registerPath, const TShownRows &shown)
 {
     TPrintForm form(owner, kPrintCaption, QStringLiteral("&Preview..."), doc.Table(), shown);
-    if (form.exec() != QDialog::Accepted)
-        return;
-    std::unique_ptr<TPageLayout> pages = MakePages(form, doc, registerPath, owner);
+    const std::unique_ptr<TPageLayout> pages = AskForPages(form, doc, registerPath, owner);
     if (!pages)
         return;
 
@@ -153,9 +164,7 @@ void PrintRegister(QWidget *owner, TRegisterDoc &doc, const QString &registerPat
 void ExportRegisterPdf(QWidget *owner, TRegisterDoc &doc, const QString &registerPath, const TShownRows &shown)
 {
     TPrintForm form(owner, kPdfCaption, QStringLiteral("&Save..."), doc.Table(), shown);
-    if (form.exec() != QDialog::Accepted)
-        return;
-    std::unique_ptr<TPageLayout> pages = MakePages(form, doc, registerPath, owner);
+    const std::unique_ptr<TPageLayout> pages = AskForPages(form, doc, registerPath, owner);
     if (!pages)
         return;
     QString proposed = StripExt(registerPath);
