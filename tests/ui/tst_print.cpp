@@ -6,7 +6,10 @@
 #include "MainFormTest.h"
 #include "export/ExportEntry.h"
 #include "export/ui/ExportMenu.h"
+#include "export/ui/PrintCommands.h"
 #include "export/ui/PrintForm.h"
+#include "export/ui/RegisterPages.h"
+#include "support/AppError.h"
 #include "export/ui/RangeBox.h"
 #include "register/CommaText.h"
 
@@ -231,6 +234,26 @@ private slots:
         QVERIFY(pages[0].contains(QStringLiteral("Category Summary")));
         QVERIFY2(pages[0].contains(QStringLiteral("Food")) && pages[0].contains(QStringLiteral("Groceries")),
                  qPrintable(pages[0]));
+    }
+
+    // The progress of a PDF can stop it, while the entries are laid out and
+    // while the pages are painted.
+    void pdfCancels()
+    {
+        TMainForm &f = StartWith(Path(QStringLiteral("Home.lb")), Entries(9000));
+        const std::vector<int> rows = EntriesInRange(f.Doc().Table(), {}, {});
+        for (const size_t stopAt : {size_t(4096), size_t(9000 + 1)}) {
+            TRegisterPages pages(f.Doc().Table(), rows, QStringLiteral("Home"), QStringLiteral("All entries"));
+            size_t seen = 0;
+            const TExportProgress progress = [&](size_t done) {
+                seen = qMax(seen, done);
+                return done < stopAt;
+            };
+            QVERIFY_THROWS_EXCEPTION(ECancelled, PdfBytes(pages, QStringLiteral("Home"), progress));
+            QVERIFY(seen >= stopAt);
+        }
+        TRegisterPages pages(f.Doc().Table(), rows, QStringLiteral("Home"), QStringLiteral("All entries"));
+        QVERIFY(PdfBytes(pages, QStringLiteral("Home"), [](size_t) { return true; }).startsWith("%PDF"));
     }
 
     // The preview shows the pages the PDF holds; of a long register the
