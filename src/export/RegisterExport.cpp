@@ -28,6 +28,37 @@ std::optional<TExportFormat> ExportFormatFromName(const QString &name)
 
 QString ExportExtension(TExportFormat format) { return QLatin1Char('.') + ExportFormatName(format); }
 
+QString ExportRequestText(const TExportRequest &request)
+{
+    const QChar d = request.csv.delimiter;
+    return QStringLiteral("format=%1|delimiter=%2|decimal=%3|balance=%4")
+        .arg(ExportFormatName(request.format), d == u'\t' ? QStringLiteral("tab") : QString(d),
+             QString(request.csv.decimal), request.csv.balance ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void ReadExportRequestText(const QString &text, TExportRequest &request)
+{
+    for (const QString &item : text.split(QLatin1Char('|'))) {
+        const QString key = item.section(QLatin1Char('='), 0, 0);
+        const QString value = item.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("format")) {
+            if (const std::optional<TExportFormat> f = ExportFormatFromName(value))
+                request.format = *f;
+        } else if (key == QLatin1String("delimiter")) {
+            if (value == QLatin1String("tab"))
+                request.csv.delimiter = QLatin1Char('\t');
+            else if (value == QLatin1String(",") || value == QLatin1String(";"))
+                request.csv.delimiter = value.front();
+        } else if (key == QLatin1String("decimal")) {
+            if (value == QLatin1String(".") || value == QLatin1String(","))
+                request.csv.decimal = value.front();
+        } else if (key == QLatin1String("balance")) {
+            if (value == QLatin1String("1") || value == QLatin1String("0"))
+                request.csv.balance = value == QLatin1String("1");
+        }
+    }
+}
+
 QByteArray ExportBytes(const TRegisterTable &table, const std::vector<int> &rows, const TExportRequest &request,
                        const QString &registerPath, const TExportProgress &progress)
 {

@@ -22,6 +22,11 @@ struct TExportRequest {
     TCsvExportOptions csv;   // CSV only
 };
 
+// The choices as "key=value" items joined by "|" (the dialog's remembered
+// choices, ExportStore), and back: items that do not read leave their choice as it is.
+QString ExportRequestText(const TExportRequest &request);
+void ReadExportRequestText(const QString &text, TExportRequest &request);
+
 // The bytes of the rows (register rows, in the order given) in the format.
 // The register's path names the account of an OFX statement. Throws
 // AppError when there are no rows ("nothing to export") or an entry cannot

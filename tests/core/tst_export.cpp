@@ -346,6 +346,21 @@ private slots:
         QCOMPARE(DefaultExportPath(reg, TExportFormat::Qif), dir.filePath(QStringLiteral("Home.qif")));
     }
 
+    // The dialog's remembered choices as text and back.
+    void choicesText()
+    {
+        TExportRequest r;
+        r.format = TExportFormat::Qif;
+        r.csv = {QLatin1Char('\t'), QLatin1Char(','), false};
+        QCOMPARE(ExportRequestText(r), QStringLiteral("format=qif|delimiter=tab|decimal=,|balance=0"));
+        TExportRequest back;
+        ReadExportRequestText(ExportRequestText(r), back);
+        QCOMPARE(ExportRequestText(back), ExportRequestText(r));
+        TExportRequest first;
+        ReadExportRequestText(QStringLiteral("format=xls|delimiter=:|decimal=|balance=yes|junk"), first);
+        QCOMPARE(ExportRequestText(first), ExportRequestText(TExportRequest()));
+    }
+
     // A cancel from the progress ends the export.
     void progressCancels()
     {

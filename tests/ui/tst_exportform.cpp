@@ -126,6 +126,22 @@ private slots:
         QCOMPARE(ReadBytes(out), ExportBytes(f.Doc().Table(), rows, request, file));
         QCOMPARE(FileMode(out), 0600);
         QCOMPARE(ReadBytes(file), SmallRegister());
+
+        // The next export starts from these choices, also in a later run.
+        Close();
+        Start();
+        bool again = false;
+        WhenModal([&](QWidget *dlg) {
+            again = true;
+            TExportForm *form = Form(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->Request().format, fmt);
+            QCOMPARE(form->Request().csv.delimiter, delimiter.front());
+            QCOMPARE(form->Request().csv.balance, balance);
+            form->reject();
+        });
+        FForm->findChild<QAction *>(QStringLiteral("mmFileExport"))->trigger();
+        QTRY_VERIFY(again);
     }
 
     // The shown entries, when a filter gives them.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/ui/ExportMenu.h"
+#include "export/ExportStore.h"
 #include "export/ui/ExportForm.h"
 #include "export/ui/ExportProgress.h"
 #include "export/ui/PrintCommands.h"
@@ -72,11 +73,11 @@ void TExportMenu::mmFileExportClick()
 {
     const QString registerPath = CurrentRegister(QStringLiteral("export"));
     TExportForm form(FWindow, FDoc.Table(), FShown);
-    form.SetRequest(FLast);
+    form.SetRequest(LoadExportChoices());
     if (form.exec() != QDialog::Accepted)
         return;
     const TExportRequest request = form.Request();
-    FLast = request;
+    SaveExportChoices(request);
     const std::vector<int> rows = form.Rows();
     if (rows.empty())
         throw AppError(QStringLiteral("No entries lie in the chosen range, so there is nothing to export."));

@@ -39,5 +39,4 @@ private:
     QWidget *FWindow;
     TRegisterDoc &FDoc;
     TShownRows FShown;
-    TExportRequest FLast;   // the choices of the last export in this run
 };
