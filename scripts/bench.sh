@@ -160,6 +160,10 @@ set_anchor window_detail_name "mawk group-by" "$a_group"
 set_anchor window_detail_month "mawk group-by" "$a_group"
 set_anchor window_text "mawk printf" "$a_print"
 steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle filter_text filter_first filter_date "${window_steps[@]}")
+set_anchor export_csv "mawk printf" "$a_print"
+set_anchor export_qif "mawk printf" "$a_print"
+set_anchor export_ofx "mawk printf" "$a_print"
+steps+=(export_csv export_qif export_ofx)
 if [ "$hledger_ok" = 1 ]; then
   set_anchor load_summary "hledger bal (100k)" "$(time_cmd hledger -f "$work/small.journal" bal)"
   steps+=(load_summary)

@@ -102,6 +102,11 @@ int TransactionCb(const struct OfxTransactionData data, void *user)
         t.payee = written->payee;
     if (data.memo_valid)
         t.memo = OfxText(data.memo);
+    // A NAME that is the MEMO cut at the format's 32 characters stands for
+    // the whole MEMO.
+    if (!t.payee.isEmpty() && t.memo.size() > 32 && t.memo.startsWith(t.payee)
+        && QStringView(t.memo).left(32).trimmed() == t.payee)
+        t.payee = t.memo;
     if (data.check_number_valid)
         t.checkNo = OfxText(data.check_number);
     if (data.fi_id_valid)

@@ -170,6 +170,83 @@ int RunReport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
     }
 }
 
+// ---------------------------------------------------------------------------
+// --export FORMAT [--from D] [--to D] [--output PATH] FILE
+
+void AddExportOptions(QCommandLineParser &p)
+{
+    p.addOption(QCommandLineOption(QStringLiteral("export"), QString(), QStringLiteral("format")));
+}
+
+bool IsExportCommandLine(const QCommandLineParser &p) { return p.isSet(QStringLiteral("export")); }
+
+TCommandLine ParseExportCommandLine(const QCommandLineParser &p)
+{
+    for (const char *other : {"report", "by-month", "by-name", "width", "stack", "no-stack"})
+        if (p.isSet(QLatin1String(other)))
+            return UsageError(QStringLiteral("--%1 is not an option of --export.").arg(QLatin1String(other)));
+    TCommandLine cl;
+    cl.mode = TRunMode::Export;
+    const QString name = p.value(QStringLiteral("export"));
+    const std::optional<TExportFormat> format = ExportFormatFromName(name);
+    if (!format)
+        return UsageError(QStringLiteral("Unknown export format %1: use csv, qif or ofx.").arg(Quoted(name)));
+    cl.exportFormat = *format;
+    const QStringList files = p.positionalArguments();
+    if (files.isEmpty())
+        return UsageError(QStringLiteral("--export needs the register file to export."));
+    if (files.size() > 1)
+        return UsageError(QStringLiteral("--export takes one register file; %1 were given.").arg(files.size()));
+    cl.file = QFileInfo(files.constFirst()).absoluteFilePath();
+    for (const auto &[option, bound] : {std::pair{"from", &cl.from}, std::pair{"to", &cl.to}}) {
+        if (!p.isSet(QLatin1String(option)))
+            continue;
+        const QString text = p.value(QLatin1String(option));
+        if (!IsDateBound(text))
+            return UsageError(QStringLiteral("--%1 wants a date as yyyy-mm-dd or \"-\", not %2.")
+                                  .arg(QLatin1String(option), Quoted(text)));
+        *bound = text;
+    }
+    cl.output = p.value(QStringLiteral("output"));
+    if (p.isSet(QStringLiteral("output")) && cl.output.isEmpty())
+        return UsageError(QStringLiteral("--output wants the path of the exported file."));
+    return cl;
+}
+
+// The bytes the Export Register dialog writes for the same format and dates
+// (CSV with its defaults: commas, a decimal point, the Balance column).
+int RunExport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
+{
+    try {
+        TSettings settings;
+        settings.AssignDefaults();
+        TRegisterDoc doc(settings);
+        TRegisterTable table;
+        bool upgraded = false;
+        {
+            TConsolePrompts prompts(err);
+            if (!doc.ReadRegisterBytes(cl.file, ReadFileBytes(cl.file), table, upgraded))
+                return kExitFailure;
+        }
+        TExportRequest request;
+        request.format = cl.exportFormat;
+        const QByteArray bytes = ExportBytes(table, EntriesInRange(table, cl.from.value_or(QString()),
+                                                                   cl.to.value_or(QString())),
+                                             request, cl.file);
+        if (!cl.output.isEmpty())
+            WriteExportFile(cl.output, bytes, cl.file);
+        else if (out.write(bytes) != bytes.size())
+            throw AppError(QStringLiteral("Cannot write the export to standard output."));
+        return kExitOk;
+    } catch (const std::exception &) {
+        const TFailure failure = FailureOf();
+        if (failure.kind == TFailureKind::Other)
+            throw;
+        err.write((failure.message + QLatin1Char('\n')).toLocal8Bit());
+        return kExitFailure;
+    }
+}
+
 } // namespace
 
 QStringList CommandLineArguments(int argc, char *argv[])
@@ -196,6 +273,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption noStack(QStringLiteral("no-stack"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("path"));
     p.addOptions({help, version, report, byMonth, byName, from, to, width, stack, noStack, output});
+    AddExportOptions(p);
     for (const char *name : kQtValueOptions)
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
     for (const char *name : kQtSwitches)
@@ -214,6 +292,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return cl;
     }
     const QStringList files = p.positionalArguments();
+    if (IsExportCommandLine(p))
+        return ParseExportCommandLine(p);
 
     if (!p.isSet(report)) {
         for (const QCommandLineOption *o : {&byMonth, &byName, &from, &to, &width, &stack, &noStack, &output})
@@ -303,6 +383,8 @@ QString UsageText()
         "  or:  ledgerbox --report detail [--by-month] [--by-name] [--output PATH] FILE\n"
         "  or:  ledgerbox --report text [--from DATE|-] [--to DATE|-] [--width N|auto]\n"
         "                 [--stack|--no-stack] [--output PATH] FILE\n"
+        "  or:  ledgerbox --export csv|qif|ofx [--from DATE|-] [--to DATE|-]\n"
+        "                 [--output PATH] FILE\n"
         "\n"
         "Keeps a personal check register. With FILE, opens that register instead of the\n"
         "last one used.\n"
@@ -320,15 +402,19 @@ QString UsageText()
         "                       \"auto\" to fit the columns to the data\n"
         "  --stack, --no-stack  text: put the parts of a multi-category entry on lines\n"
         "                       of their own, or not\n"
-        "  --output PATH        write the report to PATH instead of standard output\n"
+        "  --export FORMAT      write the entries of FILE as csv, qif or ofx to standard\n"
+        "                       output and exit, without a window; --from and --to\n"
+        "                       limit them to those dates\n"
+        "  --output PATH        write the report or the export to PATH instead of\n"
+        "                       standard output\n"
         "\n"
         "A report takes what its options do not set from the preferences (such as\n"
         "Category Refunds and the last choices of Ledgerbox to Text). It reads the\n"
         "register and changes nothing. Qt's own options, such as -style and -platform,\n"
         "are accepted.\n"
         "\n"
-        "Exit status: 0 on success, 1 when the report cannot be made, 2 for a wrong\n"
-        "command line.\n");
+        "Exit status: 0 on success, 1 when the report or the export cannot be made, 2\n"
+        "for a wrong command line.\n");
 }
 
 int RunHeadless(const TCommandLine &cl, QIODevice &out, QIODevice &err)
@@ -341,8 +427,10 @@ int RunHeadless(const TCommandLine &cl, QIODevice &out, QIODevice &err)
         out.write((VersionLine() + QLatin1Char('\n') + LicenceText() + QLatin1Char('\n')).toLocal8Bit());
         return kExitOk;
     case TRunMode::UsageError:
-        err.write((QStringLiteral("ledgerbox: ") + cl.message + QStringLiteral("\n\n") + UsageText()).toLocal8Bit());
+        err.write((QStringLiteral("ledgerbox: ") + cl.message + QStringLiteral("\nTry 'ledgerbox --help'.\n")).toLocal8Bit());
         return kExitUsage;
+    case TRunMode::Export:
+        return RunExport(cl, out, err);
     case TRunMode::Report:
         return RunReport(cl, out, err);
     case TRunMode::Window:

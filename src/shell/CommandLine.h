@@ -3,6 +3,8 @@
 // The program's command line: which mode a run is in, the register it names,
 // and the headless modes (help, version, the three reports on standard
 // output), which need no display and never open a window.
+#include "export/RegisterExport.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,7 +16,8 @@ enum class TRunMode {
     Help,        // --help: the usage on standard output
     Version,     // --version: the version and the licence
     Report,      // --report KIND FILE: a report's bytes on standard output or --output
-    UsageError,  // a wrong command line: the error and the usage on standard error
+    UsageError,  // a wrong command line: the error and a pointer to --help on standard error
+    Export,      // --export FORMAT FILE: the register as CSV, QIF or OFX on standard output or --output
 };
 
 enum class TReportKind { Summary, Detail, Text };
@@ -37,6 +40,9 @@ struct TCommandLine {
     std::optional<int> width;     // 0 = fit to the data, else 60 to 9999
     std::optional<bool> stack;
     QString output;               // empty: standard output
+
+    // Export options (with file, from, to and output above).
+    TExportFormat exportFormat = TExportFormat::Csv;
 };
 
 // Exit codes of the headless modes.

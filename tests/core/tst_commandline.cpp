@@ -124,6 +124,11 @@ private slots:
 
     void guideBesideTheProgram();
 
+    // --export
+    void exportWritesTheDialogsBytes_data();
+    void exportWritesTheDialogsBytes();
+    void exportFailures();
+
 private:
     QString Register(const QString &fixture);
     // The bytes the menu command writes into its report file, for the register at path.
@@ -247,6 +252,25 @@ void TestCommandLine::parse_data()
                                << "--width wants a number of characters or \"auto\", not \"wide\".";
     QTest::newRow("stack and no stack") << QStringList{"--report", "text", "--stack", "--no-stack", "Home.lb"}
                                         << usage << "" << "--stack and --no-stack cannot both be given.";
+
+    // --export
+    const int exportMode = int(TRunMode::Export);
+    QTest::newRow("export") << QStringList{"--export", "qif", "--from", "2024-01-01", "--to", "-", "Home.lb"}
+                            << exportMode << "%D/Home.lb" << "";
+    QTest::newRow("export, capitals") << QStringList{"--export", "OFX", "Home.lb", "--output", "x.ofx"} << exportMode
+                                      << "%D/Home.lb" << "";
+    QTest::newRow("export of nothing") << QStringList{"--export", "csv"} << usage << ""
+                                       << "--export needs the register file to export.";
+    QTest::newRow("export of two files") << QStringList{"--export", "csv", "a.lb", "b.lb"} << usage << ""
+                                         << "--export takes one register file; 2 were given.";
+    QTest::newRow("export and report") << QStringList{"--export", "csv", "--report", "text", "a.lb"} << usage << ""
+                                       << "--report is not an option of --export.";
+    QTest::newRow("report option on export") << QStringList{"--export", "csv", "--width", "80", "a.lb"} << usage
+                                             << "" << "--width is not an option of --export.";
+    QTest::newRow("export, bad date") << QStringList{"--export", "csv", "--to", "2024-13-01", "a.lb"} << usage << ""
+                                      << "--to wants a date as yyyy-mm-dd or \"-\", not \"2024-13-01\".";
+    QTest::newRow("export, empty output") << QStringList{"--export", "csv", "--output", "", "a.lb"} << usage << ""
+                                          << "--output wants the path of the exported file.";
 }
 
 void TestCommandLine::parse()
@@ -288,9 +312,13 @@ void TestCommandLine::helpVersionAndUsageErrors_data()
                                         << QByteArray();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << version << QByteArray();
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray()
-                                    << "ledgerbox: Unknown option 'bogus'.\n\n" + usage;
+                                    << QByteArray("ledgerbox: Unknown option 'bogus'.\nTry 'ledgerbox --help'.\n");
     QTest::newRow("unknown report") << QStringList{"--report", "pie", "x.lb"} << 2 << QByteArray()
-                                    << QByteArray("ledgerbox: Unknown report \"pie\"");
+                                    << QByteArray("ledgerbox: Unknown report \"pie\": use summary, detail or text.\n"
+                                                  "Try 'ledgerbox --help'.\n");
+    QTest::newRow("unknown export format") << QStringList{"--export", "xls", "x.lb"} << 2 << QByteArray()
+                                           << QByteArray("ledgerbox: Unknown export format \"xls\": use csv, qif or "
+                                                         "ofx.\nTry 'ledgerbox --help'.\n");
 }
 
 void TestCommandLine::helpVersionAndUsageErrors()
@@ -303,6 +331,8 @@ void TestCommandLine::helpVersionAndUsageErrors()
     QCOMPARE(r.code, code);
     QCOMPARE(r.out, out);
     QVERIFY2(r.err.startsWith(err), r.err.constData());
+    if (code == kExitUsage)
+        QCOMPARE(r.err, err);   // one line naming the fault, one pointing at --help
     if (err.isEmpty())
         QCOMPARE(r.err, QByteArray());
     QVERIFY(VersionLine().startsWith(QLatin1String("Ledgerbox 4.5")));
@@ -504,6 +534,69 @@ void TestCommandLine::guideBesideTheProgram()
     QVERIFY(guide.endsWith(QLatin1String("/share/doc/ledgerbox/user-guide.html")));
     QCOMPARE(QDir::cleanPath(QFileInfo(guide).dir().absoluteFilePath(QStringLiteral("../../.."))),
              QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/..")));
+}
+
+// --- --export -------------------------------------------------------------------
+
+void TestCommandLine::exportWritesTheDialogsBytes_data()
+{
+    QTest::addColumn<QStringList>("args");   // the register's path is added at the end
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("csv") << QStringList{"--export", "csv"} << int(TExportFormat::Csv) << "" << "";
+    QTest::newRow("qif from a date") << QStringList{"--export", "qif", "--from", "2024-01-09"}
+                                     << int(TExportFormat::Qif) << "2024-01-09" << "";
+    QTest::newRow("ofx up to a date") << QStringList{"--export", "ofx", "--from", "-", "--to", "2024-01-15"}
+                                      << int(TExportFormat::Ofx) << "-" << "2024-01-15";
+}
+
+void TestCommandLine::exportWritesTheDialogsBytes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, format);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const QString path = Register(QStringLiteral("export/Small.lb"));
+    // What the Export Register dialog writes: the same function over the
+    // register as loaded.
+    TSettings settings = Settings();
+    TRegisterDoc doc(settings);
+    doc.LoadRegister(path);
+    TExportRequest request;
+    request.format = TExportFormat(format);
+    const QByteArray expected = ExportBytes(doc.Table(), EntriesInRange(doc.Table(), from, to), request, path);
+    QVERIFY(!expected.isEmpty());
+    const QByteArray registerBytes = ReadBytes(path);
+
+    const TRun toStdout = RunProgram(args + QStringList{path});
+    QCOMPARE(toStdout.code, 0);
+    QCOMPARE(toStdout.err, QByteArray());
+    QCOMPARE(toStdout.out, expected);
+
+    const QString output = FDir->filePath(QStringLiteral("Out.export"));
+    const TRun toFile = RunProgram(args + QStringList{QStringLiteral("--output"), output, path});
+    QCOMPARE(toFile.code, 0);
+    QCOMPARE(toFile.out, QByteArray());
+    QCOMPARE(ReadBytes(output), expected);
+    QCOMPARE(FileMode(output), 0600);             // as private as the register
+    QCOMPARE(ReadBytes(path), registerBytes);     // which stays as it was
+}
+
+void TestCommandLine::exportFailures()
+{
+    const QString path = Register(QStringLiteral("export/Small.lb"));
+    const TRun empty = RunProgram({"--export", "csv", "--from", "2030-01-01", path});
+    QCOMPARE(empty.code, 1);
+    QCOMPARE(empty.out, QByteArray());
+    QCOMPARE(empty.err, QByteArray("No entries lie in the chosen range, so there is nothing to export.\n"));
+    const TRun itself = RunProgram({"--export", "qif", "--output", path, path});
+    QCOMPARE(itself.code, 1);
+    QVERIFY2(itself.err.startsWith("Cannot export to "), itself.err.constData());
+    QCOMPARE(ReadBytes(path), ReadBytes(Fixture(QStringLiteral("export/Small.lb"))));
+    const TRun missing = RunProgram({"--export", "ofx", FDir->filePath(QStringLiteral("Gone.lb"))});
+    QCOMPARE(missing.code, 1);
+    QVERIFY2(missing.err.startsWith("Cannot "), missing.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QRadioButton>
 #include <QtTest>
 
 namespace {
@@ -396,6 +397,37 @@ private slots:
                  "2025-03-15         Medical=20 Dentist follow-up     80.00          754.50\r\n"
                  "                   Insurance\r\n");
         QVERIFY(!QFile::exists(Path(QStringLiteral("Home.txt"))));
+    }
+
+    void exportOffersTheShownEntries()
+    {
+        TMainForm &f = Start();
+        QAction *exportItem = f.findChild<QAction *>(QStringLiteral("mmFileExport"));
+        QVERIFY(exportItem);
+        bool offered = true;
+        WhenModal([&](QWidget *dlg) {
+            offered = dlg->findChild<QRadioButton *>(QStringLiteral("rbShown"))->isEnabled();
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        });
+        exportItem->trigger();
+        QVERIFY(!offered);  // nothing filtered yet
+        ShowFilter();
+        Type(Bar().TextEdit, QStringLiteral("dentist"));
+        WhenModal([&](QWidget *dlg) {
+            auto *shown = dlg->findChild<QRadioButton *>(QStringLiteral("rbShown"));
+            offered = shown->isEnabled();
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        });
+        exportItem->trigger();
+        QVERIFY(offered);
+        Bar().TextEdit->clear();
+        f.Filter->mmDataFilter->trigger();  // hidden: the whole register again
+        WhenModal([&](QWidget *dlg) {
+            offered = dlg->findChild<QRadioButton *>(QStringLiteral("rbShown"))->isEnabled();
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        });
+        exportItem->trigger();
+        QVERIFY(!offered);
     }
 
     void balanceStatus()

@@ -2,6 +2,7 @@
 #include "shell/ui/MainUnit.h"
 #include "filter/ui/FilterBar.h"
 #include "filter/ui/RegisterFilter.h"
+#include "export/ui/ExportMenu.h"
 #include "find/ui/FindMenu.h"
 #include "register/RegisterModel.h"
 #include "register/ui/BalanceStatus.h"
@@ -98,6 +99,9 @@ void TMainForm::FormCreate()
     FDataCommands = new TDataCommands(this, mmData, FDoc, run);
     FReconMode = new TReconcileMode(this, mmData, FGrid, FEntryPanel, run);
     FReportsMenu = new TReportsMenu(this, FDoc.Table(), FSettings, FGrid->MainGrid, FGrid->Model, run);
+    // File > Export..., Print... and Export as PDF... (the shown entries
+    // while the filter is on: CreateFilter).
+    FExportMenu = new TExportMenu(this, FFileMenu->mmFile, FDoc, run);
 
     // Their controls and items under the names of the window's form.
     MainGrid = FGrid->MainGrid;
@@ -198,6 +202,10 @@ void TMainForm::CreateFilter()
     FReportsMenu->AddShownEntriesReport([this] { return Filter->ActiveRows(); }, TCommandRunner(this));
     mmReportShown = FReportsMenu->mmReportShown;
     connect(Filter, &TRegisterFilter::Changed, FReportsMenu, [this] { FReportsMenu->SetShownEnabled(Filter->Active()); });
+    // Export, print and PDF offer the shown entries while the filter is on.
+    connect(Filter, &TRegisterFilter::Changed, FExportMenu, [this] {
+        FExportMenu->SetShownRows(Filter->Active() ? TShownRows([this] { return Filter->ShownRows(); }) : TShownRows());
+    });
 }
 
 // ---------------------------------------------------------------------------

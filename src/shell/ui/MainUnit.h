@@ -36,6 +36,7 @@ class TRegisterModel;
 class TReportsMenu;
 class TRegisterFilter;
 class TBalanceStatus;
+class TExportMenu;
 struct TFindState;
 
 // The message the window posts itself on the first run (WM_APP + 1).
@@ -154,6 +155,7 @@ private:
     TDataCommands *FDataCommands = nullptr;
     TReconcileMode *FReconMode = nullptr;
     TReportsMenu *FReportsMenu = nullptr;
+    TExportMenu *FExportMenu = nullptr;  // File > Export, Print, Export as PDF
 
 public:
     // Controls and menu items, named as in the program's forms (they belong
