@@ -104,12 +104,12 @@ void TRecurringBook::Change(const QString &name, std::vector<TRecurringEntry> en
     Store(std::move(entries));
 }
 
-void TRecurringBook::Add(const TRecurringEntry &entry)
+void TRecurringBook::Add(const TRecurringEntry &entry, const QString &name)
 {
     Sync();
     std::vector<TRecurringEntry> entries = FEntries;
     entries.push_back(entry);
-    Change(QStringLiteral("New Recurring Entry"), std::move(entries));
+    Change(name, std::move(entries));
 }
 
 void TRecurringBook::Replace(int index, const TRecurringEntry &entry)

@@ -49,7 +49,7 @@ public:
 
     // Replaces the entries as one undo step called name, the file written.
     void Change(const QString &name, std::vector<TRecurringEntry> entries);
-    void Add(const TRecurringEntry &entry);
+    void Add(const TRecurringEntry &entry, const QString &name = QStringLiteral("New Recurring Entry"));
     void Replace(int index, const TRecurringEntry &entry);
     void Remove(int index);
 

@@ -30,6 +30,7 @@ class TMRU;
 class TQuickFillBinder;
 class TReconcileMode;
 class TReconcileStatus;
+class TRecurringMenu;
 class TRegisterColumns;
 class TRegisterGrid;
 class TRegisterModel;
@@ -178,4 +179,5 @@ public:
     TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
     TQuickFillBinder *QuickFill = nullptr;  // completion and quick-fill of the entry panel
     TReconcileStatus *ReconStatus = nullptr;  // the statement balance and its status bar section
+    TRecurringMenu *Recurring = nullptr;  // the recurring entries: Data and Edit menu items, what is due
 };
