@@ -15,6 +15,7 @@ enum class TRunMode {
     Version,     // --version: the version and the licence
     Report,      // --report KIND FILE: a report's bytes on standard output or --output
     UsageError,  // a wrong command line: the error and the usage on standard error
+    Due,         // --due FILE: the recurring entries due up to today, one a line
 };
 
 enum class TReportKind { Summary, Detail, Text };
