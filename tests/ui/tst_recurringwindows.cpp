@@ -11,10 +11,17 @@
 #include "recurring/ui/RecurringWindow.h"
 #include "register/SideFile.h"
 #include "register/ui/EditMenu.h"
+#include "reports/ui/ChartsWindow.h"
+#include "recurring/ui/BalanceForecast.h"
 
 #include <QAction>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QLineSeries>
+#include <QScatterSeries>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -325,6 +332,57 @@ private slots:
         QCOMPARE(Column(f, colDesc), (QStringList{"Opening", "Rent", "Groceries"}));
         QCOMPARE(f.EditMenu->Stack()->count(), 2);
         QCOMPARE(f.EditMenu->mmEditUndo->text(), QStringLiteral("&Undo Delete Recurring Entry"));
+    }
+
+    void forecastOnTheBalanceChart()
+    {
+        const QString reg = Path(QStringLiteral("Home.lb"));
+        std::vector<TRecurringEntry> entries = Bills();
+        entries[0].doneThrough = D("2026-03-01");
+        entries[1].doneThrough = D("2026-03-10");
+        entries.push_back(Monthly("Pay", "2026-03-25", 500, true));
+        WriteBytes(TSideFile::PathFor(reg, QStringLiteral("recurring")), RecurringFileText(entries).toUtf8());
+        TMainForm &f = StartWith(reg, kRegister);
+        f.mmReportCharts->trigger();
+        auto *w = f.findChild<TChartsWindow *>();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *horizon = w->findChild<QComboBox *>(QStringLiteral("cbHorizon"));
+        QVERIFY(horizon);
+        QCOMPARE(horizon->currentText(), QStringLiteral("3 months"));
+        horizon->setCurrentIndex(0);   // one month: to 2026-04-15
+        w->Refresh();
+        QTest::qWait(50);
+        SaveShot(w, QStringLiteral("recurring-forecast"));
+        QLineSeries *dashed = nullptr;
+        QScatterSeries *lowest = nullptr;
+        for (QAbstractSeries *series : w->BalanceView->chart()->series()) {
+            if (series->name() == QLatin1String("Forecast"))
+                dashed = qobject_cast<QLineSeries *>(series);
+            if (series->name() == QLatin1String("Lowest"))
+                lowest = qobject_cast<QScatterSeries *>(series);
+        }
+        QVERIFY(dashed);
+        QVERIFY(lowest);
+        QCOMPARE(dashed->pen().style(), Qt::DashLine);
+        // From today's 1,954.90: pay on 25 March, rent on 1 April, phone on the 10th.
+        QList<double> values;
+        for (const QPointF &p : dashed->points())
+            if (values.isEmpty() || values.last() != p.y())
+                values << p.y();
+        QCOMPARE(values, (QList<double>{1954.90, 2454.90, 1754.90, 1724.90}));
+        QStringList labels;
+        for (QGraphicsItem *item : w->BalanceView->chart()->childItems())
+            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+                labels << text->text();
+        QCOMPARE(labels, QStringList{"Lowest: 1,724.90 on 2026-04-10"});
+        QCOMPARE(lowest->points().value(0).y(), 1724.90);
+        QCOMPARE(dashed->points().last().x(), double(QDate(2026, 4, 16).startOfDay().toMSecsSinceEpoch()));
+        // Last year's chart has none.
+        w->btnLastYear->click();
+        w->Refresh();
+        for (QAbstractSeries *series : w->BalanceView->chart()->series())
+            QVERIFY(series->name() != QLatin1String("Forecast"));
     }
 
     void brokenFileIsReportedAndKept()
