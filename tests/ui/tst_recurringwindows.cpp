@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QApplication>
 #include <QComboBox>
 #include <QGraphicsSimpleTextItem>
 #include <QDateEdit>
@@ -63,6 +64,20 @@ std::vector<TRecurringEntry> Bills()
 const QByteArray kRegister = RegisterLine("2026-01-01", "Opening", "\" \"", "2000.00", "2000.00")
                              + RegisterLine("2026-03-12", "Groceries", "45.10", "\" \"", "1954.90");
 
+// The next "Recurring Entries Due" is read into rows ("date description")
+// and closed with Later.
+void LaterWhenDue(QStringList &rows)
+{
+    WhenModal([&rows](QWidget *dlg) {
+        auto *form = qobject_cast<TDueForm *>(dlg);
+        if (!form)
+            return;
+        for (int r = 0; r < form->DueGrid->rowCount(); ++r)
+            rows << form->DueGrid->item(r, 0)->text() + QLatin1Char(' ') + form->DueGrid->item(r, 1)->text();
+        form->btnLater->click();
+    });
+}
+
 QStringList Column(TMainForm &f, int col)
 {
     QStringList out;
@@ -76,7 +91,31 @@ QStringList Column(TMainForm &f, int col)
 class TestRecurringWindows : public TMainFormTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { InitProgram(); }
+    void initTestCase()
+    {
+        InitProgram();
+        // For looking at the windows: LB_SHOTS_LOOK=large-dark gives a 15 pt
+        // font and a dark palette (with QT_SCALE_FACTOR=2 for a doubled scale).
+        if (qEnvironmentVariable("LB_SHOTS_LOOK") == QLatin1String("large-dark")) {
+            QFont font = QApplication::font();
+            font.setPointSizeF(15);
+            QApplication::setFont(font);
+            QPalette dark;
+            dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+            dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+            dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+            dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+            dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+            dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+            dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
+            dark.setColor(QPalette::HighlightedText, Qt::white);
+            dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+            dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+            dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+            QApplication::setPalette(dark);
+        }
+    }
     void init() { InitCase(); }
     void cleanup() { CleanupCase(); }
 
@@ -151,14 +190,7 @@ private slots:
 
         // A reload offers only the one left for later, never the entered ones.
         rows.clear();
-        WhenModal([&](QWidget *dlg) {
-            auto *form = qobject_cast<TDueForm *>(dlg);
-            if (!form)
-                return;
-            for (int r = 0; r < form->DueGrid->rowCount(); ++r)
-                rows << form->DueGrid->item(r, 0)->text() + QLatin1Char(' ') + form->DueGrid->item(r, 1)->text();
-            form->btnLater->click();
-        });
+        LaterWhenDue(rows);
         FPrompts->answer(TModalResult::mrYes);
         f.mmFileReload->trigger();
         QTRY_COMPARE(rows, QStringList{"2026-02-10 Phone"});
@@ -191,14 +223,7 @@ private slots:
 
         // The next day the two left are offered again; the skipped one never.
         QStringList rows;
-        WhenModal([&](QWidget *dlg) {
-            auto *form = qobject_cast<TDueForm *>(dlg);
-            if (!form)
-                return;
-            for (int r = 0; r < form->DueGrid->rowCount(); ++r)
-                rows << form->DueGrid->item(r, 0)->text() + QLatin1Char(' ') + form->DueGrid->item(r, 1)->text();
-            form->btnLater->click();
-        });
+        LaterWhenDue(rows);
         FClock->setDate(D("2026-03-16"));
         f.Recurring->CheckDate();
         QCOMPARE(rows, (QStringList{"2026-03-01 Rent", "2026-03-10 Phone"}));

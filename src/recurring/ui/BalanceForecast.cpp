@@ -91,7 +91,7 @@ void TBalanceForecast::Draw(QChart *chart, const TLine &line, QAbstractAxis *x, 
         return;
     chart->setTitle(chart->title() + QStringLiteral(", forecast to %1")
                                          .arg(QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(line.endX)).date().addDays(-1),
-                                                                 QStringLiteral("d MMMM yyyy"))));
+                                                                 QStringLiteral("d MMM yyyy"))));
     // A step line as the balance is: each day's change at the day's start.
     auto *series = new QLineSeries;
     series->setName(QStringLiteral("Forecast"));

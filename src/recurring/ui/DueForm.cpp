@@ -64,7 +64,8 @@ TDueForm::TDueForm(QWidget *parent, TRecurringBook &book, std::vector<TOccurrenc
 
     Fill();
     connect(DueGrid, &QTableWidget::itemChanged, this, &TDueForm::UpdateButtons);
-    resize(560, 320);
+    const QFontMetrics fm(font());
+    resize(qMax(560, fm.horizontalAdvance(QStringLiteral("x")) * 80), qMax(320, fm.height() * 14));
     DueGrid->setFocus();
 }
 

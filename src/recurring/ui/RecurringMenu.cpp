@@ -80,8 +80,12 @@ void TRecurringMenu::CheckDue()
         QTimer::singleShot(500, this, [this] { CheckDue(); });
         return;
     }
-    FChecking = true;
     FDay = ToQDate(Today());
+    // A second window on the same register (opened although it was in use)
+    // leaves the entering to the first.
+    if (!FDoc.HoldsLock())
+        return;
+    FChecking = true;
     FRun([this] {
         std::vector<TOccurrence> due = FBook->Due(FDay);
         std::vector<TOccurrence> automatic, asked;

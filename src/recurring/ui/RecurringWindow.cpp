@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -41,7 +42,8 @@ TRecurringWindow::TRecurringWindow(QWidget *parent, TRecurringBook &book, TRegis
     EntryList->setSelectionMode(QAbstractItemView::SingleSelection);
     EntryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EntryList->setTabKeyNavigation(false);
-    EntryList->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    EntryList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    EntryList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(EntryList, &QTableWidget::itemDoubleClicked, this, [this] { btnEditClick(); });
     connect(EntryList, &QTableWidget::currentCellChanged, this, &TRecurringWindow::UpdateButtons);
 
@@ -75,7 +77,12 @@ TRecurringWindow::TRecurringWindow(QWidget *parent, TRecurringBook &book, TRegis
     lay->addLayout(body, 1);
     lay->addWidget(StatusLabel);
 
-    resize(760, 380);
+    // Room for the columns at the window's font, within the screen.
+    const QFontMetrics fm(font());
+    QSize size(qMax(760, fm.horizontalAdvance(QStringLiteral("x")) * 120), qMax(380, fm.height() * 16));
+    if (const QScreen *screen = parent ? parent->screen() : nullptr)
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
     Refresh();
     EntryList->setFocus();
 }
@@ -119,10 +126,6 @@ void TRecurringWindow::Refresh()
             EntryList->setItem(r, c, item);
         }
     }
-    EntryList->resizeColumnToContents(0);
-    EntryList->resizeColumnToContents(1);
-    EntryList->resizeColumnToContents(3);
-    EntryList->resizeColumnToContents(4);
     if (!entries.empty())
         EntryList->setCurrentCell(qBound(0, keep, int(entries.size()) - 1), 0);
 
