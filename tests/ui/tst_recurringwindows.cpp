@@ -158,10 +158,17 @@ private slots:
                             + QLatin1Char(' ') + form->DueGrid->item(r, 2)->text();
                 allTicked = allTicked && form->DueGrid->item(r, 0)->checkState() == Qt::Checked;
             }
-            // The phone bill of March varies; the one of February waits.
-            form->DueGrid->item(0, 0)->setCheckState(Qt::Unchecked);
-            form->DueGrid->item(2, 2)->setText(QStringLiteral("34.75"));
-            QTest::keyClick(form->DueGrid, Qt::Key_Return);
+            // By keyboard: February's phone bill waits (Space unticks it), and
+            // March's is typed in as it came.
+            QTest::keyClick(form->DueGrid, Qt::Key_Space);
+            form->DueGrid->setCurrentCell(2, 2);
+            QTest::keyClick(form->DueGrid, Qt::Key_3);   // typing opens the cell's editor
+            if (auto *editor = form->DueGrid->viewport()->findChild<QLineEdit *>()) {
+                QTest::keyClicks(editor, QStringLiteral("4.75"));
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            QApplication::processEvents();                                  // the editor commits
+            QTest::keyClick(form->DueGrid, Qt::Key_Return);                 // the default button
         });
         TMainForm &f = StartWith(reg, kRegister);
         QTRY_VERIFY(!QApplication::activeModalWidget());
