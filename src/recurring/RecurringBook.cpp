@@ -54,8 +54,10 @@ void TRecurringBook::Sync()
     } catch (const EFileError &) {
         FEntries.clear();
         FProblem = FailureOf().message;
+        Changed();
         throw;
     }
+    Changed();
 }
 
 void TRecurringBook::CheckWritable() const
@@ -77,6 +79,7 @@ void TRecurringBook::Store(std::vector<TRecurringEntry> entries, bool noteFirst)
         FEntries = std::move(entries);
         if (TUndoRecord *record = FDoc.Recording())
             record->NoteSideText(kKind, before, after);
+        Changed();
         FFile->Write(after);
         return;
     }
@@ -84,6 +87,13 @@ void TRecurringBook::Store(std::vector<TRecurringEntry> entries, bool noteFirst)
     FEntries = std::move(entries);
     if (TUndoRecord *record = FDoc.Recording())
         record->NoteSideText(kKind, before, after);
+    Changed();
+}
+
+void TRecurringBook::Changed() const
+{
+    if (OnChanged)
+        OnChanged();
 }
 
 void TRecurringBook::Restore(const QString &text)
@@ -94,6 +104,7 @@ void TRecurringBook::Restore(const QString &text)
     std::vector<TRecurringEntry> entries = ParseRecurringFile(text, *FFile);
     FFile->Write(text);
     FEntries = std::move(entries);
+    Changed();
 }
 
 void TRecurringBook::Change(const QString &name, std::vector<TRecurringEntry> entries)

@@ -22,6 +22,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,9 +68,14 @@ public:
     // Marks the occurrences skipped (never offered again), one undo step.
     void Skip(const std::vector<TOccurrence> &occurrences);
 
+    // Called after every change of the entries (a command, an undo, the
+    // file read again), for the windows that show them.
+    std::function<void()> OnChanged;
+
 private:
     void Open(const QString &registerPath);
     void CheckWritable() const;
+    void Changed() const;
     // Sets the entries and writes the file, noting the change in the open
     // undo step; with noteFirst the change is noted before the write, so
     // that it stays in the step even when the write fails.

@@ -410,6 +410,15 @@ private slots:
         QCOMPARE(labels, QStringList{"Lowest: 1,724.90 on 2026-04-10"});
         QCOMPARE(lowest->points().value(0).y(), 1724.90);
         QCOMPARE(dashed->points().last().x(), double(QDate(2026, 4, 16).startOfDay().toMSecsSinceEpoch()));
+        // A new recurring entry is drawn at once.
+        const size_t before = dashed->points().size();
+        f.Recurring->Book().Add(Monthly("Gym", "2026-03-20", 25));
+        QTRY_VERIFY([&] {
+            for (QAbstractSeries *series : w->BalanceView->chart()->series())
+                if (auto *line = qobject_cast<QLineSeries *>(series); line && line->name() == QLatin1String("Forecast"))
+                    return line->points().size() > before;
+            return false;
+        }());
         // Last year's chart has none.
         w->btnLastYear->click();
         w->Refresh();

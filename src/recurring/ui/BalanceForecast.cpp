@@ -41,10 +41,14 @@ TBalanceForecast::TBalanceForecast(QWidget *window, QWidget *owner, QBoxLayout *
     row->insertWidget(at, label);
     row->insertWidget(at + 1, cbHorizon);
     row->insertSpacing(at + 2, 16);
-    connect(cbHorizon, &QComboBox::currentIndexChanged, this, [changed] {
+    auto redraw = [changed] {
         if (changed)
             changed();
-    });
+    };
+    connect(cbHorizon, &QComboBox::currentIndexChanged, this, redraw);
+    // A change of the recurring entries draws the forecast again.
+    if (TRecurringMenu *menu = TRecurringMenu::Of(owner))
+        connect(menu, &TRecurringMenu::Changed, this, redraw);
 }
 
 int TBalanceForecast::HorizonMonths() const { return cbHorizon->currentData().toInt(); }

@@ -20,6 +20,8 @@ TRecurringMenu::TRecurringMenu(QWidget *window, QMenu *dataMenu, QMenu *editMenu
     : QObject(window), FWindow(window), FDoc(doc), FRun(run), FBook(std::make_unique<TRecurringBook>(doc))
 {
     setObjectName(QStringLiteral("RecurringMenu"));
+    // Queued: a change may come in the middle of a command.
+    FBook->OnChanged = [this] { QMetaObject::invokeMethod(this, &TRecurringMenu::Changed, Qt::QueuedConnection); };
     dataMenu->addSeparator();
     mmDataRecurring = AddMenuItem(dataMenu, window, "mmDataRecurring", QStringLiteral("Recurring &Entries..."), {},
                                   QStringLiteral("Lists the register's recurring entries: rent, pay, bills"));
@@ -52,10 +54,15 @@ TRecurringMenu::TRecurringMenu(QWidget *window, QMenu *dataMenu, QMenu *editMenu
 
 TRecurringMenu::~TRecurringMenu() { FDoc.OnFileLoaded = FPreviousLoaded; }
 
+TRecurringMenu *TRecurringMenu::Of(QWidget *window)
+{
+    return window ? window->findChild<TRecurringMenu *>(QStringLiteral("RecurringMenu"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
 TRecurringBook *TRecurringMenu::BookOf(QWidget *window)
 {
-    auto *menu = window ? window->findChild<TRecurringMenu *>(QStringLiteral("RecurringMenu"), Qt::FindDirectChildrenOnly)
-                        : nullptr;
+    TRecurringMenu *menu = Of(window);
     return menu ? menu->FBook.get() : nullptr;
 }
 

@@ -35,6 +35,7 @@ public:
     // The recurring entries of the window's register, for other windows
     // (the Charts window's forecast); nullptr when window has none.
     static TRecurringBook *BookOf(QWidget *window);
+    static TRecurringMenu *Of(QWidget *window);
 
     void mmDataRecurringClick();
     void mmEditMakeRecurringClick();
@@ -44,6 +45,10 @@ public:
     void CheckDate();
 
     QAction *mmDataRecurring = nullptr, *mmEditMakeRecurring = nullptr, *pmgMakeRecurring = nullptr;
+
+signals:
+    // The recurring entries changed (the forecast is drawn again).
+    void Changed();
 
 private:
     void CheckDueSoon();
