@@ -101,10 +101,12 @@ void TRecurringBook::Restore(const QString &text)
     // The step belongs to the register open now (a load clears the
     // history); a version of the file changed elsewhere is not written over.
     CheckWritable();
-    std::vector<TRecurringEntry> entries = ParseRecurringFile(text, *FFile);
-    FFile->Write(text);
-    FEntries = std::move(entries);
+    // The entries follow the step even when the file cannot be written now
+    // (the next change writes them; a version changed elsewhere is read
+    // again at the next use).
+    FEntries = ParseRecurringFile(text, *FFile);
     Changed();
+    FFile->Write(text);
 }
 
 void TRecurringBook::Change(const QString &name, std::vector<TRecurringEntry> entries)

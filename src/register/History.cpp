@@ -4,6 +4,7 @@
 #include "register/RegisterDoc.h"
 
 #include <algorithm>
+#include <exception>
 
 TUndoScope::TUndoScope(TRegisterDoc &doc, const QString &name) : FDoc(doc)
 {
@@ -113,8 +114,17 @@ void TRegisterDoc::ApplyRecord(const TUndoRecord &record, bool forward)
 {
     // Taking a step back undoes its side files first, doing it again writes
     // them last: a side file never claims what the register does not hold.
-    if (!forward)
-        ApplySideTexts(record, false);
+    // A side file that cannot be written back does not stop the table's
+    // step (the history would no longer fit the table); its failure is
+    // reported after it.
+    std::exception_ptr sideFailure;
+    if (!forward) {
+        try {
+            ApplySideTexts(record, false);
+        } catch (...) {
+            sideFailure = std::current_exception();
+        }
+    }
     if (record.ChangesTable()) {
         FApplying = true;
         try {
@@ -136,6 +146,8 @@ void TRegisterDoc::ApplyRecord(const TUndoRecord &record, bool forward)
     }
     if (forward)
         ApplySideTexts(record, true);
+    if (sideFailure)
+        std::rethrow_exception(sideFailure);
 }
 
 void TRegisterDoc::UndoRecord(const TUndoRecord &record) { ApplyRecord(record, false); }

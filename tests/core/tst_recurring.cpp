@@ -334,8 +334,15 @@ void TestRecurring::enterSkipAndUndo()
     reg.doc.RedoRecord(*history.back());
     QCOMPARE(reg.fileLines().size(), 6);
     QVERIFY(book.Due(D("2027-01-30")).empty());
-    // Undo everything: the file as it was before the first change.
-    for (auto it = history.rbegin(); it != history.rend(); ++it)
+    // A hand edit meanwhile is not written over, and the register's part of
+    // the step is still taken back (the history keeps fitting the table).
+    WriteBytes(book.FilePath(), ReadBytes(book.FilePath()) + "# checked by hand\n");
+    QVERIFY_THROWS_EXCEPTION(ESideFileChanged, reg.doc.UndoRecord(*history.back()));
+    QCOMPARE(reg.fileLines().size(), 2);
+    QVERIFY(ReadBytes(book.FilePath()).endsWith("# checked by hand\n"));
+    book.Sync();   // the hand edit is read
+    // Undo the rest: the file as it was before the first change.
+    for (auto it = history.rbegin() + 1; it != history.rend(); ++it)
         reg.doc.UndoRecord(**it);
     QCOMPARE(ReadBytes(book.FilePath()), RecurringFileText({}).toUtf8());
     QVERIFY(book.Entries().empty());
