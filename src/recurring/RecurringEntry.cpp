@@ -15,13 +15,6 @@ QDate DayInMonth(int year, int month, int day)
 
 int MonthNumber(const QDate &d) { return d.year() * 12 + d.month() - 1; }
 
-QString Ordinal(int n)
-{
-    const int tens = n % 100;
-    const char *suffix = (tens >= 11 && tens <= 13) ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
-    return QString::number(n) + QLatin1String(suffix);
-}
-
 } // namespace
 
 bool TRecurringEntry::operator==(const TRecurringEntry &o) const
@@ -160,7 +153,7 @@ QString TRecurringEntry::RepeatText() const
                               : QStringLiteral("Every %1 %2").arg(every).arg(QLatin1String(kUnits[u][1]));
     if (unit == TRepeatUnit::Months) {
         const int d = day == 0 ? first.day() : day;
-        text += d == kLastDayOfMonth ? QStringLiteral(" on the last day") : QStringLiteral(" on the %1").arg(Ordinal(d));
+        text += d == kLastDayOfMonth ? QStringLiteral(" on the last day") : QStringLiteral(" on the %1").arg(OrdinalText(d));
     } else if (unit == TRepeatUnit::Years && first.isValid()) {
         text += QStringLiteral(" on %1").arg(QLocale::c().toString(first, QStringLiteral("d MMMM")));
     }
@@ -169,6 +162,13 @@ QString TRecurringEntry::RepeatText() const
     else if (end == TRecurringEnd::AfterCount)
         text += count == 1 ? QStringLiteral(", once") : QStringLiteral(", %1 times").arg(count);
     return text;
+}
+
+QString OrdinalText(int n)
+{
+    const int tens = n % 100;
+    const char *suffix = (tens >= 11 && tens <= 13) ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+    return QString::number(n) + QLatin1String(suffix);
 }
 
 QString RecurringCountText(int n)

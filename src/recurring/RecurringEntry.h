@@ -73,5 +73,7 @@ struct TRecurringEntry {
     QString RepeatText() const;
 };
 
+// "1st", "2nd", "3rd", "11th", "31st".
+QString OrdinalText(int n);
 // "2 recurring entries" / "1 recurring entry".
 QString RecurringCountText(int n);

@@ -32,12 +32,6 @@ QDateEdit *MakeDateEdit(QWidget *parent, const char *name)
     return e;
 }
 
-QString Ordinal(int n)
-{
-    const char *suffix = (n >= 11 && n <= 13) ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
-    return QString::number(n) + QLatin1String(suffix);
-}
-
 } // namespace
 
 TRecurringEditor::TRecurringEditor(QWidget *parent, const TRecurringEntry &entry, const QString &caption)
@@ -63,7 +57,7 @@ TRecurringEditor::TRecurringEditor(QWidget *parent, const TRecurringEntry &entry
     cbDay = Named(new QComboBox(this), "cbDay");
     cbDay->addItem(QStringLiteral("the first date's day"), 0);
     for (int d = 1; d <= 31; ++d)
-        cbDay->addItem(QStringLiteral("the %1").arg(Ordinal(d)), d);
+        cbDay->addItem(QStringLiteral("the %1").arg(OrdinalText(d)), d);
     cbDay->addItem(QStringLiteral("the last day of the month"), kLastDayOfMonth);
 
     rbNever = Named(new QRadioButton(QStringLiteral("Ne&ver"), this), "rbNever");
