@@ -125,21 +125,26 @@ void TRecurringBook::Add(const TRecurringEntry &entry, const QString &name)
     Change(name, std::move(entries));
 }
 
-void TRecurringBook::Replace(int index, const TRecurringEntry &entry)
+void TRecurringBook::CheckStillThere(int index, const TRecurringEntry &was) const
+{
+    if (index < 0 || size_t(index) >= FEntries.size() || !(FEntries[size_t(index)] == was))
+        throw AppError(QStringLiteral("The recurring entries were changed by another program meanwhile; "
+                                      "nothing was changed. Look at them again and repeat the change."));
+}
+
+void TRecurringBook::Replace(int index, const TRecurringEntry &was, const TRecurringEntry &entry)
 {
     Sync();
-    if (index < 0 || size_t(index) >= FEntries.size())
-        return;
+    CheckStillThere(index, was);
     std::vector<TRecurringEntry> entries = FEntries;
     entries[size_t(index)] = entry;
     Change(QStringLiteral("Edit Recurring Entry"), std::move(entries));
 }
 
-void TRecurringBook::Remove(int index)
+void TRecurringBook::Remove(int index, const TRecurringEntry &was)
 {
     Sync();
-    if (index < 0 || size_t(index) >= FEntries.size())
-        return;
+    CheckStillThere(index, was);
     std::vector<TRecurringEntry> entries = FEntries;
     entries.erase(entries.begin() + index);
     Change(QStringLiteral("Delete Recurring Entry"), std::move(entries));

@@ -51,8 +51,11 @@ public:
     // Replaces the entries as one undo step called name, the file written.
     void Change(const QString &name, std::vector<TRecurringEntry> entries);
     void Add(const TRecurringEntry &entry, const QString &name = QStringLiteral("New Recurring Entry"));
-    void Replace(int index, const TRecurringEntry &entry);
-    void Remove(int index);
+    // The entry at index, which was `was` when the user chose it: refused
+    // (AppError) when the file changed elsewhere meanwhile and it is no
+    // longer there.
+    void Replace(int index, const TRecurringEntry &was, const TRecurringEntry &entry);
+    void Remove(int index, const TRecurringEntry &was);
 
     // The occurrences due up to today. Those the register already holds are
     // left out and marked entered in the file (without an undo step: the
@@ -76,6 +79,7 @@ private:
     void Open(const QString &registerPath);
     void CheckWritable() const;
     void Changed() const;
+    void CheckStillThere(int index, const TRecurringEntry &was) const;
     // Sets the entries and writes the file, noting the change in the open
     // undo step; with noteFirst the change is noted before the write, so
     // that it stays in the step even when the write fails.

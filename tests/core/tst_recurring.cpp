@@ -346,6 +346,19 @@ void TestRecurring::enterSkipAndUndo()
         reg.doc.UndoRecord(**it);
     QCOMPARE(ReadBytes(book.FilePath()), RecurringFileText({}).toUtf8());
     QVERIFY(book.Entries().empty());
+
+    // An entry chosen in a list that a hand edit changed meanwhile is not
+    // edited or deleted: the other version stays.
+    book.Add(Bills()[0]);
+    const TRecurringEntry shown = book.Entries()[0];
+    const QByteArray edited = RecurringFileText({Bills()[1], Bills()[0]}).toUtf8();
+    WriteBytes(book.FilePath(), edited);
+    QVERIFY_THROWS_EXCEPTION(AppError, book.Remove(0, shown));
+    QVERIFY_THROWS_EXCEPTION(AppError, book.Replace(0, shown, Bills()[2]));
+    QCOMPARE(ReadBytes(book.FilePath()), edited);
+    book.Remove(1, shown);
+    QCOMPARE(book.Entries().size(), size_t(1));
+    QCOMPARE(book.Entries()[0].description, QStringLiteral("Pay"));
 }
 
 void TestRecurring::noDoubleEntryAcrossAKillBetweenTheWrites()

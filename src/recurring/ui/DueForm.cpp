@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +74,9 @@ void TDueForm::Fill()
 {
     const QSignalBlocker block(DueGrid);
     const auto &entries = FBook.Entries();
+    FDue.erase(std::remove_if(FDue.begin(), FDue.end(),
+                              [&](const TOccurrence &o) { return o.entry < 0 || size_t(o.entry) >= entries.size(); }),
+               FDue.end());
     DueGrid->setRowCount(int(FDue.size()));
     for (int r = 0; r < int(FDue.size()); ++r) {
         const TOccurrence &o = FDue[size_t(r)];
@@ -126,7 +130,8 @@ bool TDueForm::AmountsRead(const std::vector<TOccurrence> &rows)
     for (const TOccurrence &o : rows) {
         if (RoundToCents(o.amount) > 0)
             continue;
-        const QString desc = FBook.Entries()[size_t(o.entry)].description;
+        const auto &entries = FBook.Entries();
+        const QString desc = size_t(o.entry) < entries.size() ? entries[size_t(o.entry)].description : QString();
         WarningMsg(QStringLiteral("The amount of %1 on %2 is not an amount above zero.")
                        .arg(desc, o.date.toString(Qt::ISODate)),
                    kCaption, this);

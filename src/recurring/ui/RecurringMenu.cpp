@@ -94,16 +94,20 @@ void TRecurringMenu::CheckDue()
         return;
     FChecking = true;
     FRun([this] {
-        std::vector<TOccurrence> due = FBook->Due(FDay);
+        auto split = [this](std::vector<TOccurrence> &automatic, std::vector<TOccurrence> &asked) {
+            automatic.clear();
+            asked.clear();
+            for (const TOccurrence &o : FBook->Due(FDay))
+                (FBook->Entries()[size_t(o.entry)].automatic ? automatic : asked).push_back(o);
+        };
         std::vector<TOccurrence> automatic, asked;
-        for (const TOccurrence &o : due)
-            (FBook->Entries()[size_t(o.entry)].automatic ? automatic : asked).push_back(o);
+        split(automatic, asked);
         if (!automatic.empty()) {
             const QStringList names = FBook->Enter(automatic);
             if (!names.isEmpty())
                 FDoc.View()->ShowStatus(QStringLiteral("%1 entered: %2").arg(RecurringCountText(int(names.size())),
                                                                               names.join(QStringLiteral(", "))));
-            // The indexes of the others still hold: entering changes no entry's place.
+            split(automatic, asked);   // as the file now stands
         }
         if (asked.empty())
             return;

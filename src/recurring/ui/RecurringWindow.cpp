@@ -163,10 +163,11 @@ void TRecurringWindow::btnEditClick()
     const int i = CurrentIndex();
     if (i < 0)
         return;
-    TRecurringEditor editor(this, FBook.Entries()[size_t(i)], QStringLiteral("Edit Recurring Entry"));
+    const TRecurringEntry was = FBook.Entries()[size_t(i)];
+    TRecurringEditor editor(this, was, QStringLiteral("Edit Recurring Entry"));
     if (editor.exec() != QDialog::Accepted)
         return;
-    FRun([&] { FBook.Replace(i, editor.Entry()); });
+    FRun([&] { FBook.Replace(i, was, editor.Entry()); });
     Refresh();
 }
 
@@ -175,12 +176,12 @@ void TRecurringWindow::btnDeleteClick()
     const int i = CurrentIndex();
     if (i < 0)
         return;
-    const QString desc = FBook.Entries()[size_t(i)].description;
+    const TRecurringEntry was = FBook.Entries()[size_t(i)];
     if (!ConfirmYesNo(QStringLiteral("Delete the recurring entry \"%1\"? The entries it made stay in the register.")
-                          .arg(desc),
+                          .arg(was.description),
                       kCaption, this))
         return;
-    FRun([&] { FBook.Remove(i); });
+    FRun([&] { FBook.Remove(i, was); });
     Refresh();
 }
 
