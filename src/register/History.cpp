@@ -3,6 +3,9 @@
 // command back or doing it again.
 #include "register/RegisterDoc.h"
 
+#include <algorithm>
+#include <exception>
+
 TUndoScope::TUndoScope(TRegisterDoc &doc, const QString &name) : FDoc(doc)
 {
     if (FDoc.FApplying)
@@ -88,25 +91,63 @@ void TRegisterDoc::InsertRows(const std::vector<int> &positions, const std::vect
     FDirty = true;
 }
 
+void TRegisterDoc::SetSideTextHandler(const QString &kind, std::function<void(const QString &)> handler)
+{
+    auto it = std::find_if(FSideHandlers.begin(), FSideHandlers.end(), [&](const auto &h) { return h.first == kind; });
+    if (it != FSideHandlers.end())
+        FSideHandlers.erase(it);
+    if (handler)
+        FSideHandlers.emplace_back(kind, std::move(handler));
+}
+
+void TRegisterDoc::ApplySideTexts(const TUndoRecord &record, bool forward)
+{
+    for (const auto &[kind, text] : record.SideTexts(forward)) {
+        auto it = std::find_if(FSideHandlers.begin(), FSideHandlers.end(),
+                               [&](const auto &h) { return h.first == kind; });
+        if (it != FSideHandlers.end())
+            it->second(text);
+    }
+}
+
 void TRegisterDoc::ApplyRecord(const TUndoRecord &record, bool forward)
 {
-    FApplying = true;
-    try {
-        if (forward)
-            record.Redo(FTable);
-        else
-            record.Undo(FTable);
-    } catch (...) {
+    // Taking a step back undoes its side files first, doing it again writes
+    // them last: a side file never claims what the register does not hold.
+    // A side file that cannot be written back does not stop the table's
+    // step (the history would no longer fit the table); its failure is
+    // reported after it.
+    std::exception_ptr sideFailure;
+    if (!forward) {
+        try {
+            ApplySideTexts(record, false);
+        } catch (...) {
+            sideFailure = std::current_exception();
+        }
+    }
+    if (record.ChangesTable()) {
+        FApplying = true;
+        try {
+            if (forward)
+                record.Redo(FTable);
+            else
+                record.Undo(FTable);
+        } catch (...) {
+            FApplying = false;
+            FDirty = true;
+            throw;
+        }
         FApplying = false;
         FDirty = true;
-        throw;
+        // The file is left as the command left it: saved again when the
+        // command saved, otherwise only marked changed.
+        if (record.Saved)
+            SaveRegister();
     }
-    FApplying = false;
-    FDirty = true;
-    // The file is left as the command left it: saved again when the command
-    // saved, otherwise only marked changed.
-    if (record.Saved)
-        SaveRegister();
+    if (forward)
+        ApplySideTexts(record, true);
+    if (sideFailure)
+        std::rethrow_exception(sideFailure);
 }
 
 void TRegisterDoc::UndoRecord(const TUndoRecord &record) { ApplyRecord(record, false); }

@@ -180,6 +180,12 @@ public:
     // Inserts rows at the given positions (ascending, positions after the
     // insert), as one change of the open command.
     void InsertRows(const std::vector<int> &positions, const std::vector<QStringList> &rows);
+    // Who writes a file beside the register back when a step that changed it
+    // (TUndoRecord::NoteSideText) is taken back or done again: handler gets
+    // the text the file is to hold. Taking a step back writes the side files
+    // before the register, doing it again after it (the reverse of the
+    // command's own order). An empty handler removes the kind's.
+    void SetSideTextHandler(const QString &kind, std::function<void(const QString &)> handler);
 
     // Builds a table from the bytes of a register file (encoding by the
     // reading rules), decoding one line at a time; asks about the
@@ -195,6 +201,8 @@ private:
     void RecRemoveRow(int row);
     void RecAppendRow();
     void ApplyRecord(const TUndoRecord &record, bool forward);
+    void ApplySideTexts(const TUndoRecord &record, bool forward);
+    std::vector<std::pair<QString, std::function<void(const QString &)>>> FSideHandlers;
     // Sort by Date on the table itself, for a table whose file reads back
     // as its rows: writes the sorted rows and stands the table in for the
     // reload.

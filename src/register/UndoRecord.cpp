@@ -82,6 +82,38 @@ void TUndoRecord::NotePermutation(std::vector<quint32> order)
     FSteps.push_back(std::move(s));
 }
 
+void TUndoRecord::NoteSideText(const QString &kind, QString before, QString after)
+{
+    if (before == after)
+        return;
+    TStep s;
+    s.kind = TKind::SideText;
+    s.side = kind;
+    s.before = std::move(before);
+    s.after = std::move(after);
+    FSteps.push_back(std::move(s));
+}
+
+std::vector<std::pair<QString, QString>> TUndoRecord::SideTexts(bool forward) const
+{
+    std::vector<std::pair<QString, QString>> texts;
+    for (const TStep &s : FSteps) {
+        if (s.kind != TKind::SideText)
+            continue;
+        auto it = std::find_if(texts.begin(), texts.end(), [&](const auto &t) { return t.first == s.side; });
+        if (it == texts.end())
+            texts.emplace_back(s.side, forward ? s.after : s.before);
+        else if (forward)
+            it->second = s.after;
+    }
+    return texts;
+}
+
+bool TUndoRecord::ChangesTable() const
+{
+    return std::any_of(FSteps.begin(), FSteps.end(), [](const TStep &s) { return s.kind != TKind::SideText; });
+}
+
 namespace {
 
 // The balance after a row: the payment test, the amount read as the
@@ -256,6 +288,8 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
             RestoreBalances(table, s);
         }
         break;
+    case TKind::SideText:
+        break;   // the document writes the file back
     }
 }
 

@@ -11,7 +11,8 @@
 // rows that changed are kept, and the old text of a balance only when it was
 // not the balance of the row above plus the row's own amount (so a delete in
 // a register whose balances were right keeps a few numbers, not a column);
-// redoing recomputes them.
+// redoing recomputes them. A record may also hold the text of a file beside
+// the register (recurring entries) before and after the command changed it.
 // Undoing runs the inverse of each change from the last to the first;
 // redoing runs them again from the first. A step costs memory in proportion
 // to what the command changed.
@@ -78,6 +79,18 @@ public:
     void NoteOldBalances(const TRegisterTable &table);
     bool OldBalancesKept = false;
 
+    // The text of the file of kind beside the register ("recurring") before
+    // and after the command replaced it. No change of the table: undoing and
+    // redoing leave it to the document, which writes the text back through
+    // the handler of its kind (TRegisterDoc::SetSideTextHandler).
+    void NoteSideText(const QString &kind, QString before, QString after);
+    // The text each side file takes when the command is taken back (forward
+    // false: the first note's old text) or done again (the last note's new
+    // text), one pair (kind, text) a kind, in the order first noted.
+    std::vector<std::pair<QString, QString>> SideTexts(bool forward) const;
+    // Whether any step changes the table (a record may change side files alone).
+    bool ChangesTable() const;
+
     void Undo(TRegisterTable &table) const;
     void Redo(TRegisterTable &table) const;
 
@@ -108,7 +121,7 @@ public:
 
 private:
     // Move: the row at row went to row2 step by step (adjacent exchanges).
-    enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances };
+    enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances, SideText };
     struct TStep {
         TKind kind = TKind::Cell;
         int col = 0, row = 0, row2 = 0;
@@ -118,6 +131,7 @@ private:
         std::vector<quint32> order;   // Permute
         std::vector<TBalanceNotes> balances;   // Balances: the changed rows, in rising rows
         bool restore = true;          // Balances: undo restores the old balances
+        QString side;                 // SideText: the file's kind (texts in before, after)
     };
     void Apply(TRegisterTable &table, const TStep &step, bool forward) const;
     static void RestoreBalances(TRegisterTable &table, const TStep &step);

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/CommandLine.h"
 
+#include "recurring/DueOccurrences.h"
+#include "recurring/RecurringFile.h"
 #include "register/RegisterDoc.h"
+#include "register/SideFile.h"
 #include "reports/Reports.h"
 #include "shell/AppInfo.h"
 #include "shell/Settings.h"
 #include "shell/WindowSettings.h"
 #include "support/AppError.h"
+#include "support/Clock.h"
 #include "support/MsgDlg.h"
 #include "support/SafeSave.h"
 #include "support/TextFile.h"
@@ -16,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -247,6 +252,65 @@ int RunExport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
     }
 }
 
+// --due FILE: the register and nothing else; no option of the reports.
+TCommandLine DueCommandLine(const QCommandLineParser &p)
+{
+    for (const QString &name : p.optionNames()) {
+        const QByteArray n = name.toLatin1();
+        const bool qtOption = std::any_of(std::begin(kQtValueOptions), std::end(kQtValueOptions),
+                                          [&](const char *o) { return n == o; })
+                              || std::any_of(std::begin(kQtSwitches), std::end(kQtSwitches),
+                                             [&](const char *o) { return n == o; });
+        if (name != QLatin1String("due") && !qtOption)
+            return UsageError(QStringLiteral("--%1 is not an option of --due.").arg(name));
+    }
+    if (!p.positionalArguments().isEmpty())
+        return UsageError(QStringLiteral("--due takes one register file; %1 were given.")
+                              .arg(p.positionalArguments().size() + 1));
+    TCommandLine cl;
+    cl.mode = TRunMode::Due;
+    cl.file = QFileInfo(p.value(QStringLiteral("due"))).absoluteFilePath();
+    return cl;
+}
+
+// The occurrences due up to today that the register does not hold yet, one
+// line each, oldest first. Reads only.
+int RunDue(const TCommandLine &cl, QIODevice &out, QIODevice &err)
+{
+    try {
+        TSettings settings;
+        settings.AssignDefaults();
+        TConsolePrompts prompts(err);
+        if (!QFileInfo::exists(cl.file))
+            throw EFileError(QStringLiteral("Cannot read %1: the file does not exist.").arg(cl.file));
+        TRegisterDoc doc(settings);
+        TRegisterTable table;
+        bool upgraded = false;
+        if (!doc.ReadRegisterBytes(cl.file, ReadFileBytes(cl.file), table, upgraded))
+            return kExitFailure;
+        TSideFile file(cl.file, QStringLiteral("recurring"));
+        const std::vector<TRecurringEntry> entries = ParseRecurringFile(file.Read(), file);
+        const QDate today = ToQDate(Today());
+        const std::vector<TOccurrence> due = DueOccurrences(entries, today);
+        const std::vector<bool> held = OccurrencesInRegister(table, entries, due);
+        QByteArray text;
+        for (size_t i = 0; i < due.size(); ++i)
+            if (!held[i])
+                text += (DueLine(entries[size_t(due[i].entry)], due[i], today) + QLatin1Char('\n')).toUtf8();
+        if (out.write(text) != text.size()) {
+            err.write("Cannot write to standard output.\n");
+            return kExitFailure;
+        }
+        return kExitOk;
+    } catch (const std::exception &) {
+        const TFailure failure = FailureOf();
+        if (failure.kind == TFailureKind::Other)
+            throw;
+        err.write((failure.message + QLatin1Char('\n')).toLocal8Bit());
+        return kExitFailure;
+    }
+}
+
 } // namespace
 
 QStringList CommandLineArguments(int argc, char *argv[])
@@ -278,6 +342,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
     for (const char *name : kQtSwitches)
         p.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    // --due FILE (recurring entries).
+    p.addOption(QCommandLineOption(QStringLiteral("due"), QString(), QStringLiteral("register")));
 
     if (!p.parse(arguments))
         return UsageError(p.errorText());
@@ -291,6 +357,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         cl.mode = TRunMode::Version;
         return cl;
     }
+    if (p.isSet(QStringLiteral("due")))
+        return DueCommandLine(p);
     const QStringList files = p.positionalArguments();
     if (IsExportCommandLine(p))
         return ParseExportCommandLine(p);
@@ -385,6 +453,7 @@ QString UsageText()
         "                 [--stack|--no-stack] [--output PATH] FILE\n"
         "  or:  ledgerbox --export csv|qif|ofx [--from DATE|-] [--to DATE|-]\n"
         "                 [--output PATH] FILE\n"
+        "  or:  ledgerbox --due FILE\n"
         "\n"
         "Keeps a personal check register. With FILE, opens that register instead of the\n"
         "last one used.\n"
@@ -407,6 +476,8 @@ QString UsageText()
         "                       limit them to those dates\n"
         "  --output PATH        write the report or the export to PATH instead of\n"
         "                       standard output\n"
+        "  --due FILE           list the recurring entries of FILE due up to today and\n"
+        "                       not entered yet, one a line, and exit\n"
         "\n"
         "A report takes what its options do not set from the preferences (such as\n"
         "Category Refunds and the last choices of Ledgerbox to Text). It reads the\n"
@@ -433,6 +504,8 @@ int RunHeadless(const TCommandLine &cl, QIODevice &out, QIODevice &err)
         return RunExport(cl, out, err);
     case TRunMode::Report:
         return RunReport(cl, out, err);
+    case TRunMode::Due:
+        return RunDue(cl, out, err);
     case TRunMode::Window:
         break;
     }

@@ -18,6 +18,7 @@ enum class TRunMode {
     Report,      // --report KIND FILE: a report's bytes on standard output or --output
     UsageError,  // a wrong command line: the error and a pointer to --help on standard error
     Export,      // --export FORMAT FILE: the register as CSV, QIF or OFX on standard output or --output
+    Due,         // --due FILE: the recurring entries due up to today, one a line
 };
 
 enum class TReportKind { Summary, Detail, Text };

@@ -14,6 +14,8 @@
 //
 // Every figure is printed as "name value" on a line of its own.
 #include "filter/RowSelection.h"
+#include "recurring/DueOccurrences.h"
+#include "recurring/Forecast.h"
 #include "find/Search.h"
 #include "register/QuickFill.h"
 #include "register/RegisterDoc.h"
@@ -274,6 +276,21 @@ double Time(int runs, const std::function<void()> &prepare, const std::function<
     return Median(ms);
 }
 
+// Twenty bills and pays, monthly and weekly, the last month open.
+std::vector<TRecurringEntry> BenchRecurring()
+{
+    std::vector<TRecurringEntry> entries;
+    for (int k = 0; k < 20; ++k) {
+        TRecurringEntry e;
+        e.description = QStringLiteral("Bill %1").arg(k);
+        e.amount = 25 * kAmountUnit;
+        e.first = QDate::currentDate().addMonths(-1).addDays(k);
+        e.unit = k % 2 ? TRepeatUnit::Weeks : TRepeatUnit::Months;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
 void Copy(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -367,6 +384,17 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     };
     print("charts_open", [&] { return Time(runs, {}, [&] { charts(false); }); });
     print("charts_all", [&] { return Time(runs, {}, [&] { charts(true); }); });
+    // Recurring entries: what is due at a load, and the Balance chart's
+    // forecast over twelve months (each one pass over the register).
+    const std::vector<TRecurringEntry> recurring = BenchRecurring();
+    const QDate benchToday = QDate::currentDate();
+    print("recurring_due", [&] { return Time(runs, {}, [&] {
+        const std::vector<TOccurrence> due = DueOccurrences(recurring, benchToday);
+        OccurrencesInRegister(doc.Table(), recurring, due);
+    }); });
+    print("forecast", [&] { return Time(runs, {}, [&] {
+        ForecastBalance(doc.Table(), recurring, benchToday, BalanceOn(doc.Table(), benchToday), benchToday.addMonths(12));
+    }); });
     print("detail_month", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, true, false, nullptr); }); });
     print("detail_name", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }); });
     const QVector<int> widths = {80, 50, 90, 220, 20, 80, 80, 90};

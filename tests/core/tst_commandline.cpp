@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: the rules that read it, and the built program run as a
 // child process with no display (help, version, errors, the three reports).
+#include "recurring/RecurringFile.h"
+#include "register/SideFile.h"
 #include "shell/AppInfo.h"
 #include "shell/CommandLine.h"
 #include "register/RegisterDoc.h"
@@ -11,6 +13,7 @@
 #include "support/AppError.h"
 #include "support/SafeSave.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -128,6 +131,9 @@ private slots:
     void exportWritesTheDialogsBytes_data();
     void exportWritesTheDialogsBytes();
     void exportFailures();
+    // --due FILE: the recurring entries due up to today, not in the register.
+    void dueListsWhatIsDue();
+    void dueFailures();
 
 private:
     QString Register(const QString &fixture);
@@ -597,6 +603,75 @@ void TestCommandLine::exportFailures()
     const TRun missing = RunProgram({"--export", "ofx", FDir->filePath(QStringLiteral("Gone.lb"))});
     QCOMPARE(missing.code, 1);
     QVERIFY2(missing.err.startsWith("Cannot "), missing.err.constData());
+}
+
+void TestCommandLine::dueListsWhatIsDue()
+{
+    // The child runs on the real clock: the dates are counted from today.
+    const QDate today = QDate::currentDate();
+    QTemporaryDir dir;
+    const QString reg = dir.filePath(QStringLiteral("Home.lb"));
+    const QString pay = today.addDays(-14).toString(Qt::ISODate);
+    // Two weeks ago's pay is in the register already.
+    WriteBytes(reg, "2020-01-01,,,Opening,,,100.00,100.00\r\n" + pay.toLatin1() + ",,,Pay,,,\"1,500.00\",\"1,600.00\"\r\n");
+    TRecurringEntry rent;
+    rent.description = QStringLiteral("Rent");
+    rent.amount = 700 * 10000;
+    rent.first = today.addDays(-40);
+    rent.unit = TRepeatUnit::Days;
+    rent.every = 30;
+    TRecurringEntry wage = rent;
+    wage.description = QStringLiteral("Pay");
+    wage.amount = 1500 * 10000;
+    wage.deposit = true;
+    wage.first = today.addDays(-14);
+    wage.unit = TRepeatUnit::Weeks;
+    wage.every = 2;
+    TRecurringEntry later = rent;
+    later.description = QStringLiteral("Insurance");
+    later.first = today.addDays(1);
+    const QString side = TSideFile::PathFor(reg, QStringLiteral("recurring"));
+    WriteBytes(side, RecurringFileText({rent, wage, later}).toUtf8());
+    const QByteArray before = ReadBytes(side);
+
+    const TRun r = RunProgram({QStringLiteral("--due"), reg});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QByteArray());
+    const QString expected = QStringLiteral("%1  Rent  payment 700.00  (overdue by 40 days)\n"
+                                            "%2  Rent  payment 700.00  (overdue by 10 days)\n"
+                                            "%3  Pay  deposit 1,500.00  (due)\n")
+                                 .arg(today.addDays(-40).toString(Qt::ISODate),
+                                      today.addDays(-10).toString(Qt::ISODate), today.toString(Qt::ISODate));
+    QCOMPARE(QString::fromUtf8(r.out), expected);
+    // Nothing is written.
+    QCOMPARE(ReadBytes(side), before);
+
+    // No recurring file: nothing due.
+    QFile::remove(side);
+    const TRun none = RunProgram({QStringLiteral("--due"), reg});
+    QCOMPARE(none.code, 0);
+    QCOMPARE(none.out, QByteArray());
+}
+
+
+void TestCommandLine::dueFailures()
+{
+    QTemporaryDir dir;
+    const QString reg = dir.filePath(QStringLiteral("Home.lb"));
+    WriteBytes(reg, "2020-01-01,,,Opening,,,100.00,100.00\r\n");
+    WriteBytes(TSideFile::PathFor(reg, QStringLiteral("recurring")), "version=1\n[entry]\nrepeat=often\n");
+    TRun r = RunProgram({QStringLiteral("--due"), reg});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(QString::fromLocal8Bit(r.err),
+             QStringLiteral("Cannot read %1, line 3: the repeat is a number from 1 to 999 and days, weeks, "
+                            "months or years, not \"often\".\n")
+                 .arg(TSideFile::PathFor(reg, QStringLiteral("recurring"))));
+    r = RunProgram({QStringLiteral("--due"), dir.filePath(QStringLiteral("None.lb"))});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains("the file does not exist"));
+    r = RunProgram({QStringLiteral("--due"), reg, QStringLiteral("--output"), QStringLiteral("x")});
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.startsWith("ledgerbox: --output is not an option of --due."));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -322,7 +322,11 @@ private slots:
         QTRY_VERIFY(f.pmMainGrid->isVisible());
         QVERIFY(f.pmgRecon->isChecked());
         f.pmMainGrid->close();
-        QCOMPARE(f.pmMainGrid->actions().size(), 4);
+        // The register's four items first, in their order; the items of
+        // other features (Make Recurring) after them.
+        const QList<QAction *> items = f.pmMainGrid->actions();
+        QVERIFY(items.size() >= 4);
+        QCOMPARE(items.mid(0, 4), (QList<QAction *>{f.pmgRecon, f.pmgDelete, f.pmgMoveUp, f.pmgMoveDown}));
     }
 
     void deleteEntries()

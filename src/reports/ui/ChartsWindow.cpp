@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/ui/ChartsWindow.h"
+#include "recurring/ui/BalanceForecast.h"
 
 #include "shell/Settings.h"
 #include "shell/ui/WindowPlacement.h"
@@ -299,6 +300,10 @@ TChartsWindow::TChartsWindow(QWidget *owner, TRegisterTable &table, const TSetti
     bottom->addWidget(btnSave);
     bottom->addWidget(btnCopy);
     bottom->addWidget(btnClose);
+    FForecast = new TBalanceForecast(this, owner, bottom, 1, [this] {
+        FStale[0] = true;
+        DrawCurrent();
+    });
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
@@ -479,7 +484,7 @@ void TChartsWindow::DrawBalance()
     FOpening = FData->OpeningBalance(FRange);
     FBalanceX.clear();
     const double x0 = DayX(FirstDayOfMonth(FRange.first));
-    const double x1 = DayX(LastDayOfMonth(FRange.last) + 1);
+    double x1 = DayX(LastDayOfMonth(FRange.last) + 1);
 
     // A step line: the balance holds until the next step, where it moves
     // through the step's first balance, its low and high in the order they
@@ -510,14 +515,24 @@ void TChartsWindow::DrawBalance()
         low = std::min(low, p.low);
         high = std::max(high, p.high);
     }
-    add(x1, current);
+    // Past the last step, the forecast when the range reaches today.
+    const TBalanceForecast::TLine forecast = FForecast->Plan(
+        *FTable, FRange, FBalance.empty() ? FirstDayOfMonth(FRange.first) : FBalance.back().day, current);
+    TMonthRange shown = FRange;
+    if (forecast.shown) {
+        x1 = std::max(x1, forecast.endX);
+        shown.last = std::max(shown.last, forecast.lastMonth);
+        low = std::min(low, forecast.low);
+        high = std::max(high, forecast.high);
+    }
+    add(forecast.shown ? forecast.startX : x1, current);
     series->replace(points);
     chart->addSeries(series);
 
     const int labelWidth = QFontMetrics(style.font).horizontalAdvance(QStringLiteral("Mmm 0000"));
-    const int step = MonthLabelStep(FRange.Count(), FRoom.width() - 140, labelWidth);
+    const int step = MonthLabelStep(shown.Count(), FRoom.width() - 140, labelWidth);
     std::vector<std::pair<double, QString>> xMarks;
-    for (const TMonthIndex m : LabelledMonths(FRange, step))
+    for (const TMonthIndex m : LabelledMonths(shown, step))
         xMarks.push_back({DayX(FirstDayOfMonth(m)), MonthLabel(m, step)});
     QCategoryAxis *xAxis = LabelAxis(xMarks, x0, x1);
     xAxis->setStartValue(x0 - 1);
@@ -530,6 +545,7 @@ void TChartsWindow::DrawBalance()
     series->attachAxis(yAxis);
     chart->setTitle(FBalance.empty() ? QStringLiteral("Balance, %1 (no entries in this range)").arg(RangeText(FRange))
                                      : QStringLiteral("Balance, %1").arg(RangeText(FRange)));
+    FForecast->Draw(chart, forecast, xAxis, yAxis, style.balance, style.text);
 
     connect(series, &QLineSeries::hovered, this, [this](const QPointF &point, bool state) {
         if (!state) {

@@ -18,6 +18,7 @@ class QTabWidget;
 class QTimer;
 class TSettings;
 class QChartView;
+class TBalanceForecast;
 
 // Opens the window over owner, or brings the open one to the front. guard is
 // an object that goes before the table does (the grid's model): the window
@@ -96,4 +97,5 @@ private:
     std::vector<TMonthFigures> FMonths;
     std::vector<TCategoryFigure> FCategories;
     TAmount FCategoryTotal = 0;
+    TBalanceForecast *FForecast = nullptr;  // the dashed line past today (recurring entries)
 };

@@ -15,6 +15,7 @@
 #include "register/ui/RegisterGrid.h"
 #include "register/ui/EditMenu.h"
 #include "reports/ui/ReportsMenu.h"
+#include "recurring/ui/RecurringMenu.h"
 #include "shell/MRU.h"
 #include "shell/ui/FileMenu.h"
 #include "shell/ui/HelpMenu.h"
@@ -59,6 +60,8 @@ TMainForm::~TMainForm()
 {
     // The widgets would otherwise outlive the document they show: members go
     // before the base class destroys the children.
+    delete Recurring;   // before the document whose loads it follows
+    Recurring = nullptr;
     delete EditMenu;
     EditMenu = nullptr;
     delete QuickFill;
@@ -169,6 +172,8 @@ void TMainForm::FormCreate()
     setMinimumSize(695, 200);
 
     FDoc.OnFileLoaded = [this](const QString &path) { FMRU->Update(path); };
+    // Recurring entries: Data and Edit menu items, the grid's popup, what is due at a load.
+    Recurring = new TRecurringMenu(this, mmData, EditMenu->Menu(), pmMainGrid, FDoc, run);
     FDoc.SetBackupDone(false);
     FDoc.SetDirty(false);
     FDoc.SetOnDirtyChanged([this](bool dirty) { setWindowModified(dirty); });

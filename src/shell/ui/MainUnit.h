@@ -30,6 +30,7 @@ class TMRU;
 class TQuickFillBinder;
 class TReconcileMode;
 class TReconcileStatus;
+class TRecurringMenu;
 class TRegisterColumns;
 class TRegisterGrid;
 class TRegisterModel;
@@ -186,4 +187,5 @@ public:
     TReconcileStatus *ReconStatus = nullptr;  // the statement balance and its status bar section
     TRegisterFilter *Filter = nullptr;  // Data > Filter, the filter bar and the rows the grid shows
     TBalanceStatus *BalanceStatus = nullptr;  // the status bar's balances, or the filter's totals
+    TRecurringMenu *Recurring = nullptr;  // the recurring entries: Data and Edit menu items, what is due
 };
