@@ -114,33 +114,35 @@ namespace {
 struct TQifDate {
     int a = 0, b = 0, year = 0;
     bool yearFirst = false;
+    bool dotted = false;  // written with dots, as day.month.year
 };
 
 bool SplitQifDate(const QString &text, TQifDate &d)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d{1,4})\\s*[/.\\-]\\s*(\\d{1,2})\\s*([/.\\-']|'\\s*)\\s*(\\d{1,4})\\s*$"));
+        QStringLiteral("^\\s*(\\d{1,4})\\s*([/.\\-])\\s*(\\d{1,2})\\s*([/.\\-']|'\\s*)\\s*(\\d{1,4})\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return false;
-    const QString first = m.captured(1), last = m.captured(4);
+    const QString first = m.captured(1), last = m.captured(5);
+    d.dotted = m.captured(2) == QLatin1String(".") || m.captured(4) == QLatin1String(".");
     if (first.size() == 4) {
         if (last.size() > 2)
             return false;
         d.yearFirst = true;
         d.year = first.toInt();
-        d.a = m.captured(2).toInt();  // month
+        d.a = m.captured(3).toInt();  // month
         d.b = last.toInt();           // day
         return true;
     }
     if (first.size() > 2 || last.size() == 3)
         return false;
     d.a = first.toInt();
-    d.b = m.captured(2).toInt();
+    d.b = m.captured(3).toInt();
     int y = last.toInt();
     if (last.size() <= 2) {
         // An apostrophe marks the years from 2000 on.
-        if (m.captured(3).trimmed() == QLatin1String("'"))
+        if (m.captured(4).trimmed() == QLatin1String("'"))
             y += 2000;
         else
             y += y < 70 ? 2000 : 1900;
@@ -277,14 +279,15 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
     if (records.empty() && !otherSection.isEmpty())
         fail(otherLine, QStringLiteral("\"%1\" holds no bank, credit card or cash transactions.").arg(otherSection));
 
-    // Day and month order, from the whole file: a first field above 12 is a
-    // day; a second field above 12 is a day; otherwise month first.
+    // Day and month order: dots mean day.month.year; otherwise from the
+    // whole file, a first field above 12 is a day; a second field above 12
+    // is a day; otherwise month first.
     std::vector<TQifDate> parts(records.size());
     bool dayFirst = false, monthFirst = false;
     for (size_t i = 0; i < records.size(); ++i) {
         if (!SplitQifDate(records[i].dateText, parts[i]))
             fail(records[i].dateLine, QStringLiteral("\"%1\" is not a date.").arg(TrimBlanks(records[i].dateText)));
-        if (parts[i].yearFirst)
+        if (parts[i].yearFirst || parts[i].dotted)
             continue;
         if (parts[i].a > 12)
             dayFirst = true;
@@ -298,8 +301,9 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
     for (size_t i = 0; i < records.size(); ++i) {
         TRecord &r = records[i];
         const TQifDate &d = parts[i];
-        const int month = d.yearFirst ? d.a : (useDayFirst ? d.b : d.a);
-        const int day = d.yearFirst ? d.b : (useDayFirst ? d.a : d.b);
+        const bool dayFirst = !d.yearFirst && (d.dotted || useDayFirst);
+        const int month = dayFirst ? d.b : d.a;
+        const int day = dayFirst ? d.a : d.b;
         r.txn.date = QDate(d.year, month, day);
         if (!r.txn.date.isValid())
             fail(r.dateLine, QStringLiteral("\"%1\" is not a date.").arg(TrimBlanks(r.dateText)));
@@ -364,7 +368,9 @@ TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remem
             QStringLiteral("Cannot read %1: line %2: this is not a QIF, OFX or CSV bank statement.")
                 .arg(fileName)
                 .arg(st.csv.lines.front()));
-    st.layout = DetectCsvLayout(st.csv);
+    TCsvDetection detection;
+    st.layout = DetectCsvLayout(st.csv, &detection);
+    st.dateOrderAssumed = detection.dateOrderAssumed;
     // The layout chosen before for files with this header, when it still
     // fits and reads the file; otherwise the detected one.
     TCsvLayout chosen;
@@ -373,6 +379,7 @@ TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remem
         try {
             st.txns = ReadCsvTransactions(st.csv, chosen, fileName);
             st.layout = chosen;
+            st.dateOrderAssumed = false;
             return st;
         } catch (const EConvertError &) {
         }

@@ -32,6 +32,9 @@ struct TStatement {
     // CSV only: the file's cells and the layout they were read with.
     TCsvTable csv;
     TCsvLayout layout;
+    // The detected layout took the order of day and month from the user's
+    // locale, since no date of the file tells.
+    bool dateOrderAssumed = false;
 };
 
 // Reads a statement file, deciding its format from its content (the

@@ -37,6 +37,15 @@ TStatement ReadCsvText(const QString &text)
     return st;
 }
 
+// The register lines that a statement file becomes in an empty register.
+QStringList ImportedLines(const QString &file)
+{
+    Register reg(std::nullopt, false);
+    const TStatement st = ReadStatementFile(file);
+    EnterImportedEntries(reg.doc, MakeImportEntries(reg.doc.Table(), st.txns, QString()));
+    return reg.fileLines();
+}
+
 const QStringList kRegister = {
     QStringLiteral(R"(2024-01-02," ",Income,Pay," "," ",1000.00,1000.00)"),
     QStringLiteral(R"(2024-01-15," ",Food,"Corner Grocery"," ",42.17," ",957.83)"),
@@ -48,7 +57,12 @@ const QStringList kRegister = {
 class TestImport : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { UseTemporaryConfig(); }
+    void initTestCase()
+    {
+        UseTemporaryConfig();
+        // Dates that could be read either way round are read as this locale writes them.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
 
     // --- readers -----------------------------------------------------------
 
@@ -105,6 +119,84 @@ private slots:
         QCOMPARE(st.txns.back().amount, lastAmount);
     }
 
+    // Files as banks write them, each to the lines it puts in the register.
+    void bankFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("locale");  // how the user writes dates
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("QIF with dotted dates: day first though no day is over 12")
+            << "dotted-dates.qif" << "en_US"
+            << QStringList{R"(2025-11-03,,,"Baeckerei Korn",,12.50,,-12.50)",
+                           R"(2025-11-07,,,"Gehalt November",,,"1,250.00","1,237.50")",
+                           R"(2025-11-10,,,"Kiosk am Markt",,8.00,,"1,229.50")"};
+        QTest::newRow("CSV with a fee column that is always 0")
+            << "fee-column.csv" << "de_DE"
+            << QStringList{R"(2025-11-02,,,"Anna Beispiel",,,100.00,100.00)",
+                           R"(2025-11-04,,,"Fahrradladen Rot",,,13.21,113.21)",
+                           R"(2025-11-09,,,"Ben Muster",,,12.50,125.71)",
+                           R"(2025-11-12,,,"Buchladen Seite 3",,20.00,,105.71)"};
+        QTest::newRow("CSV with a 0/1 flag column")
+            << "flag-column.csv" << "hu_HU"
+            << QStringList{R"(2025-11-03,,,"Pék Kft",,"4,500.00",,"-4,500.00")",
+                           R"(2025-11-05,,,"Munkaadó Zrt",,,"250,000.00","245,500.00")",
+                           R"(2025-11-07,,,"Kiss Anna",,,"12,000.00","257,500.00")"};
+        QTest::newRow("CSV with two-digit years and decimal commas")
+            << "two-digit-years.csv" << "de_DE"
+            << QStringList{R"(2025-12-05,,,"Frischmarkt GmbH",,23.45,,-23.45)",
+                           R"(2025-12-08,,,"Stadtwerke Nord",,,"1,234.50","1,211.05")",
+                           R"(2025-12-15,,,Sportverein,,9.90,,"1,201.15")"};
+        QTest::newRow("CSV with whole-number debits")
+            << "whole-debits.csv" << "en_IE"
+            << QStringList{R"(2012-12-07,,,PAYMENT,,5.00,,-5.00)",
+                           R"(2012-12-10,,,LODGEMENT,,,100.00,95.00)",
+                           R"(2012-12-11,,,"CARD FUEL",,40.55,,54.45)",
+                           R"(2012-12-12,,,ATM,,20.00,,34.45)"};
+        QTest::newRow("day and month decided by one date")
+            << "day-decides.csv" << "en_US"
+            << QStringList{R"(2012-12-03,,,GROCER,,12.40,,-12.40)",
+                           R"(2012-12-05,,,LODGEMENT,,,250.00,237.60)",
+                           R"(2012-12-07,,,PHARMACY,,8.15,,229.45)",
+                           R"(2012-12-10,,,BOOKS,,19.99,,209.46)",
+                           R"(2012-12-11,,,TRAIN,,6.50,,202.96)",
+                           R"(2012-12-14,,,CINEMA,,11.00,,191.96)"};
+        QTest::newRow("day and month decided by nothing: day first")
+            << "day-undecided.csv" << "en_IE"
+            << QStringList{R"(2012-12-03,,,GROCER,,12.40,,-12.40)",
+                           R"(2012-12-07,,,PHARMACY,,8.15,,-20.55)",
+                           R"(2012-12-10,,,LODGEMENT,,,250.00,229.45)"};
+        QTest::newRow("day and month decided by nothing: month first")
+            << "day-undecided.csv" << "en_US"
+            << QStringList{R"(2012-03-12,,,GROCER,,12.40,,-12.40)",
+                           R"(2012-07-12,,,PHARMACY,,8.15,,-20.55)",
+                           R"(2012-10-12,,,LODGEMENT,,,250.00,229.45)"};
+        QTest::newRow("signed amounts beside an S/H column")
+            << "sign-column.csv" << "de_DE"
+            << QStringList{R"(2025-11-03,,,"Stadtwerke Nord",,48.00,,-48.00)",
+                           R"(2025-11-05,,,"Arbeitgeber GmbH",,,"2,100.00","2,052.00")",
+                           R"(2025-11-06,,,Frischmarkt,,17.30,,"2,034.70")"};
+    }
+    void bankFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, locale);
+        QFETCH(QStringList, lines);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QStringList got = ImportedLines(ImportFixture(file));
+        QLocale::setDefault(before);
+        QCOMPARE(got, lines);
+    }
+
+    // Only a file in which no date tells day and month apart says that the
+    // order was assumed.
+    void dateOrderAssumed()
+    {
+        QVERIFY(ReadStatementFile(ImportFixture(QStringLiteral("day-undecided.csv"))).dateOrderAssumed);
+        QVERIFY(!ReadStatementFile(ImportFixture(QStringLiteral("day-decides.csv"))).dateOrderAssumed);
+        QVERIFY(!ReadStatementFile(ImportFixture(QStringLiteral("fee-column.csv"))).dateOrderAssumed);
+    }
+
     void qifFields()
     {
         const TStatement st = ReadStatementFile(ImportFixture(QStringLiteral("bank.qif")));
@@ -138,7 +230,8 @@ private slots:
         QTest::newRow("two-digit years") << "1/15/24|12/31/99" << "2024-01-15|1999-12-31";
         QTest::newRow("apostrophe") << "01/20'24|1/ 2' 5" << "2024-01-20|2005-01-02";
         QTest::newRow("German dots, day over 12") << "15.01.2024|03.02.2024" << "2024-01-15|2024-02-03";
-        QTest::newRow("no field over 12: month first") << "03.02.2024|04.05.2024" << "2024-03-02|2024-04-05";
+        QTest::newRow("dots, no field over 12: day first") << "03.02.2024|04.05.24" << "2024-02-03|2024-05-04";
+        QTest::newRow("slashes, no field over 12: month first") << "03/02/2024|04/05/2024" << "2024-03-02|2024-04-05";
         QTest::newRow("ISO") << "2024-01-15|2024-12-01" << "2024-01-15|2024-12-01";
     }
     void qifDates()
@@ -173,8 +266,8 @@ private slots:
         QTest::newRow("grouped US amounts, quoted")
             << "Date,Payee,Amount\n03/05/2024,Rent,\"-1,234.56\"\n03/16/2024,Pay,\"2,000.00\"\n" << "," << true
             << "MM/dd/yyyy" << "." << "-1234.56|2000.00" << "Rent|Pay";
-        QTest::newRow("slashes and decimal comma: day first")
-            << "Date;Payee;Amount\n05/03/2024;Rent;-12,50\n06/03/2024;Pay;20,00\n" << ";" << true << "dd/MM/yyyy"
+        QTest::newRow("slashes and decimal comma, a day over 12")
+            << "Date;Payee;Amount\n05/03/2024;Rent;-12,50\n26/03/2024;Pay;20,00\n" << ";" << true << "dd/MM/yyyy"
             << "," << "-12.50|20.00" << "Rent|Pay";
         QTest::newRow("tab, two-digit years")
             << "Date\tPayee\tAmount\n05/03/24\tRent\t-12.50\n28/03/24\tPay\t20.00\n" << "\t" << true << "dd/MM/yy"
@@ -191,6 +284,9 @@ private slots:
                "DEBIT,01/02/2024,AMAZON,-23.99,DEBIT_CARD,1976.01,\n"
                "CHECK,01/03/2024,CHECK 1044,-120.00,CHECK_PAID,1856.01,1044\n"
             << "," << true << "MM/dd/yyyy" << "." << "-23.99|-120.00" << "AMAZON|CHECK 1044";
+        QTest::newRow("no header, whole-number debits beside credits")
+            << "2024-03-05,Rent,5,\n2024-03-06,Pay,,20.50\n2024-03-07,Fee,2,\n" << "," << false << "yyyy-MM-dd" << "."
+            << "-5.00|20.50|-2.00" << "Rent|Pay|Fee";
         QTest::newRow("debit and credit, balance left out")
             << "Date,Payee,Money out,Money in,Balance\n2024-03-05,Rent,12.50,,87.50\n2024-03-06,Pay,,20.00,107.50\n"
             << "," << true << "yyyy-MM-dd" << "." << "-12.50|20.00" << "Rent|Pay";
@@ -431,6 +527,40 @@ private slots:
                                      {Txn(QDate(2024, 3, 1), -1, QStringLiteral("X"))}, QString())));
         QCOMPARE(reg.doc.Table().RowCount(), 5);
         QVERIFY(reg.doc.Dirty());
+    }
+
+    // Loose guard against growth with columns times columns: a wide file of
+    // sparse number columns, where a pair of columns is seldom filled in the
+    // same record.
+    void wideLayoutDetection()
+    {
+        const int cols = 200, rows = 2000;
+        QString text = QStringLiteral("Date,Text");
+        for (int c = 2; c < cols; ++c)
+            text += QStringLiteral(",N%1").arg(c);
+        text += QLatin1Char('\n');
+        quint32 seed = 12345;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        for (int r = 0; r < rows; ++r) {
+            QStringList cells(cols);
+            cells[0] = QDate(2024, 1, 1).addDays(r % 300).toString(Qt::ISODate);
+            cells[1] = QStringLiteral("Shop #%1").arg(r);
+            // The last record fills every column, so no pair is found early.
+            for (int c = 2; r == rows - 1 && c < cols; ++c)
+                cells[c] = QStringLiteral("1.50");
+            for (int k = 0; k < 4; ++k)
+                cells[2 + int(next() % quint32(cols - 2))] = QStringLiteral("%1.%2").arg(next() % 900).arg(10 + next() % 90);
+            text += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
+        }
+        const TCsvTable table = SplitCsv(text, QLatin1Char(','));
+        QElapsedTimer timer;
+        timer.start();
+        const TCsvLayout layout = DetectCsvLayout(table);
+        const qint64 ms = timer.elapsed();
+        qInfo("layout detection, %d columns x %d rows: %lld ms", cols, rows, ms);
+        QCOMPARE(layout.dateCol, 0);
+        QCOMPARE(layout.descCol, 1);
+        SPEED_GUARD(ms < 3000, qPrintable(QString::number(ms)));
     }
 
     // Loose guard against quadratic work: many entries into a large register.

@@ -170,6 +170,7 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     lblFile->setText(QStringLiteral("%1 (%2)").arg(FStatement.fileName, QLatin1String(format)));
     lay->addWidget(lblFile);
 
+    FAssumedFormat = FStatement.layout.dateFormat;
     if (IsCsv())
         CreateLayoutBox();
 
@@ -225,6 +226,9 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     tvTransactions->setFocus();
     if (FModel->rowCount() > 0)
         tvTransactions->setCurrentIndex(FModel->index(0, pcDate));
+    // An order of day and month taken without proof is checked first.
+    if (IsCsv() && FStatement.dateOrderAssumed)
+        cbDateFormat->setFocus();
 }
 
 QString TImportForm::Caption() { return kCaption; }
@@ -273,6 +277,7 @@ void TImportForm::CreateLayoutBox()
     cbMemoCol = combo("cbMemoCol");
     cbCheckCol = combo("cbCheckCol");
     cbCatCol = combo("cbCatCol");
+    cbSignCol = combo("cbSignCol");
 
     place(QStringLiteral("&Delimiter"), cbDelimiter, 0, 0);
     g->addWidget(cbHeader, 0, 2, 1, 2);
@@ -287,6 +292,13 @@ void TImportForm::CreateLayoutBox()
     place(QStringLiteral("&Memo column"), cbMemoCol, 3, 1);
     place(QStringLiteral("Check &number column"), cbCheckCol, 4, 0);
     place(QStringLiteral("Cate&gory column"), cbCatCol, 4, 1);
+    FSignColLabel = place(QStringLiteral("Out or in mar&k column"), cbSignCol, 4, 2);
+    lblDateOrder = new QLabel(gbLayout);
+    lblDateOrder->setObjectName(QStringLiteral("lblDateOrder"));
+    lblDateOrder->setTextFormat(Qt::PlainText);
+    lblDateOrder->setWordWrap(true);
+    lblDateOrder->hide();
+    g->addWidget(lblDateOrder, 5, 0, 1, 6);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
@@ -296,7 +308,7 @@ void TImportForm::CreateLayoutBox()
     connect(cbDelimiter, &QComboBox::currentIndexChanged, this, &TImportForm::DelimiterChanged);
     connect(cbHeader, &QCheckBox::toggled, this, &TImportForm::LayoutChanged);
     for (QComboBox *c : {cbDateCol, cbDateFormat, cbDecimal, cbAmounts, cbAmountCol, cbDebitCol, cbCreditCol,
-                         cbDescCol, cbMemoCol, cbCheckCol, cbCatCol})
+                         cbDescCol, cbMemoCol, cbCheckCol, cbCatCol, cbSignCol})
         connect(c, &QComboBox::currentIndexChanged, this, &TImportForm::LayoutChanged);
 }
 
@@ -309,7 +321,7 @@ void TImportForm::FillLayoutControls()
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject *o : std::initializer_list<QObject *>{cbDelimiter, cbHeader, cbDateCol, cbDateFormat, cbDecimal, cbAmounts,
                                                        cbAmountCol, cbDebitCol, cbCreditCol, cbDescCol, cbMemoCol,
-                                                       cbCheckCol, cbCatCol})
+                                                       cbCheckCol, cbCatCol, cbSignCol})
         blockers.push_back(std::make_unique<QSignalBlocker>(o));
 
     cbDelimiter->setCurrentIndex(cbDelimiter->findData(QString(l.delimiter)));
@@ -344,10 +356,34 @@ void TImportForm::FillLayoutControls()
     fill(cbMemoCol, l.memoCol, true);
     fill(cbCheckCol, l.checkCol, true);
     fill(cbCatCol, l.catCol, true);
-    cbAmountCol->setEnabled(!l.debitCredit);
-    FAmountColLabel->setEnabled(!l.debitCredit);
+    fill(cbSignCol, l.signCol, true);
+    EnableAmountControls();
+}
+
+void TImportForm::EnableAmountControls()
+{
+    const bool pair = FStatement.layout.debitCredit;
+    for (QWidget *w : std::initializer_list<QWidget *>{cbAmountCol, FAmountColLabel, cbSignCol, FSignColLabel})
+        w->setEnabled(!pair);
     for (QWidget *w : std::initializer_list<QWidget *>{cbDebitCol, cbCreditCol, FDebitColLabel, FCreditColLabel})
-        w->setEnabled(l.debitCredit);
+        w->setEnabled(pair);
+}
+
+// Says which order of day and month was taken when no date of the file
+// tells.
+void TImportForm::ShowDateOrder()
+{
+    if (!lblDateOrder)
+        return;
+    const bool assumed = FStatement.dateOrderAssumed;
+    if (assumed) {
+        const QString &format = FStatement.layout.dateFormat;
+        lblDateOrder->setText(
+            QStringLiteral("No date in this file tells the day from the month, so they are read %1 first (%2), as "
+                           "this computer writes dates. If that is wrong, choose the other date format.")
+                .arg(format.startsWith(QLatin1String("dd")) ? QStringLiteral("day") : QStringLiteral("month"), format));
+    }
+    lblDateOrder->setVisible(assumed);
 }
 
 void TImportForm::DelimiterChanged()
@@ -357,7 +393,10 @@ void TImportForm::DelimiterChanged()
         return;
     // Other cells: the columns are found afresh.
     FStatement.csv = SplitCsv(FStatement.csv.text, d[0]);
-    FStatement.layout = DetectCsvLayout(FStatement.csv);
+    TCsvDetection detection;
+    FStatement.layout = DetectCsvLayout(FStatement.csv, &detection);
+    FStatement.dateOrderAssumed = detection.dateOrderAssumed;
+    FAssumedFormat = FStatement.layout.dateFormat;
     FillLayoutControls();
     Reread();
 }
@@ -377,10 +416,11 @@ void TImportForm::LayoutChanged()
     l.memoCol = cbMemoCol->currentData().toInt();
     l.checkCol = cbCheckCol->currentData().toInt();
     l.catCol = cbCatCol->currentData().toInt();
-    cbAmountCol->setEnabled(!l.debitCredit);
-    FAmountColLabel->setEnabled(!l.debitCredit);
-    for (QWidget *w : std::initializer_list<QWidget *>{cbDebitCol, cbCreditCol, FDebitColLabel, FCreditColLabel})
-        w->setEnabled(l.debitCredit);
+    l.signCol = cbSignCol->currentData().toInt();
+    // The order of day and month is the user's own once a format is chosen.
+    if (l.dateFormat != FAssumedFormat)
+        FStatement.dateOrderAssumed = false;
+    EnableAmountControls();
     Reread();
 }
 
@@ -414,6 +454,7 @@ void TImportForm::Reread()
             tvTransactions->resizeColumnToContents(c);
     lblError->setText(error);
     lblError->setVisible(!error.isEmpty());
+    ShowDateOrder();
     UpdateCount();
 }
 

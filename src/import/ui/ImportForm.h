@@ -61,6 +61,8 @@ public:
     QComboBox *cbMemoCol = nullptr;
     QComboBox *cbCheckCol = nullptr;
     QComboBox *cbCatCol = nullptr;
+    QComboBox *cbSignCol = nullptr;  // the column that marks amounts as out or in
+    QLabel *lblDateOrder = nullptr;  // says which order of day and month was assumed
     QTableView *tvTransactions = nullptr;
     QLabel *lblError = nullptr;
     QLabel *lblCount = nullptr;
@@ -78,6 +80,8 @@ private:
     void DelimiterChanged();
     void Reread();
     void UpdateCount();
+    void EnableAmountControls();
+    void ShowDateOrder();
 
     TStatement FStatement;
     const TRegisterTable &FTable;
@@ -85,4 +89,6 @@ private:
     QSet<QString> FImportedIds;
     TImportModel *FModel = nullptr;
     QLabel *FAmountColLabel = nullptr, *FDebitColLabel = nullptr, *FCreditColLabel = nullptr;
+    QLabel *FSignColLabel = nullptr;
+    QString FAssumedFormat;  // the date format the detection took
 };
