@@ -81,22 +81,32 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
     if (txns.empty())
         return kinds;
 
-    std::vector<QString> keys(txns.size());
-    QSet<quint64> hashes;
+    // A transaction imported before may have changed its name since: it
+    // answers for an entry of its own date and amount when none has its
+    // description.
+    std::vector<QString> keys(txns.size()), dayKeys(txns.size());
+    std::vector<bool> before(txns.size(), false);
+    QSet<quint64> hashes, dayHashes;
     QString minDate, maxDate;
     for (size_t i = 0; i < txns.size(); ++i) {
         const QString date = EntryDateText(txns[i].date);
         const QString desc = TxnDescription(txns[i]);
         keys[i] = DuplicateKey(date, txns[i].amount, desc);
         hashes.insert(EntryHash(date, txns[i].amount, desc));
+        before[i] = !txns[i].bankId.isEmpty() && importedIds.contains(ImportHashKey(txns[i].bankId));
+        if (before[i]) {
+            dayKeys[i] = DuplicateKey(date, txns[i].amount, QStringView());
+            dayHashes.insert(EntryHash(date, txns[i].amount, QStringView()));
+        }
         if (minDate.isEmpty() || date < minDate)
             minDate = date;
         if (maxDate.isEmpty() || date > maxDate)
             maxDate = date;
     }
 
-    // Only entries within the statement's dates can match.
-    QHash<QString, int> entries;
+    // Only entries within the statement's dates can match; each is taken
+    // by one transaction at most, whichever way it matched.
+    QHash<QString, std::vector<int>> entries, dayEntries;
     const int rows = table.RowCount();
     for (int r = 1; r < rows; ++r) {
         const TCellText dateCell = table.CellView(colDate, r);
@@ -105,27 +115,37 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
         const TAmount amount = EntryAmount(table, r);
         const TWideText date(dateCell), desc(table.CellView(colDesc, r));
         if (hashes.contains(EntryHash(date, amount, desc)))
-            ++entries[DuplicateKey(date, amount, desc)];
+            entries[DuplicateKey(date, amount, desc)].push_back(r);
+        if (!dayHashes.isEmpty() && dayHashes.contains(EntryHash(date, amount, QStringView())))
+            dayEntries[DuplicateKey(date, amount, QStringView())].push_back(r);
     }
+    QSet<int> taken;
+    auto take = [&](const QHash<QString, std::vector<int>> &from, const QString &key) {
+        const auto it = from.constFind(key);
+        if (it == from.constEnd())
+            return false;
+        for (int r : *it)
+            if (!taken.contains(r)) {
+                taken.insert(r);
+                return true;
+            }
+        return false;
+    };
 
-    // Transactions imported before take their entries first.
-    for (size_t i = 0; i < txns.size(); ++i) {
-        if (txns[i].bankId.isEmpty() || !importedIds.contains(ImportHashKey(txns[i].bankId)))
-            continue;
-        kinds[i] = TDuplicateKind::ImportedBefore;
-        const auto it = entries.find(keys[i]);
-        if (it != entries.end() && *it > 0)
-            --*it;
-    }
-    for (size_t i = 0; i < txns.size(); ++i) {
-        if (kinds[i] != TDuplicateKind::None)
-            continue;
-        const auto it = entries.find(keys[i]);
-        if (it != entries.end() && *it > 0) {
-            --*it;
-            kinds[i] = TDuplicateKind::InRegister;
+    // Transactions imported before take their entries first: one with their
+    // description, else one of their date and amount.
+    for (size_t i = 0; i < txns.size(); ++i)
+        if (before[i]) {
+            kinds[i] = TDuplicateKind::ImportedBefore;
+            if (!take(entries, keys[i]))
+                before[i] = false;  // takes one of its day below
         }
-    }
+    for (size_t i = 0; i < txns.size(); ++i)
+        if (kinds[i] == TDuplicateKind::ImportedBefore && !before[i])
+            take(dayEntries, dayKeys[i]);
+    for (size_t i = 0; i < txns.size(); ++i)
+        if (kinds[i] == TDuplicateKind::None && take(entries, keys[i]))
+            kinds[i] = TDuplicateKind::InRegister;
     return kinds;
 }
 

@@ -414,6 +414,20 @@ private slots:
         QCOMPARE(k, expected);
     }
 
+    // The bank renamed a transaction imported before: it still answers for
+    // its entry, so a new transaction of that day, amount and name is new.
+    void renamedTransactionTakesItsEntry()
+    {
+        Register reg(kRegister, false);
+        const TStatement st = ReadStatementFile(ImportFixture(QStringLiteral("renamed-payee.ofx")));
+        const QSet<QString> ids = {ImportHashKey(QStringLiteral("2024011501"))};
+        const std::vector<TDuplicateKind> k = FindDuplicates(reg.doc.Table(), st.txns, ids);
+        QCOMPARE(k, (std::vector<TDuplicateKind>{TDuplicateKind::ImportedBefore, TDuplicateKind::None}));
+        EnterImportedEntries(reg.doc, MakeImportEntries(reg.doc.Table(), {st.txns[1]}, QString()));
+        QCOMPARE(reg.fileLines(), (QStringList{kRegister[0], kRegister[1], kRegister[2],
+                                               R"(2024-01-15,,Food,"CORNER GROCERY",,42.17,,885.66)"}));
+    }
+
     void importedIdsPerRegister()
     {
         QTemporaryDir dir;
