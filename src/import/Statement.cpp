@@ -161,7 +161,7 @@ QString CategoryItem(QString name)
 
 } // namespace
 
-std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
+std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName, QStringList *accounts)
 {
     auto fail = [&](int line, const QString &why) {
         throw EConvertError(QStringLiteral("Cannot read %1: line %2: %3").arg(fileName).arg(line).arg(why));
@@ -183,6 +183,12 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
     bool inRecord = false, bankSection = false, anySection = false;
     QString otherSection;
     int otherLine = 0;
+    // The accounts named by !Account blocks; transactions belong to the
+    // one named last.
+    QStringList accountNames;
+    int account = -1;
+    bool inAccountBlock = false;
+    QString accountName;
 
     auto readAmount = [&](const QString &v, int line) {
         TAmount a = 0;
@@ -196,6 +202,7 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
                 fail(cur.txn.line, QStringLiteral("the transaction has no date (D line)."));
             if (!cur.hasAmount)
                 fail(cur.txn.line, QStringLiteral("the transaction has no amount (T line)."));
+            cur.txn.account = qMax(0, account);
             records.push_back(std::move(cur));
         }
         Q_UNUSED(line)
@@ -212,6 +219,7 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
         if (line.startsWith(QLatin1Char('!'))) {
             endRecord(lineNo);
             const QString head = TrimBlanks(line).toLower();
+            inAccountBlock = head == QLatin1String("!account");
             if (head.startsWith(QLatin1String("!type:"))) {
                 anySection = true;
                 const QString type = TrimBlanks(head.mid(6));
@@ -234,6 +242,19 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
             fail(lineNo, QStringLiteral("the file does not start with a !Type line."));
         const QChar code = line[0];
         const QString value = line.mid(1);
+        if (inAccountBlock) {
+            // N names the account; ^ ends its block.
+            if (code.toUpper() == QLatin1Char('N')) {
+                accountName = TrimBlanks(value);
+            } else if (code == QLatin1Char('^')) {
+                const int known = int(accountNames.indexOf(accountName));
+                account = known >= 0 ? known : int(accountNames.size());
+                if (known < 0)
+                    accountNames << accountName;
+                accountName.clear();
+            }
+            return;
+        }
         if (code == QLatin1Char('^')) {
             endRecord(lineNo);
             return;
@@ -322,8 +343,59 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
         }
         out.push_back(std::move(r.txn));
     }
+    if (accounts)
+        *accounts = accountNames;
     return out;
 }
+
+void ChooseAccount(TStatement &st, int account)
+{
+    if (st.accounts.size() < 2 || account < 0 || account >= int(st.accounts.size()))
+        return;
+    st.account = account;
+    st.txns.clear();
+    for (const TBankTxn &t : st.allTxns)
+        if (t.account == account)
+            st.txns.push_back(t);
+}
+
+int FindAccount(const TStatement &st, const QString &name)
+{
+    for (size_t i = 0; i < st.accounts.size(); ++i)
+        if (st.accounts[i].name.compare(TrimBlanks(name), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+namespace {
+
+// Splits the transactions of a file by the accounts it names, keeping the
+// accounts that hold any and numbering them afresh.
+void KeepAccounts(TStatement &st, const QStringList &names)
+{
+    if (names.size() < 2)
+        return;
+    std::vector<int> counts(size_t(names.size()), 0), renumber(size_t(names.size()), -1);
+    for (const TBankTxn &t : st.txns)
+        if (t.account >= 0 && t.account < names.size())
+            ++counts[size_t(t.account)];
+    for (int i = 0; i < names.size(); ++i)
+        if (counts[size_t(i)] > 0) {
+            renumber[size_t(i)] = int(st.accounts.size());
+            st.accounts.push_back(TStatementAccount{names[i], counts[size_t(i)]});
+        }
+    if (st.accounts.size() < 2) {
+        st.accounts.clear();
+        return;
+    }
+    for (TBankTxn &t : st.txns)
+        t.account = renumber[size_t(qBound(0, t.account, int(names.size()) - 1))];
+    st.allTxns = std::move(st.txns);
+    st.txns.clear();
+    ChooseAccount(st, 0);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Reading a file of any kind
@@ -350,12 +422,16 @@ TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remem
 
     if (looksOfx || ((ext == QLatin1String(".ofx") || ext == QLatin1String(".qfx")) && !looksQif)) {
         st.format = TStatementFormat::Ofx;
-        st.txns = ReadOfxFile(fileName);
+        QStringList accounts;
+        st.txns = ReadOfxFile(fileName, &accounts);
+        KeepAccounts(st, accounts);
         return st;
     }
     if (looksQif || ext == QLatin1String(".qif")) {
         st.format = TStatementFormat::Qif;
-        st.txns = ReadQif(text, fileName);
+        QStringList accounts;
+        st.txns = ReadQif(text, fileName, &accounts);
+        KeepAccounts(st, accounts);
         return st;
     }
 

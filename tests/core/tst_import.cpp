@@ -38,10 +38,11 @@ TStatement ReadCsvText(const QString &text)
 }
 
 // The register lines that a statement file becomes in an empty register.
-QStringList ImportedLines(const QString &file)
+QStringList ImportedLines(const QString &file, int account = 0)
 {
     Register reg(std::nullopt, false);
-    const TStatement st = ReadStatementFile(file);
+    TStatement st = ReadStatementFile(file);
+    ChooseAccount(st, account);
     EnterImportedEntries(reg.doc, MakeImportEntries(reg.doc.Table(), st.txns, QString()));
     return reg.fileLines();
 }
@@ -186,6 +187,55 @@ private slots:
         const QStringList got = ImportedLines(ImportFixture(file));
         QLocale::setDefault(before);
         QCOMPARE(got, lines);
+    }
+
+    // Investment statements are left out: a stock bought is no payment.
+    void investmentStatements()
+    {
+        QCOMPARE(ImportedLines(ImportFixture(QStringLiteral("investment-and-bank.ofx"))),
+                 QStringList{R"(2024-01-20,,,"TRANSFER FROM SAVINGS",,,300.00,300.00)"});
+        const QString only = ImportFixture(QStringLiteral("investment-only.ofx"));
+        try {
+            ReadStatementFile(only);
+            QFAIL("no error");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot read ") + only
+                                      + QStringLiteral(": line 29: the file holds only investment transactions, "
+                                                       "which a check register does not keep."));
+        }
+    }
+
+    // A file of several accounts offers each, as the file names it.
+    void severalAccounts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("accounts");  // name and count
+        QTest::addColumn<QStringList>("first");     // the lines of each account
+        QTest::addColumn<QStringList>("second");
+        QTest::newRow("QIF, both sides of a transfer")
+            << "two-accounts.qif" << QStringList{"Everyday 2", "Rainy Day 1"}
+            << QStringList{R"(2024-01-05,,"[Rainy Day]","To savings",,200.00,,-200.00)",
+                           R"(2024-01-09,,Home,"Hardware Shop",,35.20,,-235.20)"}
+            << QStringList{R"(2024-01-05,,[Everyday],"From everyday",,,200.00,200.00)"};
+        QTest::newRow("OFX, a bank and a card statement")
+            << "two-statements.ofx" << QStringList{"Checking 12345678 3", "Credit card 4000111122223333 1"}
+            << QStringList{R"(2024-01-15,,,"CORNER GROCERY",,42.17,,-42.17)",
+                           R"(2024-01-18,1043,,"CHECK 1043",,"1,250.00",,"-1,292.17")",
+                           R"(2024-01-31,,,"ACME PAYROLL",,,"2,500.00","1,207.83")"}
+            << QStringList{R"(2024-01-22,,,"BOOK NOOK",,64.00,,-64.00)"};
+    }
+    void severalAccounts()
+    {
+        QFETCH(QString, file);
+        const TStatement st = ReadStatementFile(ImportFixture(file));
+        QStringList accounts;
+        for (const TStatementAccount &a : st.accounts)
+            accounts << a.name + QLatin1Char(' ') + QString::number(a.count);
+        QTEST(accounts, "accounts");
+        QCOMPARE(FindAccount(st, QStringLiteral("  ") + st.accounts[1].name.toUpper()), 1);
+        QCOMPARE(FindAccount(st, QStringLiteral("nothing")), -1);
+        QTEST(ImportedLines(ImportFixture(file), 0), "first");
+        QTEST(ImportedLines(ImportFixture(file), 1), "second");
     }
 
     // Only a file in which no date tells day and month apart says that the

@@ -169,6 +169,8 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
                                                                       : "CSV";
     lblFile->setText(QStringLiteral("%1 (%2)").arg(FStatement.fileName, QLatin1String(format)));
     lay->addWidget(lblFile);
+    if (FStatement.accounts.size() > 1)
+        CreateAccountBox();
 
     FAssumedFormat = FStatement.layout.dateFormat;
     if (IsCsv())
@@ -234,6 +236,36 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
 QString TImportForm::Caption() { return kCaption; }
 
 TImportForm::~TImportForm() = default;
+
+// The file holds several accounts: one of them is imported at a time.
+void TImportForm::CreateAccountBox()
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(QStringLiteral("Acc&ount"), this);
+    cbAccount = new QComboBox(this);
+    cbAccount->setObjectName(QStringLiteral("cbAccount"));
+    cbAccount->setAccessibleName(QStringLiteral("Account"));
+    for (const TStatementAccount &a : FStatement.accounts)
+        cbAccount->addItem(a.count == 1 ? QStringLiteral("%1 (1 transaction)").arg(a.name)
+                                        : QStringLiteral("%1 (%2 transactions)").arg(a.name).arg(a.count));
+    cbAccount->setCurrentIndex(FStatement.account);
+    label->setBuddy(cbAccount);
+    auto *hint = new QLabel(QStringLiteral("This file holds %1 accounts; the transactions of one are imported at a time.")
+                                .arg(FStatement.accounts.size()),
+                            this);
+    hint->setWordWrap(true);
+    row->addWidget(label);
+    row->addWidget(cbAccount);
+    row->addWidget(hint, 1);
+    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+    connect(cbAccount, &QComboBox::currentIndexChanged, this, &TImportForm::AccountChanged);
+}
+
+void TImportForm::AccountChanged()
+{
+    ChooseAccount(FStatement, cbAccount->currentIndex());
+    Reread();
+}
 
 void TImportForm::CreateLayoutBox()
 {

@@ -47,6 +47,7 @@ public:
     void btnImportClick();
 
     QLabel *lblFile = nullptr;
+    QComboBox *cbAccount = nullptr;  // when the file holds several accounts
     QGroupBox *gbLayout = nullptr;
     QComboBox *cbDelimiter = nullptr;
     QCheckBox *cbHeader = nullptr;
@@ -75,6 +76,8 @@ protected:
 
 private:
     void CreateLayoutBox();
+    void CreateAccountBox();
+    void AccountChanged();
     void FillLayoutControls();
     void LayoutChanged();
     void DelimiterChanged();
