@@ -460,6 +460,11 @@ TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remem
         } catch (const EConvertError &) {
         }
     }
-    st.txns = ReadCsvTransactions(st.csv, st.layout, fileName);
+    try {
+        st.txns = ReadCsvTransactions(st.csv, st.layout, fileName);
+    } catch (const EConvertError &e) {
+        st.txns.clear();
+        st.error = e.message();
+    }
     return st;
 }

@@ -47,11 +47,15 @@ struct TStatement {
     // The detected layout took the order of day and month from the user's
     // locale, since no date of the file tells.
     bool dateOrderAssumed = false;
+    // Why the layout does not read the file (the transactions are then
+    // none): the preview still opens, for the layout to be set by hand.
+    QString error;
 };
 
 // Reads a statement file, deciding its format from its content (the
 // extension only breaks a tie). A CSV file is read with the layout that is
-// remembered for its header line, or else with the detected layout.
+// remembered for its header line, or else with the detected layout; when
+// that does not read it, error says why. Other failures throw.
 using TLayoutLookup = std::function<bool(const QString &signature, TCsvLayout &layout)>;
 TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remembered = {});
 

@@ -415,9 +415,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         WriteBytes(path, bytes);
+        // A CSV file whose layout does not read still opens, saying why.
         try {
-            ReadStatementFile(path);
-            QFAIL("no error");
+            const TStatement st = ReadStatementFile(path);
+            QVERIFY(st.txns.empty());
+            QCOMPARE(st.error, QStringLiteral("Cannot read ") + path + message);
+            QVERIFY(st.format == TStatementFormat::Csv);
         } catch (const EConvertError &e) {
             QCOMPARE(e.message(), QStringLiteral("Cannot read ") + path + message);
         }

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -231,6 +232,94 @@ private slots:
         QCOMPARE(int(FDialogs->asked.size()), asked);
         QCOMPARE(FPrompts->last().text,
                  QStringLiteral("No register is open to import into. Use File > New or File > Open first."));
+    }
+
+    // The detection cannot read the file: the preview opens anyway, with the
+    // file's first lines, the reason and the layout to set by hand.
+    void layoutSetByHand()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        // Commas inside the texts split the records as evenly as the semicolons.
+        const QString csv = MakeFile(QStringLiteral("commas.csv"), "Datum;Text, Art, Ort;Betrag\n05.03.2024;Miete, Haus, Nord;-850\n"
+                                                                   "06.03.2024;Brot, hell, Laden;-4\n");
+        FDialogs->answers << csv;
+        bool shown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->cbDelimiter->currentText(), QStringLiteral("Comma"));
+            QVERIFY(form->lblError->isVisibleTo(form));
+            QCOMPARE(form->lblError->text(), QStringLiteral("Cannot read ") + csv + QStringLiteral(": line 1: no column holds dates."));
+            QVERIFY(form->pteRaw->isVisibleTo(form));
+            QVERIFY(form->pteRaw->toPlainText().startsWith(QStringLiteral("Datum;Text, Art, Ort;Betrag\n05.03.2024;")));
+            QVERIFY(!form->btnImport->isEnabled());
+            QTRY_VERIFY(form->cbDelimiter->hasFocus());
+            SaveShot(form, QStringLiteral("import-layout-by-hand"));
+            form->cbDelimiter->setCurrentIndex(1);  // Semicolon
+            QVERIFY(!form->lblError->isVisibleTo(form));
+            QVERIFY(!form->pteRaw->isVisibleTo(form));
+            QCOMPARE(form->TickedCount(), 2);
+            QVERIFY(form->btnImport->isEnabled());
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+        QVERIFY(FPrompts->messages.isEmpty());
+        QCOMPARE(ReadBytes(file), kRegister + "2024-03-05,,,\"Miete, Haus, Nord\",,850.00,,146.20\r\n"
+                                              "2024-03-06,,,\"Brot, hell, Laden\",,4.00,,142.20\r\n");
+    }
+
+    // No date tells day from month: the preview says which order it took,
+    // with the date format in focus.
+    void dateOrderAssumed()
+    {
+        StartWith(Path(QStringLiteral("Home.lb")), kRegister);
+        FDialogs->answers << ImportFixture(QStringLiteral("day-undecided.csv"));
+        bool shown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            const QString format = form->cbDateFormat->currentText();
+            QVERIFY(format == QLatin1String("dd/MM/yyyy") || format == QLatin1String("MM/dd/yyyy"));
+            QVERIFY(form->lblDateOrder->isVisibleTo(form));
+            QVERIFY(form->lblDateOrder->text().contains(QStringLiteral("(%1)").arg(format)));
+            QTRY_VERIFY(form->cbDateFormat->hasFocus());
+            // Once a format is chosen the order is the user's own.
+            form->cbDateFormat->setCurrentIndex(form->cbDateFormat->findText(
+                format == QLatin1String("dd/MM/yyyy") ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy")));
+            QVERIFY(!form->lblDateOrder->isVisibleTo(form));
+            form->reject();
+        });
+        FForm->findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+    }
+
+    // A file of two accounts: the preview offers each, one at a time.
+    void accountChosen()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        FDialogs->answers << ImportFixture(QStringLiteral("two-statements.ofx"));
+        bool shown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QVERIFY(form->cbAccount && form->cbAccount->isVisibleTo(form));
+            QCOMPARE(form->cbAccount->count(), 2);
+            QCOMPARE(form->cbAccount->itemText(0), QStringLiteral("Checking 12345678 (3 transactions)"));
+            QCOMPARE(form->cbAccount->itemText(1), QStringLiteral("Credit card 4000111122223333 (1 transaction)"));
+            QCOMPARE(form->RowCount(), 3);
+            form->cbAccount->setCurrentIndex(1);
+            QCOMPARE(form->RowCount(), 1);
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+        QCOMPARE(ReadBytes(file), kRegister + "2024-01-22,,,\"BOOK NOOK\",,64.00,,932.20\r\n");
     }
 
     void oneUndoStep()

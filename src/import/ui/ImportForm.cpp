@@ -5,6 +5,7 @@
 #include "support/AppError.h"
 #include "support/Files.h"
 #include "support/MsgDlg.h"
+#include "support/LineReader.h"
 #include "support/Strings.h"
 
 #include <QAbstractTableModel>
@@ -12,11 +13,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -228,9 +231,12 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     tvTransactions->setFocus();
     if (FModel->rowCount() > 0)
         tvTransactions->setCurrentIndex(FModel->index(0, pcDate));
-    // An order of day and month taken without proof is checked first.
+    // An order of day and month taken without proof is checked first; a
+    // layout that does not read is set first.
     if (IsCsv() && FStatement.dateOrderAssumed)
         cbDateFormat->setFocus();
+    else if (IsCsv() && !lblError->text().isEmpty())
+        cbDelimiter->setFocus();
 }
 
 QString TImportForm::Caption() { return kCaption; }
@@ -335,6 +341,26 @@ void TImportForm::CreateLayoutBox()
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
     static_cast<QVBoxLayout *>(layout())->addWidget(gbLayout);
+
+    // While the layout does not read the file, its first lines as written.
+    FRawLabel = new QLabel(QStringLiteral("The fil&e's first lines"), this);
+    pteRaw = new QPlainTextEdit(this);
+    pteRaw->setObjectName(QStringLiteral("pteRaw"));
+    pteRaw->setAccessibleName(QStringLiteral("The file's first lines"));
+    pteRaw->setReadOnly(true);
+    pteRaw->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pteRaw->setTabChangesFocus(true);
+    pteRaw->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QStringList first;
+    ForEachLine(FStatement.csv.text, [&](QStringView line) {
+        if (first.size() < 20)
+            first << (line.size() > 300 ? line.left(299).toString() + QChar(0x2026) : line.toString());
+    });
+    pteRaw->setPlainText(first.join(QLatin1Char('\n')));
+    pteRaw->setMaximumHeight(pteRaw->fontMetrics().lineSpacing() * 8 + 12);
+    FRawLabel->setBuddy(pteRaw);
+    static_cast<QVBoxLayout *>(layout())->addWidget(FRawLabel);
+    static_cast<QVBoxLayout *>(layout())->addWidget(pteRaw);
 
     FillLayoutControls();
     connect(cbDelimiter, &QComboBox::currentIndexChanged, this, &TImportForm::DelimiterChanged);
@@ -486,6 +512,10 @@ void TImportForm::Reread()
             tvTransactions->resizeColumnToContents(c);
     lblError->setText(error);
     lblError->setVisible(!error.isEmpty());
+    if (pteRaw) {
+        pteRaw->setVisible(!error.isEmpty());
+        FRawLabel->setVisible(!error.isEmpty());
+    }
     ShowDateOrder();
     UpdateCount();
 }
@@ -505,7 +535,7 @@ void TImportForm::UpdateCount()
     else if (duplicates > 1)
         text += QStringLiteral("; %1 are already in the register").arg(duplicates);
     lblCount->setText(text + QLatin1Char('.'));
-    btnImport->setEnabled(ticked > 0);
+    btnImport->setEnabled(ticked > 0 && lblError->text().isEmpty());
 }
 
 int TImportForm::RowCount() const { return int(FModel->rows.size()); }

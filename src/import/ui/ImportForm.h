@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class TImportModel;
@@ -64,6 +65,7 @@ public:
     QComboBox *cbCatCol = nullptr;
     QComboBox *cbSignCol = nullptr;  // the column that marks amounts as out or in
     QLabel *lblDateOrder = nullptr;  // says which order of day and month was assumed
+    QPlainTextEdit *pteRaw = nullptr;  // the file's first lines, while the layout does not read it
     QTableView *tvTransactions = nullptr;
     QLabel *lblError = nullptr;
     QLabel *lblCount = nullptr;
@@ -93,5 +95,6 @@ private:
     TImportModel *FModel = nullptr;
     QLabel *FAmountColLabel = nullptr, *FDebitColLabel = nullptr, *FCreditColLabel = nullptr;
     QLabel *FSignColLabel = nullptr;
+    QLabel *FRawLabel = nullptr;
     QString FAssumedFormat;  // the date format the detection took
 };
