@@ -298,7 +298,7 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName, QStr
     endRecord(lineNo);
 
     if (records.empty() && !otherSection.isEmpty())
-        fail(otherLine, QStringLiteral("\"%1\" holds no bank, credit card or cash transactions.").arg(otherSection));
+        fail(otherLine, QStringLiteral("the file holds no bank, credit card or cash account."));
 
     // Day and month order: dots mean day.month.year; otherwise from the
     // whole file, a first field above 12 is a day; a second field above 12
@@ -400,12 +400,41 @@ void KeepAccounts(TStatement &st, const QStringList &names)
 // ---------------------------------------------------------------------------
 // Reading a file of any kind
 
+namespace {
+
+// UTF-16 without a byte-order mark: most characters of a statement are
+// ASCII, so nearly every second byte is 0.
+QString DecodeStatement(const QByteArray &bytes)
+{
+    const qsizetype pairs = qMin<qsizetype>(bytes.size(), 8192) / 2;
+    if (pairs >= 4 && !bytes.startsWith("\xff\xfe") && !bytes.startsWith("\xfe\xff")) {
+        qsizetype evenZero = 0, oddZero = 0;
+        for (qsizetype i = 0; i < pairs; ++i) {
+            evenZero += bytes[2 * i] == 0 ? 1 : 0;
+            oddZero += bytes[2 * i + 1] == 0 ? 1 : 0;
+        }
+        const bool little = oddZero * 10 >= pairs * 9 && evenZero * 10 < pairs;
+        const bool big = evenZero * 10 >= pairs * 9 && oddZero * 10 < pairs;
+        if (little || big) {
+            QString text(bytes.size() / 2, Qt::Uninitialized);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const auto lo = uchar(bytes[2 * i + (little ? 0 : 1)]), hi = uchar(bytes[2 * i + (little ? 1 : 0)]);
+                text[i] = QChar(char16_t(lo | (hi << 8)));
+            }
+            return text;
+        }
+    }
+    return DecodeText(bytes);
+}
+
+} // namespace
+
 TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remembered)
 {
     TStatement st;
     st.fileName = fileName;
     const QByteArray bytes = ReadFileBytes(fileName);
-    const QString text = DecodeText(bytes);
+    const QString text = DecodeStatement(bytes);
     const QString head = text.left(4096);
     const QString ext = ExtractFileExt(fileName).toLower();
 

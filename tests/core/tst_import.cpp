@@ -394,7 +394,7 @@ private slots:
         QTest::newRow("QIF amount") << QByteArray("!Type:Bank\nD1/15/24\nTmany\n^\n") << "a.qif"
                                     << ": line 3: \"many\" is not an amount.";
         QTest::newRow("QIF of investments") << QByteArray("!Type:Invst\nD1/15/24\nT-1\n^\n") << "a.qif"
-                                            << ": line 1: \"!Type:Invst\" holds no bank, credit card or cash transactions.";
+                                            << ": line 1: the file holds no bank, credit card or cash account.";
         QTest::newRow("CSV date") << QByteArray("Date,Payee,Amount\n2024-01-05,A,1.00\n2024-01-06,B,2.00\n"
                                                 "2024-01-07,C,3.00\n2024-01-08,D,3.00\n2024-13-45,E,4.00\n")
                                   << "a.csv" << ": line 6: \"2024-13-45\" is not a date in the form yyyy-MM-dd.";
@@ -424,6 +424,31 @@ private slots:
         } catch (const EConvertError &e) {
             QCOMPARE(e.message(), QStringLiteral("Cannot read ") + path + message);
         }
+    }
+
+    // UTF-16 without a byte-order mark is told by its zero bytes.
+    void utf16WithoutMark_data()
+    {
+        QTest::addColumn<bool>("little");
+        QTest::newRow("little-endian") << true;
+        QTest::newRow("big-endian") << false;
+    }
+    void utf16WithoutMark()
+    {
+        QFETCH(bool, little);
+        const QString text = QString::fromUtf8("Date,Payee,Amount\r\n2024-03-05,Café,-12.50\r\n2024-03-06,Pay,20.00\r\n");
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xff), hi = char(c.unicode() >> 8);
+            bytes.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("utf16.csv"));
+        WriteBytes(path, bytes);
+        const TStatement st = ReadStatementFile(path);
+        QCOMPARE(int(st.txns.size()), 2);
+        QCOMPARE(st.txns[0].payee, QString::fromUtf8("Café"));
+        QCOMPARE(st.txns[1].amount, Money(20));
     }
 
     void layoutText()

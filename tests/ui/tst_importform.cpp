@@ -322,6 +322,34 @@ private slots:
         QCOMPARE(ReadBytes(file), kRegister + "2024-01-22,,,\"BOOK NOOK\",,64.00,,932.20\r\n");
     }
 
+    // A long split category is cut in its cell, whole in its tooltip, and
+    // the amounts stay in view.
+    void longCategoryCut()
+    {
+        StartWith(Path(QStringLiteral("Home.lb")), kRegister);
+        QByteArray qif = "!Type:Bank\nD01/05/2024\nT-90.00\nPWarehouse\n";
+        for (int i = 0; i < 8; ++i)
+            qif += "SHousehold supplies and cleaning things " + QByteArray::number(i) + "\n$-10.00\n";
+        qif += "SGroceries\n$-10.00\n^\n";
+        FDialogs->answers << MakeFile(QStringLiteral("long.qif"), qif);
+        bool shown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QTableView *tv = form->tvTransactions;
+            const QModelIndex cat = tv->model()->index(0, 4);
+            QVERIFY(tv->model()->data(cat).toString().size() > 300);
+            QCOMPARE(tv->model()->data(cat, Qt::ToolTipRole), tv->model()->data(cat));
+            QTRY_VERIFY(tv->isVisible());
+            const int paymentRight = tv->columnViewportPosition(5) + tv->columnWidth(5);
+            QVERIFY2(paymentRight <= tv->viewport()->width(), qPrintable(QString::number(paymentRight)));
+            form->reject();
+        });
+        FForm->findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+    }
+
     void oneUndoStep()
     {
         const QString file = Path(QStringLiteral("Home.lb"));

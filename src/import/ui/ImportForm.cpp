@@ -107,6 +107,9 @@ public:
             return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
         if (role == Qt::AccessibleTextRole && index.column() == pcTick)
             return r.ticked ? QStringLiteral("Ticked") : QStringLiteral("Not ticked");
+        // A long category is cut in its cell; the whole of it shows here.
+        if (role == Qt::ToolTipRole && index.column() == pcCat && !e.category.isEmpty())
+            return e.category;
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         switch (index.column()) {
@@ -510,6 +513,10 @@ void TImportForm::Reread()
     for (int c = 0; c < pcCount; ++c)
         if (c != pcDesc)
             tvTransactions->resizeColumnToContents(c);
+    // Long split categories are cut, so that the amounts stay in view.
+    const int catWidth = tvTransactions->fontMetrics().averageCharWidth() * 28;
+    if (tvTransactions->columnWidth(pcCat) > catWidth)
+        tvTransactions->setColumnWidth(pcCat, catWidth);
     lblError->setText(error);
     lblError->setVisible(!error.isEmpty());
     if (pteRaw) {
