@@ -75,7 +75,7 @@ QString MatchKey(QStringView description)
 }
 
 std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const std::vector<TBankTxn> &txns,
-                                           const QSet<QString> &importedIds)
+                                           const QSet<QString> &importedIds, const TImportRules *rules)
 {
     std::vector<TDuplicateKind> kinds(txns.size(), TDuplicateKind::None);
     if (txns.empty())
@@ -84,7 +84,7 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
     // A transaction imported before may have changed its name since: it
     // answers for an entry of its own date and amount when none has its
     // description.
-    std::vector<QString> keys(txns.size()), dayKeys(txns.size());
+    std::vector<QString> keys(txns.size()), cleanKeys(txns.size()), dayKeys(txns.size());
     std::vector<bool> before(txns.size(), false);
     QSet<quint64> hashes, dayHashes;
     QString minDate, maxDate;
@@ -93,6 +93,12 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
         const QString desc = TxnDescription(txns[i]);
         keys[i] = DuplicateKey(date, txns[i].amount, desc);
         hashes.insert(EntryHash(date, txns[i].amount, desc));
+        const int rule = rules ? rules->Match(desc) : -1;
+        if (rule >= 0 && !rules->rules[size_t(rule)].description.isEmpty()) {
+            const QString &clean = rules->rules[size_t(rule)].description;
+            cleanKeys[i] = DuplicateKey(date, txns[i].amount, clean);
+            hashes.insert(EntryHash(date, txns[i].amount, clean));
+        }
         before[i] = !txns[i].bankId.isEmpty() && importedIds.contains(ImportHashKey(txns[i].bankId));
         if (before[i]) {
             dayKeys[i] = DuplicateKey(date, txns[i].amount, QStringView());
@@ -121,6 +127,8 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
     }
     QSet<int> taken;
     auto take = [&](const QHash<QString, std::vector<int>> &from, const QString &key) {
+        if (key.isEmpty())
+            return false;
         const auto it = from.constFind(key);
         if (it == from.constEnd())
             return false;
@@ -137,20 +145,20 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
     for (size_t i = 0; i < txns.size(); ++i)
         if (before[i]) {
             kinds[i] = TDuplicateKind::ImportedBefore;
-            if (!take(entries, keys[i]))
+            if (!take(entries, keys[i]) && !take(entries, cleanKeys[i]))
                 before[i] = false;  // takes one of its day below
         }
     for (size_t i = 0; i < txns.size(); ++i)
         if (kinds[i] == TDuplicateKind::ImportedBefore && !before[i])
             take(dayEntries, dayKeys[i]);
     for (size_t i = 0; i < txns.size(); ++i)
-        if (kinds[i] == TDuplicateKind::None && take(entries, keys[i]))
+        if (kinds[i] == TDuplicateKind::None && (take(entries, keys[i]) || take(entries, cleanKeys[i])))
             kinds[i] = TDuplicateKind::InRegister;
     return kinds;
 }
 
 std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const std::vector<TBankTxn> &txns,
-                                            const QString &defaultCategory)
+                                            const QString &defaultCategory, const TImportRules *rules)
 {
     std::vector<TImportEntry> out;
     out.reserve(txns.size());
@@ -165,6 +173,13 @@ std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const s
         e.description = TxnDescription(t);
         e.amount = t.amount;
         e.bankId = t.bankId;
+        e.rule = rules ? rules->Match(e.description) : -1;
+        if (e.rule >= 0) {
+            const TImportRule &r = rules->rules[size_t(e.rule)];
+            e.category = TrimBlanks(r.category);
+            if (!TrimBlanks(r.description).isEmpty())
+                e.description = TrimBlanks(r.description);
+        }
         if (e.category.isEmpty() && !e.description.isEmpty()) {
             wanted.insert(MatchKey(e.description), {});
             wantedHashes.insert(FoldedHash(e.description));

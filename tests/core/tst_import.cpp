@@ -3,6 +3,7 @@
 // the duplicate rules and the entering of imported transactions.
 #include "RegisterFixture.h"
 #include "import/ImportEntries.h"
+#include "import/ImportRules.h"
 #include "import/ImportStore.h"
 #include "import/Statement.h"
 #include "register/UndoRecord.h"
@@ -619,6 +620,110 @@ private slots:
                                      {Txn(QDate(2024, 3, 1), -1, QStringLiteral("X"))}, QString())));
         QCOMPARE(reg.doc.Table().RowCount(), 5);
         QVERIFY(reg.doc.Dirty());
+    }
+
+    // --- import rules -----------------------------------------------------------
+
+    // The rules file as a person writes it by hand, and as the program writes it.
+    void rulesFile()
+    {
+        Register reg(kRegister);
+        TImportRulesFile file(reg.path);
+        QCOMPARE(file.Path(), QFileInfo(reg.path).absolutePath() + QStringLiteral("/Home.rules"));
+        file.Load();
+        QVERIFY(file.Rules().rules.empty());
+        WriteBytes(file.Path(), "# my rules\n\nledgerbox import rules 1\nCONTAINS grocery  =>  Food\n"
+                                "starts with AMZN Mktp => Shopping => Amazon\n# done\nequals ACME PAYROLL => Income\n");
+        file.Load();
+        const std::vector<TImportRule> expected = {
+            {TRuleMatch::Contains, QStringLiteral("grocery"), QStringLiteral("Food"), QString()},
+            {TRuleMatch::StartsWith, QStringLiteral("AMZN Mktp"), QStringLiteral("Shopping"), QStringLiteral("Amazon")},
+            {TRuleMatch::Equals, QStringLiteral("ACME PAYROLL"), QStringLiteral("Income"), QString()}};
+        QCOMPARE(file.Rules().rules, expected);
+        TImportRules rules = file.Rules();
+        rules.rules.pop_back();
+        file.Save(rules);
+        QCOMPARE(ReadBytes(file.Path()), QByteArray("ledgerbox import rules 1\ncontains grocery => Food\n"
+                                                    "starts with AMZN Mktp => Shopping => Amazon\n"));
+        // A version made by another program since is not written over.
+        WriteBytes(file.Path(), "ledgerbox import rules 1\ncontains tea => Drinks\n");
+        QVERIFY_THROWS_EXCEPTION(ESideFileChanged, file.Save(rules));
+        QCOMPARE(file.Rules().rules.size(), size_t(2));
+        file.Load();
+        file.Save(TImportRules());
+        QVERIFY(!QFile::exists(file.Path()));
+    }
+
+    void rulesFileErrors_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");  // after the file's path
+        QTest::newRow("no version line") << QByteArray("contains a => b\n")
+                                         << ", line 1: the first line must be \"ledgerbox import rules 1\".";
+        QTest::newRow("unknown match") << QByteArray("ledgerbox import rules 1\n\nends with a => b\n")
+                                       << ", line 3: a rule starts with \"contains\", \"starts with\" or \"equals\".";
+        QTest::newRow("no category") << QByteArray("ledgerbox import rules 1\ncontains a\n")
+                                     << ", line 2: a rule is TEXT => CATEGORY, optionally followed by => DESCRIPTION.";
+        QTest::newRow("blank category") << QByteArray("ledgerbox import rules 1\ncontains a =>  \n")
+                                        << ", line 2: a rule needs both the text to look for and a category.";
+    }
+    void rulesFileErrors()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        Register reg(kRegister);
+        TImportRulesFile file(reg.path);
+        WriteBytes(file.Path(), bytes);
+        try {
+            file.Load();
+            QFAIL("no error");
+        } catch (const EFileError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot read ") + file.Path() + message);
+        }
+    }
+
+    // Rules give categories and cleaner descriptions, before the file's own
+    // category and the register's; an entry imported under its cleaner
+    // description is still found.
+    void rulesApplied()
+    {
+        Register reg(kRegister, false);
+        TImportRules rules;
+        rules.rules = {{TRuleMatch::StartsWith, QStringLiteral("corner  grocery"), QStringLiteral("Groceries"),
+                        QStringLiteral("Corner Grocery")},
+                       {TRuleMatch::Contains, QStringLiteral("payroll"), QStringLiteral("Income"), QString()},
+                       {TRuleMatch::Equals, QStringLiteral("check"), QStringLiteral("Never"), QString()}};
+        std::vector<TBankTxn> txns = {Txn(QDate(2024, 1, 15), -42.17, QStringLiteral("CORNER GROCERY #1234")),
+                                      Txn(QDate(2024, 1, 16), -42.17, QStringLiteral("CORNER GROCERY #1234")),
+                                      Txn(QDate(2024, 1, 31), 2500, QStringLiteral("ACME PAYROLL")),
+                                      Txn(QDate(2024, 2, 1), -9, QStringLiteral("Check 1043"))};
+        txns[2].category = QStringLiteral("Salary");
+        const auto kinds = FindDuplicates(reg.doc.Table(), txns, {}, &rules);
+        QCOMPARE(kinds, (std::vector<TDuplicateKind>{TDuplicateKind::InRegister, TDuplicateKind::None,
+                                                     TDuplicateKind::None, TDuplicateKind::None}));
+        const auto entries = MakeImportEntries(reg.doc.Table(), txns, QStringLiteral("Misc"), &rules);
+        QCOMPARE(entries[0].rule, 0);
+        QCOMPARE(entries[2].rule, 1);
+        QCOMPARE(entries[3].rule, -1);
+        EnterImportedEntries(reg.doc, {entries[1], entries[2], entries[3]});
+        QCOMPARE(reg.fileLines(), (QStringList{kRegister[0], kRegister[1], kRegister[2],
+                                               R"(2024-01-16,,Groceries,"Corner Grocery",,42.17,,885.66)",
+                                               R"(2024-01-31,,Income,"ACME PAYROLL",,,"2,500.00","3,385.66")",
+                                               R"(2024-02-01,,Misc,"Check 1043",,9.00,,"3,376.66")"}));
+    }
+
+    void offeredRuleText_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("store number") << "CORNER GROCERY #1234 SPRINGFIELD" << "CORNER GROCERY";
+        QTest::newRow("plain") << "  Acme   Payroll " << "Acme Payroll";
+        QTest::newRow("digits first") << "7-ELEVEN 0042" << "7-ELEVEN 0042";
+    }
+    void offeredRuleText()
+    {
+        QFETCH(QString, description);
+        QTEST(OfferedRuleText(description), "text");
     }
 
     // Loose guard against growth with columns times columns: a wide file of

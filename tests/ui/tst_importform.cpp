@@ -4,6 +4,7 @@
 // results.
 #include "MainFormTest.h"
 #include "import/ui/ImportForm.h"
+#include "import/ui/ImportRulesForm.h"
 #include "register/ui/EditMenu.h"
 #include "shell/Settings.h"
 
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -348,6 +350,73 @@ private slots:
         });
         FForm->findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
         QTRY_VERIFY(shown);
+    }
+
+    // A changed category offers a rule; the rule is kept beside the
+    // register, shown in the preview, and managed in the Rules dialog.
+    void rulesOfferedAndKept()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        const QString rulesPath = Path(QStringLiteral("Home.rules"));
+        FDialogs->answers << ImportFixture(QStringLiteral("statement-sgml.ofx"));
+        bool shown = false, rulesShown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QVERIFY(form->btnRules->isEnabled());
+            QCOMPARE(form->btnRules->text(), QStringLiteral("Rul&es..."));
+            // Row 2 is ACME PAYROLL.
+            FPrompts->answer(TModalResult::mrYes);
+            QAbstractItemModel *m = form->tvTransactions->model();
+            m->setData(m->index(2, 4), QStringLiteral("Income"));
+            QTRY_COMPARE(FPrompts->count(), 1);
+            QCOMPARE(FPrompts->last().text, QStringLiteral("Always use Income for descriptions containing ACME PAYROLL?"));
+            QTRY_VERIFY(QFile::exists(rulesPath));
+            QCOMPARE(ReadBytes(rulesPath), QByteArray("ledgerbox import rules 1\ncontains ACME PAYROLL => Income\n"));
+            QCOMPARE(form->RuleOf(2), 0);
+            QCOMPARE(m->data(m->index(2, 7)).toString(), QStringLiteral("Category by the rule \"contains ACME PAYROLL\""));
+            // A change answered No adds nothing.
+            FPrompts->answer(TModalResult::mrNo);
+            m->setData(m->index(0, 4), QStringLiteral("Food"));
+            QTRY_COMPARE(FPrompts->count(), 2);
+            QCOMPARE(ReadBytes(rulesPath), QByteArray("ledgerbox import rules 1\ncontains ACME PAYROLL => Income\n"));
+
+            // The dialog: a rule added for the check.
+            WhenModal([&](QWidget *rdlg) {
+                rulesShown = true;
+                auto *rf = qobject_cast<TImportRulesForm *>(rdlg);
+                QVERIFY(rf);
+                QCOMPARE(rf->twRules->rowCount(), 1);
+                QCOMPARE(rf->twRules->item(0, 1)->text(), QStringLiteral("ACME PAYROLL"));
+                QTest::mouseClick(rf->btnAdd, Qt::LeftButton);
+                QCOMPARE(rf->twRules->rowCount(), 2);
+                rf->twRules->item(1, 1)->setText(QStringLiteral("check 10"));
+                // A rule without a category is refused.
+                QTest::mouseClick(rf->btnOk, Qt::LeftButton);
+                QVERIFY(rf->isVisible());
+                QCOMPARE(FPrompts->last().text, QStringLiteral("A rule needs a category."));
+                rf->twRules->item(1, 2)->setText(QStringLiteral("Bills"));
+                rf->twRules->item(1, 3)->setText(QStringLiteral("Landlord"));
+                SaveShot(rf, QStringLiteral("import-rules"));
+                QTest::mouseClick(rf->btnOk, Qt::LeftButton);
+            });
+            QTest::mouseClick(form->btnRules, Qt::LeftButton);
+            QVERIFY(rulesShown);
+            QCOMPARE(form->RuleOf(1), 1);
+            SaveShot(form, QStringLiteral("import-with-rules"));
+            QCOMPARE(m->data(m->index(1, 3)).toString(), QStringLiteral("Landlord"));
+            QCOMPARE(m->data(m->index(0, 4)).toString(), QStringLiteral("Food"));  // typed: kept
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+        QCOMPARE(ReadBytes(rulesPath), QByteArray("ledgerbox import rules 1\ncontains ACME PAYROLL => Income\n"
+                                                  "contains check 10 => Bills => Landlord\n"));
+        QCOMPARE(ReadBytes(file), kRegister + "2024-01-15,,Food,\"CORNER GROCERY\",,42.17,,954.03\r\n"
+                                              "2024-01-18,1043,Bills,Landlord,,\"1,250.00\",,-295.97\r\n"
+                                              "2024-01-31,,Income,\"ACME PAYROLL\",,,\"2,500.00\",\"2,204.03\"\r\n");
     }
 
     void oneUndoStep()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/ui/ImportForm.h"
+#include "import/ui/ImportRulesForm.h"
 #include "shell/Settings.h"
 #include "shell/ui/WindowPlacement.h"
 #include "support/AppError.h"
@@ -37,9 +38,11 @@ struct TPreviewRow {
     TDuplicateKind duplicate = TDuplicateKind::None;
     bool usable = true;  // has a description and an amount
     bool ticked = true;
+    bool categoryEdited = false;  // typed into the preview
+    QString ruleName;             // of the rule that gave the category
 };
 
-QString NoteOf(const TPreviewRow &r)
+QString DuplicateNote(const TPreviewRow &r)
 {
     if (r.entry.description.isEmpty())
         return QStringLiteral("No description");
@@ -53,6 +56,15 @@ QString NoteOf(const TPreviewRow &r)
     return QString();
 }
 
+QString NoteOf(const TPreviewRow &r)
+{
+    const QString note = DuplicateNote(r);
+    if (r.ruleName.isEmpty())
+        return note;
+    const QString rule = QStringLiteral("Category by the rule \"%1\"").arg(r.ruleName);
+    return note.isEmpty() ? rule : note + QStringLiteral("; ") + rule.at(0).toLower() + rule.mid(1);
+}
+
 } // namespace
 
 // The transactions of the preview: a tick, the cells as they will be
@@ -62,6 +74,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
     std::vector<TPreviewRow> rows;
     std::function<void()> OnTicksChanged;
+    std::function<void(int)> OnCategoryEdited;
 
     void SetRows(std::vector<TPreviewRow> r)
     {
@@ -136,8 +149,16 @@ public:
             QString cat = value.toString();
             cat.replace(QLatin1Char('\r'), QLatin1Char(' '));
             cat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            rows[size_t(index.row())].entry.category = TrimBlanks(cat);
-            emit dataChanged(index, index);
+            TPreviewRow &r = rows[size_t(index.row())];
+            if (r.entry.category == TrimBlanks(cat))
+                return true;
+            r.entry.category = TrimBlanks(cat);
+            r.entry.rule = -1;
+            r.ruleName.clear();
+            r.categoryEdited = true;
+            emit dataChanged(this->index(index.row(), 0), this->index(index.row(), pcCount - 1));
+            if (OnCategoryEdited)
+                OnCategoryEdited(index.row());
             return true;
         }
         return false;
@@ -186,6 +207,10 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     lay->addWidget(tableLabel);
     FModel = new TImportModel(this);
     FModel->OnTicksChanged = [this] { UpdateCount(); };
+    // Asked once the edit is over, not from inside the editor's commit.
+    FModel->OnCategoryEdited = [this](int row) {
+        QMetaObject::invokeMethod(this, [this, row] { OfferRule(row); }, Qt::QueuedConnection);
+    };
     tvTransactions = new QTableView(this);
     tvTransactions->setObjectName(QStringLiteral("tvTransactions"));
     tvTransactions->setModel(FModel);
@@ -221,6 +246,12 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     btnImport = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::AcceptRole);
     btnImport->setObjectName(QStringLiteral("btnImport"));
     btnImport->setDefault(true);
+    btnRules = buttons->addButton(QStringLiteral("Rul&es..."), QDialogButtonBox::ActionRole);
+    btnRules->setObjectName(QStringLiteral("btnRules"));
+    btnRules->setToolTip(QStringLiteral("The rules that give imported transactions their categories"));
+    btnRules->setAutoDefault(false);
+    btnRules->setEnabled(false);
+    connect(btnRules, &QPushButton::clicked, this, &TImportForm::btnRulesClick);
     btnCancel = buttons->addButton(QDialogButtonBox::Cancel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnImport, &QPushButton::clicked, this, &TImportForm::btnImportClick);
@@ -346,7 +377,7 @@ void TImportForm::CreateLayoutBox()
     static_cast<QVBoxLayout *>(layout())->addWidget(gbLayout);
 
     // While the layout does not read the file, its first lines as written.
-    FRawLabel = new QLabel(QStringLiteral("The fil&e's first lines"), this);
+    FRawLabel = new QLabel(QStringLiteral("The f&ile's first lines"), this);
     pteRaw = new QPlainTextEdit(this);
     pteRaw->setObjectName(QStringLiteral("pteRaw"));
     pteRaw->setAccessibleName(QStringLiteral("The file's first lines"));
@@ -498,8 +529,9 @@ void TImportForm::Reread()
             error = e.message();
         }
     }
-    const std::vector<TDuplicateKind> kinds = FindDuplicates(FTable, FStatement.txns, FImportedIds);
-    std::vector<TImportEntry> entries = MakeImportEntries(FTable, FStatement.txns, FSettings.DefaultCategory());
+    const TImportRules *rules = FRules ? &FRules->Rules() : nullptr;
+    const std::vector<TDuplicateKind> kinds = FindDuplicates(FTable, FStatement.txns, FImportedIds, rules);
+    std::vector<TImportEntry> entries = MakeImportEntries(FTable, FStatement.txns, FSettings.DefaultCategory(), rules);
     std::vector<TPreviewRow> rows(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         TPreviewRow &r = rows[i];
@@ -507,6 +539,8 @@ void TImportForm::Reread()
         r.duplicate = kinds[i];
         r.usable = !r.entry.description.isEmpty() && RoundToCents(r.entry.amount) != 0;
         r.ticked = r.usable && r.duplicate == TDuplicateKind::None;
+        if (r.entry.rule >= 0)
+            r.ruleName = rules->rules[size_t(r.entry.rule)].Name();
     }
     FModel->SetRows(std::move(rows));
     // The columns fit what they now hold; the description takes the rest.
@@ -525,6 +559,82 @@ void TImportForm::Reread()
     }
     ShowDateOrder();
     UpdateCount();
+}
+
+// Reads again after the rules changed: what the user ticked and typed stays.
+void TImportForm::RereadKeepingChoices()
+{
+    const std::vector<TPreviewRow> before = FModel->rows;
+    Reread();
+    if (FModel->rows.size() != before.size())
+        return;
+    std::vector<TPreviewRow> rows = FModel->rows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].ticked = before[i].ticked && rows[i].usable;
+        if (before[i].categoryEdited) {
+            rows[i].entry.category = before[i].entry.category;
+            rows[i].entry.rule = -1;
+            rows[i].ruleName.clear();
+            rows[i].categoryEdited = true;
+        }
+    }
+    FModel->SetRows(std::move(rows));
+    UpdateCount();
+}
+
+void TImportForm::UseRules(TImportRulesFile *rules)
+{
+    FRules = rules;
+    btnRules->setEnabled(rules != nullptr);
+    RereadKeepingChoices();
+}
+
+int TImportForm::RuleOf(int row) const { return FModel->rows.at(size_t(row)).entry.rule; }
+
+void TImportForm::SaveRules(const TImportRules &rules)
+{
+    try {
+        FRules->Save(rules);
+    } catch (...) {
+        ErrorMsg(FailureOf().message, kCaption, this);
+        return;
+    }
+    RereadKeepingChoices();
+}
+
+void TImportForm::btnRulesClick()
+{
+    if (!FRules)
+        return;
+    TImportRulesForm form(this, FRules->Rules(), FRules->Path());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    SaveRules(form.Rules());
+}
+
+void TImportForm::OfferRule(int row)
+{
+    if (!FRules || row < 0 || row >= RowCount())
+        return;
+    const TImportEntry &e = FModel->rows[size_t(row)].entry;
+    if (e.category.isEmpty() || e.description.isEmpty())
+        return;
+    const QString text = OfferedRuleText(e.description);
+    // Nothing to offer when a rule already gives this category.
+    const int known = FRules->Rules().Match(e.description);
+    if (known >= 0 && FRules->Rules().rules[size_t(known)].category == e.category)
+        return;
+    if (!ConfirmYesNo(QStringLiteral("Always use %1 for descriptions containing %2?").arg(e.category, text), kCaption,
+                      this))
+        return;
+    FModel->rows[size_t(row)].categoryEdited = false;
+    TImportRules rules = FRules->Rules();
+    TImportRule rule;
+    rule.text = text;
+    rule.category = e.category;
+    // Before the others, so that it wins over an older rule for the same text.
+    rules.rules.insert(rules.rules.begin(), rule);
+    SaveRules(rules);
 }
 
 void TImportForm::UpdateCount()

@@ -46,6 +46,16 @@ public:
 
     // Checks the category rule, then closes with Import.
     void btnImportClick();
+    // The import rules of the register, applied to the transactions; the
+    // "Rules..." button and the offer of a rule when a category is changed
+    // write them. Without it (nullptr) there are no rules.
+    void UseRules(TImportRulesFile *rules);
+    // Opens the "Import Rules" dialog.
+    void btnRulesClick();
+    // The category of a row was changed: offers a rule for its description.
+    void OfferRule(int row);
+    // The rule that gave a row its category, -1 when none did.
+    int RuleOf(int row) const;
 
     QLabel *lblFile = nullptr;
     QComboBox *cbAccount = nullptr;  // when the file holds several accounts
@@ -70,6 +80,7 @@ public:
     QLabel *lblError = nullptr;
     QLabel *lblCount = nullptr;
     QPushButton *btnImport = nullptr;
+    QPushButton *btnRules = nullptr;
     QPushButton *btnCancel = nullptr;
 
 protected:
@@ -84,6 +95,8 @@ private:
     void LayoutChanged();
     void DelimiterChanged();
     void Reread();
+    void RereadKeepingChoices();
+    void SaveRules(const TImportRules &rules);
     void UpdateCount();
     void EnableAmountControls();
     void ShowDateOrder();
@@ -92,6 +105,7 @@ private:
     const TRegisterTable &FTable;
     const TSettings &FSettings;
     QSet<QString> FImportedIds;
+    TImportRulesFile *FRules = nullptr;
     TImportModel *FModel = nullptr;
     QLabel *FAmountColLabel = nullptr, *FDebitColLabel = nullptr, *FCreditColLabel = nullptr;
     QLabel *FSignColLabel = nullptr;
