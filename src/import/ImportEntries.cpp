@@ -214,22 +214,28 @@ std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const s
     return out;
 }
 
-TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries)
+namespace {
+
+TImportChange EnterEntries(TRegisterDoc &doc, std::vector<TImportEntry> given, bool save)
 {
     TImportChange change;
     TRegisterTable &t = doc.Table();
 
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const TImportEntry &e) {
-                                     return TrimBlanks(e.description).isEmpty() || RoundToCents(e.amount) == 0
-                                            || !e.date.isValid();
-                                 }),
-                  entries.end());
-    if (entries.empty())
-        return change;
     // Oldest first; entries of one day keep the statement's order.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const TImportEntry &a, const TImportEntry &b) { return a.date < b.date; });
+    std::vector<size_t> order;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const TImportEntry &e = given[i];
+        if (!TrimBlanks(e.description).isEmpty() && RoundToCents(e.amount) != 0 && e.date.isValid())
+            order.push_back(i);
+    }
+    if (order.empty())
+        return change;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return given[a].date < given[b].date; });
+    std::vector<TImportEntry> entries;
+    entries.reserve(order.size());
+    for (size_t i : order)
+        entries.push_back(std::move(given[i]));
+    change.entries = order;
 
     auto cellsOf = [](const TImportEntry &e) {
         // A line break in any cell would split the entry in the file.
@@ -284,6 +290,19 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
     for (const TImportEntry &e : entries)
         if (!e.bankId.isEmpty())
             change.bankIds << e.bankId;
-    doc.SaveRegister();
+    if (save)
+        doc.SaveRegister();
     return change;
+}
+
+} // namespace
+
+TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries)
+{
+    return EnterEntries(doc, std::move(entries), true);
+}
+
+TImportChange InsertImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries)
+{
+    return EnterEntries(doc, std::move(entries), false);
 }

@@ -46,6 +46,7 @@ std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const s
 // What an import did.
 struct TImportChange {
     std::vector<int> rows;       // the rows of the new entries, ascending
+    std::vector<size_t> entries; // for each of rows, the index of its entry in the list given
     bool filledBlankRow = false; // the first entry took the empty register's blank row
     QStringList bankIds;         // the bank ids of the new entries
 };
@@ -57,3 +58,6 @@ struct TImportChange {
 // and the register is saved once; all of it is one undo step ("Import").
 // FDirty stays set when the save fails.
 TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries);
+// The same without the save: the entries are in the table (one undo step)
+// and FDirty is set; for a run that only shows what an import would do.
+TImportChange InsertImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries);

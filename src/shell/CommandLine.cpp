@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/CommandLine.h"
 
+#include "import/CommandImport.h"
 #include "register/RegisterDoc.h"
 #include "reports/Reports.h"
 #include "shell/AppInfo.h"
@@ -170,6 +171,51 @@ int RunReport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
     }
 }
 
+// --import STATEMENT REGISTER [--dry-run] [--account NAME], read from the
+// parsed arguments; nullopt when the run is no import.
+std::optional<TCommandLine> ImportCommandLine(const QCommandLineParser &p)
+{
+    const bool import = p.isSet(QStringLiteral("import"));
+    if (!import) {
+        for (const char *o : {"dry-run", "account"})
+            if (p.isSet(QString::fromLatin1(o)))
+                return UsageError(QStringLiteral("--%1 is an option of --import.").arg(QLatin1String(o)));
+        return std::nullopt;
+    }
+    if (p.isSet(QStringLiteral("report")))
+        return UsageError(QStringLiteral("--import and --report cannot both be given."));
+    const QStringList files = p.positionalArguments();
+    if (files.isEmpty())
+        return UsageError(QStringLiteral("--import needs the register file to import into."));
+    if (files.size() > 1)
+        return UsageError(QStringLiteral("--import takes one register file; %1 were given.").arg(files.size()));
+    TCommandLine cl;
+    cl.mode = TRunMode::Import;
+    cl.statement = QFileInfo(p.value(QStringLiteral("import"))).absoluteFilePath();
+    cl.file = QFileInfo(files.constFirst()).absoluteFilePath();
+    cl.dryRun = p.isSet(QStringLiteral("dry-run"));
+    if (p.isSet(QStringLiteral("account"))) {
+        cl.account = p.value(QStringLiteral("account")).trimmed();
+        if (cl.account.isEmpty())
+            return UsageError(QStringLiteral("--account wants the name of an account of the statement."));
+    }
+    return cl;
+}
+
+int RunImport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
+{
+    TSettings settings;
+    settings.AssignDefaults();
+    TWindowPlacement placement;
+    LoadWindowSettings(kSettingsKey, placement, settings.List());   // reads only
+    TImportRequest request;
+    request.statement = cl.statement;
+    request.registerPath = cl.file;
+    request.dryRun = cl.dryRun;
+    request.account = cl.account;
+    return RunStatementImport(request, settings, out, err);
+}
+
 } // namespace
 
 QStringList CommandLineArguments(int argc, char *argv[])
@@ -200,6 +246,9 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
     for (const char *name : kQtSwitches)
         p.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    p.addOptions({QCommandLineOption(QStringLiteral("import"), QString(), QStringLiteral("statement")),
+                  QCommandLineOption(QStringLiteral("dry-run")),
+                  QCommandLineOption(QStringLiteral("account"), QString(), QStringLiteral("name"))});
 
     if (!p.parse(arguments))
         return UsageError(p.errorText());
@@ -213,6 +262,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         cl.mode = TRunMode::Version;
         return cl;
     }
+    if (std::optional<TCommandLine> import = ImportCommandLine(p))
+        return *import;
     const QStringList files = p.positionalArguments();
 
     if (!p.isSet(report)) {
@@ -303,6 +354,7 @@ QString UsageText()
         "  or:  ledgerbox --report detail [--by-month] [--by-name] [--output PATH] FILE\n"
         "  or:  ledgerbox --report text [--from DATE|-] [--to DATE|-] [--width N|auto]\n"
         "                 [--stack|--no-stack] [--output PATH] FILE\n"
+        "  or:  ledgerbox --import STATEMENT [--dry-run] [--account NAME] FILE\n"
         "\n"
         "Keeps a personal check register. With FILE, opens that register instead of the\n"
         "last one used.\n"
@@ -321,14 +373,20 @@ QString UsageText()
         "  --stack, --no-stack  text: put the parts of a multi-category entry on lines\n"
         "                       of their own, or not\n"
         "  --output PATH        write the report to PATH instead of standard output\n"
+        "  --import STATEMENT   add the transactions of a bank statement (QIF, OFX or CSV)\n"
+        "                       that are not yet in register FILE, without a window, as\n"
+        "                       File > Import does with every new transaction ticked;\n"
+        "                       prints each transaction's line and a count\n"
+        "  --dry-run            import: print the same, change nothing\n"
+        "  --account NAME       import: of a statement of several accounts, the one to add\n"
         "\n"
         "A report takes what its options do not set from the preferences (such as\n"
         "Category Refunds and the last choices of Ledgerbox to Text). It reads the\n"
         "register and changes nothing. Qt's own options, such as -style and -platform,\n"
         "are accepted.\n"
         "\n"
-        "Exit status: 0 on success, 1 when the report cannot be made, 2 for a wrong\n"
-        "command line.\n");
+        "Exit status: 0 on success, 1 when the report cannot be made (or the statement\n"
+        "cannot be read or imported; nothing is then changed), 2 for a wrong command line.\n");
 }
 
 int RunHeadless(const TCommandLine &cl, QIODevice &out, QIODevice &err)
@@ -345,6 +403,8 @@ int RunHeadless(const TCommandLine &cl, QIODevice &out, QIODevice &err)
         return kExitUsage;
     case TRunMode::Report:
         return RunReport(cl, out, err);
+    case TRunMode::Import:
+        return RunImport(cl, out, err);
     case TRunMode::Window:
         break;
     }

@@ -15,6 +15,7 @@ enum class TRunMode {
     Version,     // --version: the version and the licence
     Report,      // --report KIND FILE: a report's bytes on standard output or --output
     UsageError,  // a wrong command line: the error and the usage on standard error
+    Import,      // --import STATEMENT REGISTER: a bank statement appended to a register
 };
 
 enum class TReportKind { Summary, Detail, Text };
@@ -37,6 +38,11 @@ struct TCommandLine {
     std::optional<int> width;     // 0 = fit to the data, else 60 to 9999
     std::optional<bool> stack;
     QString output;               // empty: standard output
+
+    // Import options (file is the register).
+    QString statement;
+    bool dryRun = false;
+    QString account;
 };
 
 // Exit codes of the headless modes.
