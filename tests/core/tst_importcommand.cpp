@@ -10,7 +10,6 @@
 #include "shell/Settings.h"
 #include "TestSupport.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #ifndef LB_PROGRAM
@@ -28,32 +27,7 @@ const QByteArray kImported = kRegister + "2024-01-16,,,Stadtwerke,,\"1,234.56\",
                                          "2024-01-31,,,\"Arbeitgeber GmbH\",,,\"2,500.00\",\"2,261.64\"\r\n"
                                          "2024-02-02,,Food,\"B\xe4" "ckerei Schmidt\",,4.10,,\"2,257.54\"\r\n";
 
-struct TRun {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the program with no display of any kind.
-TRun RunProgram(const QStringList &args)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QLatin1String(name));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(LB_PROGRAM), args);
-    TRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+TProgramRun RunProgram(const QStringList &args) { return RunProgramWithoutDisplay(QStringLiteral(LB_PROGRAM), args); }
 
 } // namespace
 
@@ -79,7 +53,7 @@ private slots:
                                              "2024-01-31,,,\"Arbeitgeber GmbH\",,,\"2,500.00\",\"2,261.64\"\n"
                                              "2024-02-02,,Food,\"B\u00e4ckerei Schmidt\",,4.10,,\"2,257.54\"\n");
 
-        const TRun dry = RunProgram({QStringLiteral("--import"), statement, reg, QStringLiteral("--dry-run")});
+        const TProgramRun dry = RunProgram({QStringLiteral("--import"), statement, reg, QStringLiteral("--dry-run")});
         QCOMPARE(dry.err, QByteArray());
         QCOMPARE(dry.code, 0);
         QCOMPARE(QString::fromUtf8(dry.out),
@@ -88,7 +62,7 @@ private slots:
         QCOMPARE(ReadBytes(reg), kRegister);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Home.lb"});
 
-        const TRun run = RunProgram({QStringLiteral("--import"), statement, reg});
+        const TProgramRun run = RunProgram({QStringLiteral("--import"), statement, reg});
         QCOMPARE(run.err, QByteArray());
         QCOMPARE(run.code, 0);
         QCOMPARE(QString::fromUtf8(run.out),
@@ -118,7 +92,7 @@ private slots:
 
         // Again: everything is in the register now, and nothing is written.
         const QDateTime written = QFileInfo(reg).lastModified();
-        const TRun again = RunProgram({QStringLiteral("--import"), statement, reg});
+        const TProgramRun again = RunProgram({QStringLiteral("--import"), statement, reg});
         QCOMPARE(again.code, 0);
         QVERIFY(again.out.endsWith("0 of 4 transactions added; 4 are already in the register.\n"));
         QCOMPARE(ReadBytes(reg), kImported);
@@ -134,7 +108,7 @@ private slots:
         const QString statement = ImportFixture(QStringLiteral("statement-sgml.ofx"));
         QCOMPARE(RunProgram({QStringLiteral("--import"), statement, reg}).code, 0);
         QVERIFY(LoadImportedIds(reg).contains(ImportHashKey(QStringLiteral("2024011501"))));
-        const TRun again = RunProgram({QStringLiteral("--import"), statement, reg, QStringLiteral("--dry-run")});
+        const TProgramRun again = RunProgram({QStringLiteral("--import"), statement, reg, QStringLiteral("--dry-run")});
         QVERIFY(again.out.startsWith("imported before: 2024-01-15 CORNER GROCERY -42.17\n"));
     }
 
@@ -146,7 +120,7 @@ private slots:
         WriteBytes(reg, kRegister);
         WriteBytes(dir.filePath(QStringLiteral("Home.rules")),
                    "ledgerbox import rules 1\ncontains grocery => Groceries => Corner Grocery\n");
-        const TRun run = RunProgram(
+        const TProgramRun run = RunProgram(
             {QStringLiteral("--import"), ImportFixture(QStringLiteral("statement-sgml.ofx")), reg, QStringLiteral("--dry-run")});
         QCOMPARE(run.code, 0);
         QVERIFY2(run.out.startsWith("2024-01-15,,Groceries,\"Corner Grocery\",,42.17,,954.03\n"), run.out.constData());
@@ -159,13 +133,13 @@ private slots:
         const QString reg = dir.filePath(QStringLiteral("Home.lb"));
         WriteBytes(reg, kRegister);
         const QString statement = ImportFixture(QStringLiteral("two-statements.ofx"));
-        const TRun none = RunProgram({QStringLiteral("--import"), statement, reg});
+        const TProgramRun none = RunProgram({QStringLiteral("--import"), statement, reg});
         QCOMPARE(none.code, 1);
         QCOMPARE(QString::fromUtf8(none.err),
                  statement + QStringLiteral(" holds 2 accounts (\"Checking 12345678\", \"Credit card 4000111122223333\"): "
                                             "choose one with --account NAME.\n"));
         QCOMPARE(ReadBytes(reg), kRegister);
-        const TRun card = RunProgram({QStringLiteral("--import"), statement, reg, QStringLiteral("--account"),
+        const TProgramRun card = RunProgram({QStringLiteral("--import"), statement, reg, QStringLiteral("--account"),
                                       QStringLiteral("credit card 4000111122223333")});
         QCOMPARE(card.code, 0);
         QCOMPARE(card.out, QByteArray("2024-01-22,,,\"BOOK NOOK\",,64.00,,932.20\n1 of 1 transaction added.\n"));
@@ -186,7 +160,7 @@ private slots:
             QStringList args{QStringLiteral("--import"), bad, reg};
             if (dryRun)
                 args << QStringLiteral("--dry-run");
-            const TRun run = RunProgram(args);
+            const TProgramRun run = RunProgram(args);
             QCOMPARE(run.code, 1);
             QCOMPARE(QString::fromUtf8(run.err), st.error + QLatin1Char('\n'));
             QCOMPARE(run.out, QByteArray());
@@ -202,7 +176,7 @@ private slots:
             TRegisterDoc holder(settings);
             holder.LoadRegister();
             QVERIFY(holder.HoldsLock());
-            const TRun locked = RunProgram(
+            const TProgramRun locked = RunProgram(
                 {QStringLiteral("--import"), ImportFixture(QStringLiteral("european-bank.csv")), reg});
             QCOMPARE(locked.code, 1);
             QVERIFY2(locked.err.endsWith(QStringLiteral("Nothing was imported into %1.\n").arg(reg).toUtf8()),
@@ -213,7 +187,7 @@ private slots:
         // A wrong command line.
         QCOMPARE(RunProgram({QStringLiteral("--import"), bad}).code, 2);
         QCOMPARE(RunProgram({QStringLiteral("--dry-run"), reg}).code, 2);
-        const TRun missing = RunProgram({QStringLiteral("--import"), bad, dir.filePath(QStringLiteral("None.lb"))});
+        const TProgramRun missing = RunProgram({QStringLiteral("--import"), bad, dir.filePath(QStringLiteral("None.lb"))});
         QCOMPARE(missing.code, 1);
     }
 };
