@@ -86,7 +86,9 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
     // description.
     std::vector<QString> keys(txns.size()), cleanKeys(txns.size()), dayKeys(txns.size());
     std::vector<bool> before(txns.size(), false);
-    QSet<quint64> hashes, dayHashes;
+    QSet<quint64> hashes;
+    QHash<quint64, int> dayRoom;  // per date and amount: how many entries a transaction could take
+    bool anyBefore = false;
     QString minDate, maxDate;
     for (size_t i = 0; i < txns.size(); ++i) {
         const QString date = EntryDateText(txns[i].date);
@@ -100,10 +102,9 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
             hashes.insert(EntryHash(date, txns[i].amount, clean));
         }
         before[i] = !txns[i].bankId.isEmpty() && importedIds.contains(ImportHashKey(txns[i].bankId));
-        if (before[i]) {
-            dayKeys[i] = DuplicateKey(date, txns[i].amount, QStringView());
-            dayHashes.insert(EntryHash(date, txns[i].amount, QStringView()));
-        }
+        anyBefore = anyBefore || before[i];
+        dayKeys[i] = DuplicateKey(date, txns[i].amount, QStringView());
+        ++dayRoom[EntryHash(date, txns[i].amount, QStringView())];
         if (minDate.isEmpty() || date < minDate)
             minDate = date;
         if (maxDate.isEmpty() || date > maxDate)
@@ -111,8 +112,16 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
     }
 
     // Only entries within the statement's dates can match; each is taken
-    // by one transaction at most, whichever way it matched.
-    QHash<QString, std::vector<int>> entries, dayEntries;
+    // by one transaction at most, whichever way it matched. Of the entries
+    // of a transaction's date and amount, those no description of the
+    // statement matches are kept (as many as could be taken) for the
+    // transactions imported before under another name.
+    struct TDayEntry {
+        int row;
+        bool described;  // its description is one of the statement's
+    };
+    QHash<QString, std::vector<int>> entries;
+    QHash<QString, std::vector<TDayEntry>> dayEntries;
     const int rows = table.RowCount();
     for (int r = 1; r < rows; ++r) {
         const TCellText dateCell = table.CellView(colDate, r);
@@ -120,17 +129,24 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
             continue;
         const TAmount amount = EntryAmount(table, r);
         const TWideText date(dateCell), desc(table.CellView(colDesc, r));
-        if (hashes.contains(EntryHash(date, amount, desc)))
+        const bool described = hashes.contains(EntryHash(date, amount, desc));
+        if (described)
             entries[DuplicateKey(date, amount, desc)].push_back(r);
-        if (!dayHashes.isEmpty() && dayHashes.contains(EntryHash(date, amount, QStringView())))
-            dayEntries[DuplicateKey(date, amount, QStringView())].push_back(r);
+        if (!anyBefore)
+            continue;
+        const auto room = dayRoom.find(EntryHash(date, amount, QStringView()));
+        if (room == dayRoom.end() || (!described && *room == 0))
+            continue;
+        if (!described)
+            --*room;
+        dayEntries[DuplicateKey(date, amount, QStringView())].push_back(TDayEntry{r, described});
     }
     QSet<int> taken;
-    auto take = [&](const QHash<QString, std::vector<int>> &from, const QString &key) {
+    auto take = [&](const QString &key) {
         if (key.isEmpty())
             return false;
-        const auto it = from.constFind(key);
-        if (it == from.constEnd())
+        const auto it = entries.constFind(key);
+        if (it == entries.constEnd())
             return false;
         for (int r : *it)
             if (!taken.contains(r)) {
@@ -139,20 +155,33 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
             }
         return false;
     };
+    // An entry of the day that no other transaction would take by its
+    // description comes first.
+    auto takeOfDay = [&](const QString &key) {
+        const auto it = dayEntries.constFind(key);
+        if (it == dayEntries.constEnd())
+            return;
+        for (const bool any : {false, true})
+            for (const TDayEntry &e : *it)
+                if ((any || !e.described) && !taken.contains(e.row)) {
+                    taken.insert(e.row);
+                    return;
+                }
+    };
 
     // Transactions imported before take their entries first: one with their
     // description, else one of their date and amount.
     for (size_t i = 0; i < txns.size(); ++i)
         if (before[i]) {
             kinds[i] = TDuplicateKind::ImportedBefore;
-            if (!take(entries, keys[i]) && !take(entries, cleanKeys[i]))
+            if (!take(keys[i]) && !take(cleanKeys[i]))
                 before[i] = false;  // takes one of its day below
         }
     for (size_t i = 0; i < txns.size(); ++i)
         if (kinds[i] == TDuplicateKind::ImportedBefore && !before[i])
-            take(dayEntries, dayKeys[i]);
+            takeOfDay(dayKeys[i]);
     for (size_t i = 0; i < txns.size(); ++i)
-        if (kinds[i] == TDuplicateKind::None && (take(entries, keys[i]) || take(entries, cleanKeys[i])))
+        if (kinds[i] == TDuplicateKind::None && (take(keys[i]) || take(cleanKeys[i])))
             kinds[i] = TDuplicateKind::InRegister;
     return kinds;
 }

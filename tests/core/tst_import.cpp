@@ -505,6 +505,14 @@ private slots:
         EnterImportedEntries(reg.doc, MakeImportEntries(reg.doc.Table(), {st.txns[1]}, QString()));
         QCOMPARE(reg.fileLines(), (QStringList{kRegister[0], kRegister[1], kRegister[2],
                                                R"(2024-01-15,,Food,"CORNER GROCERY",,42.17,,885.66)"}));
+
+        // Of the entries of its day and amount, the renamed one takes one
+        // that no other transaction names.
+        Register two(QStringList(kRegister) << QStringLiteral(R"(2024-01-20,,Car,"Car Wash",,30.00,,897.83)"));
+        const std::vector<TBankTxn> txns = {Txn(QDate(2024, 1, 20), -30, QStringLiteral("CAR WASH DELUXE"), "W-1"),
+                                            Txn(QDate(2024, 1, 20), -30, QStringLiteral("Fuel Stop"), "W-2")};
+        QCOMPARE(FindDuplicates(two.doc.Table(), txns, {ImportHashKey(QStringLiteral("W-1"))}),
+                 (std::vector<TDuplicateKind>{TDuplicateKind::ImportedBefore, TDuplicateKind::InRegister}));
     }
 
     void importedIdsPerRegister()
