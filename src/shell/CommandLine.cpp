@@ -184,6 +184,9 @@ std::optional<TCommandLine> ImportCommandLine(const QCommandLineParser &p)
     }
     if (p.isSet(QStringLiteral("report")))
         return UsageError(QStringLiteral("--import and --report cannot both be given."));
+    for (const char *o : {"by-month", "by-name", "from", "to", "width", "stack", "no-stack", "output"})
+        if (p.isSet(QString::fromLatin1(o)))
+            return UsageError(QStringLiteral("--%1 is an option of --report.").arg(QLatin1String(o)));
     const QStringList files = p.positionalArguments();
     if (files.isEmpty())
         return UsageError(QStringLiteral("--import needs the register file to import into."));

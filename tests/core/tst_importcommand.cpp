@@ -187,6 +187,9 @@ private slots:
         // A wrong command line.
         QCOMPARE(RunProgram({QStringLiteral("--import"), bad}).code, 2);
         QCOMPARE(RunProgram({QStringLiteral("--dry-run"), reg}).code, 2);
+        const TProgramRun mixed = RunProgram({QStringLiteral("--import"), bad, QStringLiteral("--by-month"), reg});
+        QCOMPARE(mixed.code, 2);
+        QVERIFY(mixed.err.startsWith("ledgerbox: --by-month is an option of --report.\n"));
         const TProgramRun missing = RunProgram({QStringLiteral("--import"), bad, dir.filePath(QStringLiteral("None.lb"))});
         QCOMPARE(missing.code, 1);
     }

@@ -65,7 +65,11 @@ TImportRulesForm::TImportRulesForm(QWidget *parent, const TImportRules &rules, c
     btnOk->setObjectName(QStringLiteral("btnOk"));
     bottom->addWidget(buttons);
     lay->addLayout(bottom);
-    connect(btnAdd, &QPushButton::clicked, this, [this] { AddRule(); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] {
+        AddRule();
+        twRules->setFocus();
+        twRules->editItem(twRules->item(twRules->rowCount() - 1, rcText));
+    });
     connect(btnRemove, &QPushButton::clicked, this, &TImportRulesForm::RemoveRule);
     connect(btnOk, &QPushButton::clicked, this, &TImportRulesForm::btnOkClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -17,7 +17,7 @@ public:
 
     // The rules as now shown (read them after OK).
     TImportRules Rules() const;
-    // Adds a row (and a rule) at the end and puts the focus in its text.
+    // Adds a row (and a rule) at the end and makes it the current row.
     void AddRule(const TImportRule &rule = TImportRule());
     // Checks every rule, then closes with OK.
     void btnOkClick();
