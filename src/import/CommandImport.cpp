@@ -128,6 +128,18 @@ int RunStatementImport(const TImportRequest &rq, TSettings &settings, QIODevice 
                 tickedIndex.push_back(i);
             }
         }
+        // The preview's category rule: a payment needs a category.
+        if (settings.RequireCategory()) {
+            int missing = 0;
+            for (const TImportEntry &e : ticked)
+                missing += e.amount < 0 && e.category.isEmpty() ? 1 : 0;
+            if (missing > 0)
+                return fail(QStringLiteral("Nothing was imported: %1 of the payments %2 no category, and the "
+                                           "preferences require one. Give them categories with import rules or "
+                                           "a default category.")
+                                .arg(missing)
+                                .arg(missing == 1 ? QStringLiteral("has") : QStringLiteral("have")));
+        }
         TImportChange change;
         if (!ticked.empty())
             change = rq.dryRun ? InsertImportedEntries(doc, ticked) : EnterImportedEntries(doc, ticked);

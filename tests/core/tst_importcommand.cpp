@@ -8,6 +8,7 @@
 #include "import/ImportStore.h"
 #include "import/Statement.h"
 #include "shell/Settings.h"
+#include "shell/WindowSettings.h"
 #include "TestSupport.h"
 
 #include <QtTest>
@@ -144,6 +145,24 @@ private slots:
         QCOMPARE(card.code, 0);
         QCOMPARE(card.out, QByteArray("2024-01-22,,,\"BOOK NOOK\",,64.00,,932.20\n1 of 1 transaction added.\n"));
         QCOMPARE(ReadBytes(reg), kRegister + "2024-01-22,,,\"BOOK NOOK\",,64.00,,932.20\r\n");
+    }
+
+    // The preferences' category rule holds as in the preview.
+    void categoryRequired()
+    {
+        TSettings stored;
+        stored.AssignDefaults();
+        stored.SetRequireCategory(true);
+        TWindowPlacement placement;
+        QVERIFY(SaveWindowSettings(QStringLiteral("Software\\Corvane\\Ledgerbox"), placement, stored.List()));
+        QTemporaryDir dir;
+        const QString reg = dir.filePath(QStringLiteral("Home.lb"));
+        WriteBytes(reg, kRegister);
+        const TProgramRun run = RunProgram({QStringLiteral("--import"), ImportFixture(QStringLiteral("european-bank.csv")), reg});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QByteArray("Nothing was imported: 1 of the payments has no category, and the preferences "
+                                     "require one. Give them categories with import rules or a default category.\n"));
+        QCOMPARE(ReadBytes(reg), kRegister);
     }
 
     // Failures: the message the preview shows, exit 1, nothing changed.
