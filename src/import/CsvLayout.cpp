@@ -251,7 +251,10 @@ QDate ParseCsvDate(QStringView text, const QString &format)
         else
             day = value;
     }
-    // A time of day may follow after a blank or a "T".
+    // A closing dot may end a date written with dots ("2025.11.03."); a
+    // time of day may follow after a blank or a "T".
+    if (pos < text.size() && text[pos] == QLatin1Char('.') && format.contains(QLatin1Char('.')))
+        ++pos;
     if (pos < text.size() && !(text[pos].isSpace() || text[pos] == QLatin1Char('T')))
         return QDate();
     return QDate(year, month, day);

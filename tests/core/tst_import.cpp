@@ -335,6 +335,9 @@ private slots:
                "DEBIT,01/02/2024,AMAZON,-23.99,DEBIT_CARD,1976.01,\n"
                "CHECK,01/03/2024,CHECK 1044,-120.00,CHECK_PAID,1856.01,1044\n"
             << "," << true << "MM/dd/yyyy" << "." << "-23.99|-120.00" << "AMAZON|CHECK 1044";
+        QTest::newRow("dates ending in a dot, whole amounts")
+            << "Dátum;Partner neve;Összeg\n2025.11.03.;Pék Kft;-4500\n2025.11.05.;Munkaadó Zrt;250000\n" << ";" << true
+            << "yyyy.MM.dd" << "." << "-4500.00|250000.00" << "Pék Kft|Munkaadó Zrt";
         QTest::newRow("no header, whole-number debits beside credits")
             << "2024-03-05,Rent,5,\n2024-03-06,Pay,,20.50\n2024-03-07,Fee,2,\n" << "," << false << "yyyy-MM-dd" << "."
             << "-5.00|20.50|-2.00" << "Rent|Pay|Fee";
