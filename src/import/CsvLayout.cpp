@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <map>
@@ -26,17 +27,22 @@ bool HeaderHas(const QString &cell, std::initializer_list<const char *> words)
 
 bool IsBalanceHeader(const QString &h)
 {
-    return HeaderHas(h, {"balance", "saldo", "kontostand", "solde"});
+    return HeaderHas(h, {"balance", "saldo", "kontostand", "solde", "guthaben", "egyenleg"});
 }
 bool IsDebitHeader(const QString &h)
 {
-    return HeaderHas(h, {"debit", "withdraw", "soll", "paid out", "money out", "outflow", "spent", "ausgang"});
+    return HeaderHas(h, {"debit", "withdraw", "soll", "paid out", "money out", "outflow", "spent", "ausgang",
+                         "lastschrift", "belastung"});
 }
 bool IsCreditHeader(const QString &h)
 {
-    return HeaderHas(h, {"credit", "deposit", "haben", "paid in", "money in", "inflow", "received", "eingang"});
+    return HeaderHas(h, {"credit", "deposit", "haben", "paid in", "money in", "inflow", "received", "eingang",
+                         "gutschrift"});
 }
-bool IsAmountHeader(const QString &h) { return HeaderHas(h, {"amount", "betrag", "montant", "importe"}); }
+bool IsAmountHeader(const QString &h)
+{
+    return HeaderHas(h, {"amount", "betrag", "brutto", "umsatz", "montant", "importe", "\u00f6sszeg"});
+}
 
 // Votes for the decimal separator of a number-like cell: the last "." or ","
 // when exactly one or two digits follow it and nothing but a sign does.
@@ -68,6 +74,7 @@ int DecimalVote(const QString &cellText)
     return cell[lastSep] == QLatin1Char(',') ? -1 : 1;
 }
 
+// What the values of one column are like (the header row left out).
 struct TColumnFacts {
     int values = 0;          // non-blank cells
     int distinct = 0;
@@ -75,8 +82,40 @@ struct TColumnFacts {
     bool numeric = false;    // nearly every value reads as an amount
     bool fractions = false;  // some value has a decimal part
     bool negatives = false;
+    bool nonZero = false;    // some value is not 0
+    bool flags = true;       // every value is 0 or 1, written without decimals
+    bool marks = true;       // every value marks money out or in
+    bool marksOut = false, marksIn = false;
     QString dateFormat;      // nearly every value reads as a date in it
+    std::vector<bool> filled;  // per data record: a non-zero amount
 };
+
+// Values that mark an amount as money out (-1) or in (1); 0 for others.
+int DebitCreditMark(const QString &value)
+{
+    const QString v = value.toLower();
+    for (const char *w : {"s", "soll", "d", "dr", "db", "debit", "-"})
+        if (v == QLatin1String(w))
+            return -1;
+    for (const char *w : {"h", "haben", "c", "cr", "credit", "+"})
+        if (v == QLatin1String(w))
+            return 1;
+    return 0;
+}
+
+// The formats that differ only in the order of day and month.
+int DateOrderTwin(int format)
+{
+    const QStringList &f = CsvDateFormats();
+    QString twin = f[format];
+    if (twin.startsWith(QLatin1String("dd")))
+        twin = QStringLiteral("MM") + twin.mid(2, 1) + QStringLiteral("dd") + twin.mid(5);
+    else if (twin.startsWith(QLatin1String("MM")))
+        twin = QStringLiteral("dd") + twin.mid(2, 1) + QStringLiteral("MM") + twin.mid(5);
+    else
+        return -1;
+    return int(f.indexOf(twin));
+}
 
 bool Mostly(int good, int all) { return all > 0 && good * 5 >= all * 4; }
 
@@ -87,7 +126,8 @@ bool TCsvLayout::operator==(const TCsvLayout &o) const
     return delimiter == o.delimiter && header == o.header && dateCol == o.dateCol
            && dateFormat == o.dateFormat && decimal == o.decimal && debitCredit == o.debitCredit
            && amountCol == o.amountCol && debitCol == o.debitCol && creditCol == o.creditCol
-           && descCol == o.descCol && memoCol == o.memoCol && checkCol == o.checkCol && catCol == o.catCol;
+           && descCol == o.descCol && memoCol == o.memoCol && checkCol == o.checkCol && catCol == o.catCol
+           && signCol == o.signCol;
 }
 
 QString TCsvLayout::ToText() const
@@ -102,6 +142,8 @@ QString TCsvLayout::ToText() const
           << QStringLiteral("credit=%1").arg(creditCol) << QStringLiteral("description=%1").arg(descCol)
           << QStringLiteral("memo=%1").arg(memoCol) << QStringLiteral("check=%1").arg(checkCol)
           << QStringLiteral("category=%1").arg(catCol);
+    if (signCol >= 0)
+        items << QStringLiteral("sign=%1").arg(signCol);
     return items.join(QLatin1Char('|'));
 }
 
@@ -142,6 +184,8 @@ bool TCsvLayout::FromText(const QString &text)
         || !num("debit", l.debitCol) || !num("credit", l.creditCol) || !num("description", l.descCol)
         || !num("memo", l.memoCol) || !num("check", l.checkCol) || !num("category", l.catCol))
         return false;
+    if (v.contains(QStringLiteral("sign")) && !num("sign", l.signCol))
+        return false;
     l.header = header != 0;
     l.debitCredit = dc != 0;
     if (l.dateCol < 0 || (l.debitCredit ? (l.debitCol < 0 && l.creditCol < 0) : l.amountCol < 0))
@@ -152,7 +196,8 @@ bool TCsvLayout::FromText(const QString &text)
 
 bool CsvLayoutFits(const TCsvLayout &l, int columns)
 {
-    for (int c : {l.dateCol, l.amountCol, l.debitCol, l.creditCol, l.descCol, l.memoCol, l.checkCol, l.catCol})
+    for (int c : {l.dateCol, l.amountCol, l.debitCol, l.creditCol, l.descCol, l.memoCol, l.checkCol, l.catCol,
+                  l.signCol})
         if (c >= columns)
             return false;
     return l.dateCol >= 0;
@@ -206,7 +251,10 @@ QDate ParseCsvDate(QStringView text, const QString &format)
         else
             day = value;
     }
-    // A time of day may follow after a blank or a "T".
+    // A closing dot may end a date written with dots ("2025.11.03."); a
+    // time of day may follow after a blank or a "T".
+    if (pos < text.size() && text[pos] == QLatin1Char('.') && format.contains(QLatin1Char('.')))
+        ++pos;
     if (pos < text.size() && !(text[pos].isSpace() || text[pos] == QLatin1Char('T')))
         return QDate();
     return QDate(year, month, day);
@@ -339,8 +387,22 @@ QString CsvLayoutSignature(const TCsvTable &table, const TCsvLayout &layout)
     return QStringLiteral("%1 columns, no header, delimiter %2").arg(table.columns).arg(delim);
 }
 
-TCsvLayout DetectCsvLayout(const TCsvTable &table)
+bool LocaleDayFirst()
 {
+    const QString f = QLocale().dateFormat(QLocale::ShortFormat);
+    const qsizetype d = f.indexOf(QLatin1Char('d')), m = f.indexOf(QLatin1Char('M'));
+    return d < 0 || m < 0 || d < m;
+}
+
+TCsvLayout DetectCsvLayout(const TCsvTable &table, TCsvDetection *detection)
+{
+    return DetectCsvLayout(table, LocaleDayFirst(), detection);
+}
+
+TCsvLayout DetectCsvLayout(const TCsvTable &table, bool dayFirst, TCsvDetection *detection)
+{
+    if (detection)
+        *detection = TCsvDetection();
     TCsvLayout l;
     l.delimiter = table.delimiter;
     const int cols = table.columns;
@@ -353,70 +415,120 @@ TCsvLayout DetectCsvLayout(const TCsvTable &table)
     // The first record may be a header: the values are judged without it.
     const QStringList *first = rows.front();
     std::vector<const QStringList *> data(rows.size() > 1 ? rows.begin() + 1 : rows.begin(), rows.end());
+    const size_t records = data.size();
 
-    // Decimal separator: the votes of every number-like cell.
-    int votes = 0;
-    for (const QStringList *r : data)
-        for (const QString &c : *r)
-            votes += DecimalVote(c);
-    l.decimal = votes < 0 ? QLatin1Char(',') : QLatin1Char('.');
+    // Every cell is looked at a fixed number of times, so that the work grows
+    // with the size of the file alone.
+    const QStringList &formats = CsvDateFormats();
+    const int formatCount = int(formats.size());
+    std::vector<int> twins(size_t(formatCount), -1);
+    for (int k = 0; k < formatCount; ++k)
+        twins[size_t(k)] = DateOrderTwin(k);
 
+    // Dates first: a date column never votes on the decimal separator. Of
+    // two formats that differ in the order of day and month, one value that
+    // only one of them reads decides for the whole column.
     std::vector<TColumnFacts> facts(static_cast<size_t>(cols));
+    std::vector<bool> orderAssumed(size_t(cols), false);
+    int votes = 0;
+    std::vector<int> hits(static_cast<size_t>(formatCount)), only(static_cast<size_t>(formatCount));
+    std::vector<char> reads(static_cast<size_t>(formatCount));
     for (int c = 0; c < cols; ++c) {
         TColumnFacts &f = facts[size_t(c)];
-        QSet<QString> distinct;
-        int numbers = 0;
-        std::vector<int> dateHits(size_t(CsvDateFormats().size()), 0);
+        std::fill(hits.begin(), hits.end(), 0);
+        std::fill(only.begin(), only.end(), 0);
+        int columnVotes = 0;
         for (const QStringList *r : data) {
             const QString v = Trimmed(r->at(c));
             if (v.isEmpty())
                 continue;
             ++f.values;
+            columnVotes += DecimalVote(v);
+            if (!v.front().isDigit())
+                continue;
+            for (int k = 0; k < formatCount; ++k) {
+                reads[size_t(k)] = ParseCsvDate(v, formats[k]).isValid() ? 1 : 0;
+                hits[size_t(k)] += reads[size_t(k)];
+            }
+            for (int k = 0; k < formatCount; ++k)
+                if (reads[size_t(k)] && twins[size_t(k)] >= 0 && !reads[size_t(twins[size_t(k)])])
+                    ++only[size_t(k)];
+        }
+        int best = -1;
+        for (int k = 0; k < formatCount; ++k)
+            if (Mostly(hits[size_t(k)], f.values) && (best < 0 || hits[size_t(k)] > hits[size_t(best)]))
+                best = k;
+        if (best < 0) {
+            votes += columnVotes;
+            continue;
+        }
+        const int twin = twins[size_t(best)];
+        if (twin >= 0) {
+            const int mine = only[size_t(best)], theirs = only[size_t(twin)];
+            if (mine == 0 && theirs > 0) {
+                best = twin;
+            } else if (mine == 0 && theirs == 0) {
+                // Nothing in the file tells: the user's own order.
+                if (formats[best].startsWith(QLatin1String("dd")) != dayFirst)
+                    best = twin;
+                orderAssumed[size_t(c)] = true;
+            }
+        }
+        f.dateFormat = formats[best];
+    }
+    l.decimal = votes < 0 ? QLatin1Char(',') : QLatin1Char('.');
+
+    // Then the numbers, read with that separator.
+    for (int c = 0; c < cols; ++c) {
+        TColumnFacts &f = facts[size_t(c)];
+        QSet<QString> distinct;
+        int numbers = 0;
+        f.filled.assign(records, false);
+        for (size_t i = 0; i < records; ++i) {
+            const QString v = Trimmed(data[i]->at(c));
+            if (v.isEmpty())
+                continue;
             f.length += v.size();
             distinct.insert(v.toLower());
+            const int mark = DebitCreditMark(v);
+            f.marks = f.marks && mark != 0;
+            f.marksOut = f.marksOut || mark < 0;
+            f.marksIn = f.marksIn || mark > 0;
             TAmount a = 0;
-            if (ParseBankAmount(v, l.decimal, a)) {
-                ++numbers;
-                if (v.contains(l.decimal))
-                    f.fractions = true;
-                if (a < 0)
-                    f.negatives = true;
+            if (!ParseBankAmount(v, l.decimal, a)) {
+                f.flags = false;
+                continue;
             }
-            for (int k = 0; k < CsvDateFormats().size(); ++k)
-                if (ParseCsvDate(v, CsvDateFormats()[k]).isValid())
-                    ++dateHits[size_t(k)];
+            ++numbers;
+            const bool decimals = v.contains(l.decimal);
+            f.fractions = f.fractions || decimals;
+            f.negatives = f.negatives || a < 0;
+            if (a != 0) {
+                f.nonZero = true;
+                f.filled[i] = true;
+            }
+            if (decimals || (a != 0 && a != kAmountUnit))
+                f.flags = false;
         }
         f.distinct = int(distinct.size());
         f.numeric = Mostly(numbers, f.values);
-        QStringList fits;
-        for (int k = 0; k < CsvDateFormats().size(); ++k)
-            if (Mostly(dateHits[size_t(k)], f.values))
-                fits << CsvDateFormats()[k];
-        if (!fits.isEmpty()) {
-            // Day and month in either order: a European decimal comma
-            // settles it for day first, otherwise month first.
-            f.dateFormat = fits.first();
-            for (const QString &fmt : fits)
-                if (fmt.startsWith(l.decimal == QLatin1Char(',') ? QLatin1String("dd") : QLatin1String("MM"))) {
-                    f.dateFormat = fmt;
-                    break;
-                }
-        }
+        if (f.values == 0)
+            f.flags = f.marks = false;
     }
 
-    for (int c = 0; c < cols; ++c)
-        if (!facts[size_t(c)].dateFormat.isEmpty() && !facts[size_t(c)].numeric) {
-            l.dateCol = c;
-            l.dateFormat = facts[size_t(c)].dateFormat;
-            break;
-        }
-    if (l.dateCol < 0)  // dates without separators read as numbers too
-        for (int c = 0; c < cols; ++c)
-            if (!facts[size_t(c)].dateFormat.isEmpty()) {
-                l.dateCol = c;
-                l.dateFormat = facts[size_t(c)].dateFormat;
-                break;
-            }
+    auto takeDate = [&](int c) {
+        l.dateCol = c;
+        l.dateFormat = facts[size_t(c)].dateFormat;
+        if (detection)
+            detection->dateOrderAssumed = orderAssumed[size_t(c)];
+    };
+    for (int c = 0; c < cols && l.dateCol < 0; ++c)
+        if (!facts[size_t(c)].dateFormat.isEmpty() && !facts[size_t(c)].numeric)
+            takeDate(c);
+    // Dates without separators read as numbers too.
+    for (int c = 0; c < cols && l.dateCol < 0; ++c)
+        if (!facts[size_t(c)].dateFormat.isEmpty())
+            takeDate(c);
 
     // Header: the first record's date cell is no date.
     l.header = rows.size() > 1 && l.dateCol >= 0 && !ParseCsvDate(first->at(l.dateCol), l.dateFormat).isValid();
@@ -434,71 +546,108 @@ TCsvLayout DetectCsvLayout(const TCsvTable &table)
             l.memoCol = c;
     }
 
-    // Amounts: number columns, those with decimals first, balances left out.
+    // Amounts. A column that is 0 in every record or holds only 0 and 1
+    // is no amount; whole numbers are.
     std::vector<int> amounts;
-    for (int pass = 0; pass < 2 && amounts.empty(); ++pass)
-        for (int c = 0; c < cols; ++c) {
-            const TColumnFacts &f = facts[size_t(c)];
-            if (c == l.dateCol || c == l.checkCol || !f.numeric || f.values == 0 || IsBalanceHeader(headerText(c)))
-                continue;
-            if (pass == 0 && !f.fractions)
-                continue;
+    for (int c = 0; c < cols; ++c) {
+        const TColumnFacts &f = facts[size_t(c)];
+        if (c != l.dateCol && c != l.checkCol && c != l.catCol && f.numeric && f.nonZero && !f.flags
+            && f.dateFormat.isEmpty() && !IsBalanceHeader(headerText(c)))
             amounts.push_back(c);
-        }
-    // Two columns of which a record fills at most one: debit and credit.
-    for (size_t i = 0; i < amounts.size() && !l.debitCredit; ++i)
-        for (size_t j = i + 1; j < amounts.size() && !l.debitCredit; ++j) {
-            const int a = amounts[i], b = amounts[j];
-            bool apart = true;
-            for (const QStringList *r : data) {
-                TAmount x = 0, y = 0;
-                const bool hasA = ParseBankAmount(r->at(a), l.decimal, x) && x != 0;
-                const bool hasB = ParseBankAmount(r->at(b), l.decimal, y) && y != 0;
-                if (hasA && hasB) {
-                    apart = false;
-                    break;
-                }
-            }
-            if (!apart)
+    }
+    auto apart = [&](int a, int b) {
+        const std::vector<bool> &x = facts[size_t(a)].filled, &y = facts[size_t(b)].filled;
+        for (size_t i = 0; i < records; ++i)
+            if (x[i] && y[i])
+                return false;
+        return true;
+    };
+    auto takeDebitCredit = [&](int debit, int credit) {
+        l.debitCredit = true;
+        l.debitCol = debit;
+        l.creditCol = credit;
+    };
+    // Header words decide before the values: a debit and a credit column,
+    // else a column named as the amount.
+    int namedDebit = -1, namedCredit = -1, namedAmount = -1;
+    for (int c : amounts) {
+        const QString h = headerText(c);
+        const bool debit = IsDebitHeader(h), credit = IsCreditHeader(h);
+        if (debit && !credit && namedDebit < 0)
+            namedDebit = c;
+        else if (credit && !debit && namedCredit < 0)
+            namedCredit = c;
+        else if (!debit && !credit && IsAmountHeader(h) && namedAmount < 0)
+            namedAmount = c;
+    }
+    if (namedDebit >= 0 && namedCredit >= 0 && apart(namedDebit, namedCredit))
+        takeDebitCredit(namedDebit, namedCredit);
+    else if (namedAmount >= 0)
+        l.amountCol = namedAmount;
+    if (!l.debitCredit && l.amountCol < 0) {
+        // Two neighbouring number columns, each filled in some records and
+        // never both in one, are debit and credit.
+        for (size_t i = 0; i + 1 < amounts.size() && !l.debitCredit; ++i) {
+            const int a = amounts[i], b = amounts[i + 1];
+            if (!(facts[size_t(a)].fractions || facts[size_t(b)].fractions) || !apart(a, b))
                 continue;
-            if (IsAmountHeader(headerText(a)) && !IsDebitHeader(headerText(a)) && !IsCreditHeader(headerText(a)))
-                continue;
-            l.debitCredit = true;
             const bool swap = IsCreditHeader(headerText(a)) || IsDebitHeader(headerText(b))
                               || (facts[size_t(b)].negatives && !facts[size_t(a)].negatives);
-            l.debitCol = swap ? b : a;
-            l.creditCol = swap ? a : b;
+            takeDebitCredit(swap ? b : a, swap ? a : b);
         }
-    if (!l.debitCredit && !amounts.empty()) {
+    }
+    if (!l.debitCredit && l.amountCol < 0 && !amounts.empty()) {
         l.amountCol = amounts.front();
         for (int c : amounts)
-            if (IsAmountHeader(headerText(c))) {
+            if (facts[size_t(c)].fractions) {
                 l.amountCol = c;
                 break;
             }
     }
+    // A signed amount beside a column that marks each amount as out or in.
+    if (!l.debitCredit && l.amountCol >= 0) {
+        for (int c = 0; c < cols && l.signCol < 0; ++c) {
+            const TColumnFacts &f = facts[size_t(c)];
+            const QString h = headerText(c);
+            const bool named = (IsDebitHeader(h) && IsCreditHeader(h))
+                               || HeaderHas(h, {"s/h", "d/c", "dr/cr", "+/-"});
+            if (c != l.amountCol && f.marks && (named || (f.marksOut && f.marksIn)))
+                l.signCol = c;
+        }
+    }
 
-    // The description: the text column with the most distinct values; of
-    // columns with as many, one whose header names a payee, else the one
-    // with the longer texts.
-    auto payeeHeader = [&](int c) {
-        return HeaderHas(headerText(c), {"payee", "description", "name", "merchant", "beneficiary", "counterparty",
-                                         "empf", "auftraggeber", "beg\u00fcnstigt", "b\u00e9n\u00e9ficiaire",
-                                         "libell"});
+    // The description: a column whose header names the payee, else one
+    // that names a description, else the text column with the most distinct
+    // values (of columns with as many, the one with the longer texts).
+    // Addresses, account numbers and codes are no description.
+    auto rank = [&](int c) {
+        const QString h = headerText(c);
+        if (HeaderHas(h, {"e-mail", "email", "iban", "bic", "konto", "account", "nummer", "number", "code",
+                          "currency", "w\u00e4hrung", "status", "sz\u00e1mla"}))
+            return -1;
+        if (HeaderHas(h, {"payee", "name", "merchant", "beneficiary", "counterparty", "empf", "auftraggeber",
+                          "beg\u00fcnstigt", "b\u00e9n\u00e9ficiaire", "partner"}))
+            return 2;
+        if (HeaderHas(h, {"description", "beschreibung", "buchungstext", "verwendungszweck", "libell",
+                          "narrative", "k\u00f6zlem\u00e9ny"}))
+            return 1;
+        return 0;
     };
-    int bestDistinct = -1;
+    int bestRank = -2, bestDistinct = -1;
     for (int c = 0; c < cols; ++c) {
         const TColumnFacts &f = facts[size_t(c)];
         if (c == l.dateCol || c == l.amountCol || c == l.debitCol || c == l.creditCol || c == l.checkCol
-            || c == l.catCol || c == l.memoCol || f.numeric || !f.dateFormat.isEmpty() || f.values == 0)
+            || c == l.catCol || c == l.memoCol || c == l.signCol || f.numeric || !f.dateFormat.isEmpty()
+            || f.values == 0)
             continue;
-        bool better = f.distinct > bestDistinct;
-        if (f.distinct == bestDistinct) {
+        const int r = rank(c);
+        bool better = r > bestRank || (r == bestRank && f.distinct > bestDistinct);
+        if (r == bestRank && f.distinct == bestDistinct) {
             const TColumnFacts &b = facts[size_t(l.descCol)];
-            const bool hint = payeeHeader(c), bestHint = payeeHeader(l.descCol);
-            better = hint != bestHint ? hint : f.length * b.values > b.length * f.values;
+            better = f.length * b.values > b.length * f.values;
         }
         if (better) {
+            bestRank = r;
             bestDistinct = f.distinct;
             l.descCol = c;
         }
@@ -557,6 +706,13 @@ std::vector<TBankTxn> ReadCsvTransactions(const TCsvTable &table, const TCsvLayo
             if (amountText.isEmpty())
                 fail(line, QStringLiteral("the transaction has no amount."));
             amountOf(layout.amountCol, t.amount);
+            if (layout.signCol >= 0) {
+                const QString mark = cell(r, layout.signCol);
+                const int out = DebitCreditMark(mark);
+                if (out == 0)
+                    fail(line, QStringLiteral("\"%1\" does not say whether the amount went out or came in.").arg(mark));
+                t.amount = out < 0 ? -qAbs(t.amount) : qAbs(t.amount);
+            }
         }
         t.payee = cell(r, layout.descCol);
         t.memo = cell(r, layout.memoCol);

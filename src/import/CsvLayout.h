@@ -34,6 +34,9 @@ struct TCsvLayout {
     int memoCol = -1;
     int checkCol = -1;
     int catCol = -1;
+    // A column that marks each amount as money out or in ("S"/"H",
+    // "Debit"/"Credit"), read beside a signed amount column; -1 when none.
+    int signCol = -1;
 
     bool operator==(const TCsvLayout &o) const;
     bool operator!=(const TCsvLayout &o) const { return !(*this == o); }
@@ -60,8 +63,19 @@ TCsvTable SplitCsv(const QString &text, QChar delimiter);
 // The delimiter among ',', ';' and tab that gives the most records with the
 // same number (above one) of cells.
 QChar DetectCsvDelimiter(const QString &text);
-// Finds the layout of a table from its values.
-TCsvLayout DetectCsvLayout(const TCsvTable &table);
+// What the detection could not tell from the file.
+struct TCsvDetection {
+    // No date read in only one order of day and month: the order of the
+    // user's locale was taken.
+    bool dateOrderAssumed = false;
+};
+// Whether the user's locale writes the day before the month.
+bool LocaleDayFirst();
+// Finds the layout of a table from its header words and its values. Dates
+// whose day and month could be either way round are read day first when
+// dayFirst is set (by default as the user's locale writes them).
+TCsvLayout DetectCsvLayout(const TCsvTable &table, TCsvDetection *detection = nullptr);
+TCsvLayout DetectCsvLayout(const TCsvTable &table, bool dayFirst, TCsvDetection *detection);
 // Where the records of transactions start: past a header row and past lines
 // before it that do not have the table's number of cells.
 int CsvFirstDataRow(const TCsvTable &table, const TCsvLayout &layout);

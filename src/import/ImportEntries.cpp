@@ -75,28 +75,53 @@ QString MatchKey(QStringView description)
 }
 
 std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const std::vector<TBankTxn> &txns,
-                                           const QSet<QString> &importedIds)
+                                           const QSet<QString> &importedIds, const TImportRules *rules)
 {
     std::vector<TDuplicateKind> kinds(txns.size(), TDuplicateKind::None);
     if (txns.empty())
         return kinds;
 
-    std::vector<QString> keys(txns.size());
+    // A transaction imported before may have changed its name since: it
+    // answers for an entry of its own date and amount when none has its
+    // description.
+    std::vector<QString> keys(txns.size()), cleanKeys(txns.size()), dayKeys(txns.size());
+    std::vector<bool> before(txns.size(), false);
     QSet<quint64> hashes;
+    QHash<quint64, int> dayRoom;  // per date and amount: how many entries a transaction could take
+    bool anyBefore = false;
     QString minDate, maxDate;
     for (size_t i = 0; i < txns.size(); ++i) {
         const QString date = EntryDateText(txns[i].date);
         const QString desc = TxnDescription(txns[i]);
         keys[i] = DuplicateKey(date, txns[i].amount, desc);
         hashes.insert(EntryHash(date, txns[i].amount, desc));
+        const int rule = rules ? rules->Match(desc) : -1;
+        if (rule >= 0 && !rules->rules[size_t(rule)].description.isEmpty()) {
+            const QString &clean = rules->rules[size_t(rule)].description;
+            cleanKeys[i] = DuplicateKey(date, txns[i].amount, clean);
+            hashes.insert(EntryHash(date, txns[i].amount, clean));
+        }
+        before[i] = !txns[i].bankId.isEmpty() && importedIds.contains(ImportHashKey(txns[i].bankId));
+        anyBefore = anyBefore || before[i];
+        dayKeys[i] = DuplicateKey(date, txns[i].amount, QStringView());
+        ++dayRoom[EntryHash(date, txns[i].amount, QStringView())];
         if (minDate.isEmpty() || date < minDate)
             minDate = date;
         if (maxDate.isEmpty() || date > maxDate)
             maxDate = date;
     }
 
-    // Only entries within the statement's dates can match.
-    QHash<QString, int> entries;
+    // Only entries within the statement's dates can match; each is taken
+    // by one transaction at most, whichever way it matched. Of the entries
+    // of a transaction's date and amount, those no description of the
+    // statement matches are kept (as many as could be taken) for the
+    // transactions imported before under another name.
+    struct TDayEntry {
+        int row;
+        bool described;  // its description is one of the statement's
+    };
+    QHash<QString, std::vector<int>> entries;
+    QHash<QString, std::vector<TDayEntry>> dayEntries;
     const int rows = table.RowCount();
     for (int r = 1; r < rows; ++r) {
         const TCellText dateCell = table.CellView(colDate, r);
@@ -104,33 +129,65 @@ std::vector<TDuplicateKind> FindDuplicates(const TRegisterTable &table, const st
             continue;
         const TAmount amount = EntryAmount(table, r);
         const TWideText date(dateCell), desc(table.CellView(colDesc, r));
-        if (hashes.contains(EntryHash(date, amount, desc)))
-            ++entries[DuplicateKey(date, amount, desc)];
+        const bool described = hashes.contains(EntryHash(date, amount, desc));
+        if (described)
+            entries[DuplicateKey(date, amount, desc)].push_back(r);
+        if (!anyBefore)
+            continue;
+        const auto room = dayRoom.find(EntryHash(date, amount, QStringView()));
+        if (room == dayRoom.end() || (!described && *room == 0))
+            continue;
+        if (!described)
+            --*room;
+        dayEntries[DuplicateKey(date, amount, QStringView())].push_back(TDayEntry{r, described});
     }
+    QSet<int> taken;
+    auto take = [&](const QString &key) {
+        if (key.isEmpty())
+            return false;
+        const auto it = entries.constFind(key);
+        if (it == entries.constEnd())
+            return false;
+        for (int r : *it)
+            if (!taken.contains(r)) {
+                taken.insert(r);
+                return true;
+            }
+        return false;
+    };
+    // An entry of the day that no other transaction would take by its
+    // description comes first.
+    auto takeOfDay = [&](const QString &key) {
+        const auto it = dayEntries.constFind(key);
+        if (it == dayEntries.constEnd())
+            return;
+        for (const bool any : {false, true})
+            for (const TDayEntry &e : *it)
+                if ((any || !e.described) && !taken.contains(e.row)) {
+                    taken.insert(e.row);
+                    return;
+                }
+    };
 
-    // Transactions imported before take their entries first.
-    for (size_t i = 0; i < txns.size(); ++i) {
-        if (txns[i].bankId.isEmpty() || !importedIds.contains(ImportHashKey(txns[i].bankId)))
-            continue;
-        kinds[i] = TDuplicateKind::ImportedBefore;
-        const auto it = entries.find(keys[i]);
-        if (it != entries.end() && *it > 0)
-            --*it;
-    }
-    for (size_t i = 0; i < txns.size(); ++i) {
-        if (kinds[i] != TDuplicateKind::None)
-            continue;
-        const auto it = entries.find(keys[i]);
-        if (it != entries.end() && *it > 0) {
-            --*it;
-            kinds[i] = TDuplicateKind::InRegister;
+    // Transactions imported before take their entries first: one with their
+    // description, else one of their date and amount.
+    for (size_t i = 0; i < txns.size(); ++i)
+        if (before[i]) {
+            kinds[i] = TDuplicateKind::ImportedBefore;
+            if (!take(keys[i]) && !take(cleanKeys[i]))
+                before[i] = false;  // takes one of its day below
         }
-    }
+    for (size_t i = 0; i < txns.size(); ++i)
+        if (kinds[i] == TDuplicateKind::ImportedBefore && !before[i])
+            takeOfDay(dayKeys[i]);
+    for (size_t i = 0; i < txns.size(); ++i)
+        if (kinds[i] == TDuplicateKind::None && (take(keys[i]) || take(cleanKeys[i])))
+            kinds[i] = TDuplicateKind::InRegister;
     return kinds;
 }
 
 std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const std::vector<TBankTxn> &txns,
-                                            const QString &defaultCategory)
+                                            const QString &defaultCategory, const TImportRules *rules)
 {
     std::vector<TImportEntry> out;
     out.reserve(txns.size());
@@ -145,6 +202,13 @@ std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const s
         e.description = TxnDescription(t);
         e.amount = t.amount;
         e.bankId = t.bankId;
+        e.rule = rules ? rules->Match(e.description) : -1;
+        if (e.rule >= 0) {
+            const TImportRule &r = rules->rules[size_t(e.rule)];
+            e.category = TrimBlanks(r.category);
+            if (!TrimBlanks(r.description).isEmpty())
+                e.description = TrimBlanks(r.description);
+        }
         if (e.category.isEmpty() && !e.description.isEmpty()) {
             wanted.insert(MatchKey(e.description), {});
             wantedHashes.insert(FoldedHash(e.description));
@@ -179,22 +243,28 @@ std::vector<TImportEntry> MakeImportEntries(const TRegisterTable &table, const s
     return out;
 }
 
-TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries)
+namespace {
+
+TImportChange EnterEntries(TRegisterDoc &doc, std::vector<TImportEntry> given, bool save)
 {
     TImportChange change;
     TRegisterTable &t = doc.Table();
 
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const TImportEntry &e) {
-                                     return TrimBlanks(e.description).isEmpty() || RoundToCents(e.amount) == 0
-                                            || !e.date.isValid();
-                                 }),
-                  entries.end());
-    if (entries.empty())
-        return change;
     // Oldest first; entries of one day keep the statement's order.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const TImportEntry &a, const TImportEntry &b) { return a.date < b.date; });
+    std::vector<size_t> order;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const TImportEntry &e = given[i];
+        if (!TrimBlanks(e.description).isEmpty() && RoundToCents(e.amount) != 0 && e.date.isValid())
+            order.push_back(i);
+    }
+    if (order.empty())
+        return change;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return given[a].date < given[b].date; });
+    std::vector<TImportEntry> entries;
+    entries.reserve(order.size());
+    for (size_t i : order)
+        entries.push_back(std::move(given[i]));
+    change.entries = order;
 
     auto cellsOf = [](const TImportEntry &e) {
         // A line break in any cell would split the entry in the file.
@@ -249,6 +319,19 @@ TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> 
     for (const TImportEntry &e : entries)
         if (!e.bankId.isEmpty())
             change.bankIds << e.bankId;
-    doc.SaveRegister();
+    if (save)
+        doc.SaveRegister();
     return change;
+}
+
+} // namespace
+
+TImportChange EnterImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries)
+{
+    return EnterEntries(doc, std::move(entries), true);
+}
+
+TImportChange InsertImportedEntries(TRegisterDoc &doc, std::vector<TImportEntry> entries)
+{
+    return EnterEntries(doc, std::move(entries), false);
 }

@@ -6,6 +6,7 @@
 #include "support/TextFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 #include <ctime>
@@ -19,66 +20,150 @@ QString OfxText(const char *s)
     return DecodeText(QByteArray(s)).trimmed();
 }
 
-// What the file itself says of each transaction, in file order: the day
-// of DTPOSTED as written, and the name of a PAYEE aggregate (which the
-// library does not hand over).
+// What the file itself says of each bank or card transaction, in file
+// order: the day of DTPOSTED as written, the name of a PAYEE aggregate
+// (which the library does not hand over) and the statement it is in.
+// Investment statements are passed over: the library reports their
+// transactions apart, and a check register does not keep them.
 struct TWritten {
     QDate posted;
     QString payee;
-    int line = 1;  // where its STMTTRN starts
+    int line = 1;       // where its STMTTRN starts
+    int statement = 0;  // index into TOfxScan::statements
+};
+
+struct TOfxScan {
+    std::vector<TWritten> txns;
+    QStringList statements;  // each bank or card statement by its account, as the file names it
+    int investmentLine = 0;  // where the first investment statement starts, 0 when none
 };
 
 struct TOfxRead {
     std::vector<TBankTxn> txns;
-    std::vector<TWritten> written;
-    size_t seen = 0;
+    const TOfxScan *scan = nullptr;
+    size_t seen = 0;          // bank and card transactions reported
     long firstUnusable = -1;  // the first transaction without a date or an amount
 };
 
-std::vector<TWritten> ScanTransactions(const QString &text)
+QString Unescaped(QString s)
 {
-    static const QRegularExpression start(QStringLiteral("<STMTTRN>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression posted(QStringLiteral("<DTPOSTED>\\s*(\\d{4})(\\d{2})(\\d{2})"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression payee(QStringLiteral("<PAYEE>.*?<NAME>\\s*([^<\\r\\n]*)"),
-                                          QRegularExpression::CaseInsensitiveOption
-                                              | QRegularExpression::DotMatchesEverythingOption);
-    std::vector<qsizetype> starts;
-    for (auto it = start.globalMatch(text); it.hasNext();)
-        starts.push_back(it.next().capturedEnd());
-    std::vector<TWritten> out;
+    return s.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"))
+        .trimmed();
+}
+
+// The text of an element: up to the next tag or line end.
+QString ElementText(const QString &text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size() && text[end] != QLatin1Char('<') && text[end] != QLatin1Char('\n')
+           && text[end] != QLatin1Char('\r'))
+        ++end;
+    return Unescaped(text.mid(from, end - from));
+}
+
+QString AccountName(const QString &kind, const QString &type, const QString &id)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("CHECKING"), QStringLiteral("Checking")},
+        {QStringLiteral("SAVINGS"), QStringLiteral("Savings")},
+        {QStringLiteral("MONEYMRKT"), QStringLiteral("Money market")},
+        {QStringLiteral("CREDITLINE"), QStringLiteral("Credit line")},
+        {QStringLiteral("CD"), QStringLiteral("Certificate of deposit")}};
+    const QString what = kind == QLatin1String("CCSTMTRS") ? QStringLiteral("Credit card")
+                                                           : names.value(type.toUpper(), QStringLiteral("Account"));
+    return id.isEmpty() ? what : what + QLatin1Char(' ') + id;
+}
+
+TOfxScan ScanTransactions(const QString &text)
+{
+    static const QRegularExpression tags(
+        QStringLiteral("<(/?)(STMTRS|CCSTMTRS|INVSTMTRS|STMTTRN|ACCTID|ACCTTYPE|DTPOSTED|PAYEE|NAME)>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression day(QStringLiteral("^\\s*(\\d{4})(\\d{2})(\\d{2})"));
+    TOfxScan scan;
+    QString kind;            // the statement the scan is in, "" outside any
+    QString type, id;        // of its account
+    int statement = -1;      // its index in scan.statements once named
+    bool inTxn = false, inPayee = false;
+    TWritten cur;
     int line = 1;
     qsizetype counted = 0;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : text.size();
-        QString block = text.mid(starts[i], end - starts[i]);
-        const qsizetype close = block.indexOf(QLatin1String("</STMTTRN>"), 0, Qt::CaseInsensitive);
-        if (close >= 0)
-            block.truncate(close);
-        TWritten w;
-        line += int(QStringView(text).mid(counted, starts[i] - counted).count(u'\n'));
-        counted = starts[i];
-        w.line = line;
-        const QRegularExpressionMatch d = posted.match(block);
-        if (d.hasMatch())
-            w.posted = QDate(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt());
-        const QRegularExpressionMatch p = payee.match(block);
-        if (p.hasMatch())
-            w.payee = p.captured(1)
-                          .replace(QLatin1String("&lt;"), QLatin1String("<"))
-                          .replace(QLatin1String("&gt;"), QLatin1String(">"))
-                          .replace(QLatin1String("&amp;"), QLatin1String("&"))
-                          .trimmed();
-        out.push_back(std::move(w));
+    auto nameStatement = [&] {
+        if (statement < 0 && !kind.isEmpty() && kind != QLatin1String("INVSTMTRS")) {
+            statement = int(scan.statements.size());
+            scan.statements << AccountName(kind, type, id);
+        }
+    };
+    auto endTxn = [&] {
+        if (inTxn) {
+            nameStatement();
+            cur.statement = statement;
+            scan.txns.push_back(cur);
+        }
+        inTxn = inPayee = false;
+    };
+    for (auto it = tags.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        line += int(QStringView(text).mid(counted, m.capturedStart() - counted).count(u'\n'));
+        counted = m.capturedStart();
+        const bool closing = !m.captured(1).isEmpty();
+        const QString tag = m.captured(2).toUpper();
+        if (tag == QLatin1String("STMTRS") || tag == QLatin1String("CCSTMTRS") || tag == QLatin1String("INVSTMTRS")) {
+            endTxn();
+            if (!closing) {
+                kind = tag;
+                type.clear();
+                id.clear();
+                statement = -1;
+                if (tag == QLatin1String("INVSTMTRS") && scan.investmentLine == 0)
+                    scan.investmentLine = line;
+            } else {
+                nameStatement();
+                kind.clear();
+            }
+        } else if (kind == QLatin1String("INVSTMTRS")) {
+            continue;
+        } else if (tag == QLatin1String("STMTTRN")) {
+            endTxn();
+            if (!closing) {
+                inTxn = true;
+                cur = TWritten();
+                cur.line = line;
+            }
+        } else if (closing) {
+            if (tag == QLatin1String("PAYEE"))
+                inPayee = false;
+        } else if (tag == QLatin1String("PAYEE")) {
+            inPayee = inTxn;
+        } else if (tag == QLatin1String("DTPOSTED") && inTxn) {
+            const QRegularExpressionMatch d = day.match(ElementText(text, m.capturedEnd()));
+            if (d.hasMatch())
+                cur.posted = QDate(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt());
+        } else if (tag == QLatin1String("NAME") && inPayee && cur.payee.isEmpty()) {
+            cur.payee = ElementText(text, m.capturedEnd());
+        } else if (!inTxn && tag == QLatin1String("ACCTID") && id.isEmpty()) {
+            id = ElementText(text, m.capturedEnd());
+        } else if (!inTxn && tag == QLatin1String("ACCTTYPE") && type.isEmpty()) {
+            type = ElementText(text, m.capturedEnd());
+        }
     }
-    return out;
+    endTxn();
+    return scan;
 }
 
 int TransactionCb(const struct OfxTransactionData data, void *user)
 {
+    // Investment transactions (a stock bought, cash moved in a brokerage
+    // account) have no STMTTRN of a bank statement of their own.
+    if (data.invtransactiontype_valid
+        || (data.account_ptr && data.account_ptr->account_type_valid
+            && data.account_ptr->account_type == OfxAccountData::OFX_INVESTMENT))
+        return 0;
     auto *read = static_cast<TOfxRead *>(user);
     const size_t index = read->seen++;
-    const TWritten *written = index < read->written.size() ? &read->written[index] : nullptr;
+    const TWritten *written = index < read->scan->txns.size() ? &read->scan->txns[index] : nullptr;
     if (!data.date_posted_valid || !data.amount_valid || (written && !written->posted.isValid())) {
         if (read->firstUnusable < 0)
             read->firstUnusable = long(index);
@@ -89,6 +174,7 @@ int TransactionCb(const struct OfxTransactionData data, void *user)
     // on another day here.
     if (written) {
         t.date = written->posted;
+        t.account = qMax(0, written->statement);
     } else {
         const time_t posted = data.date_posted;
         struct tm local {};
@@ -126,7 +212,7 @@ int LineOf(const QByteArray &bytes, const char *tag)
 
 } // namespace
 
-std::vector<TBankTxn> ReadOfxFile(const QString &fileName)
+std::vector<TBankTxn> ReadOfxFile(const QString &fileName, QStringList *accounts)
 {
     const QByteArray bytes = ReadFileBytes(fileName);
     const QByteArray upper = bytes.toUpper();
@@ -137,8 +223,9 @@ std::vector<TBankTxn> ReadOfxFile(const QString &fileName)
     // The library prints nothing of its own.
     ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = ofx_DEBUG4_msg =
         ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = ofx_ERROR_msg = 0;
+    const TOfxScan scan = ScanTransactions(DecodeText(bytes));
     TOfxRead read;
-    read.written = ScanTransactions(DecodeText(bytes));
+    read.scan = &scan;
     LibofxContextPtr ctx = libofx_get_new_context();
     ofx_set_transaction_cb(ctx, TransactionCb, &read);
     const QByteArray path = QFile::encodeName(fileName);
@@ -150,16 +237,21 @@ std::vector<TBankTxn> ReadOfxFile(const QString &fileName)
         const size_t i = size_t(read.firstUnusable);
         throw EConvertError(QStringLiteral("Cannot read %1: line %2: the transaction has no readable date or amount.")
                                 .arg(fileName)
-                                .arg(i < read.written.size() ? read.written[i].line : 1));
+                                .arg(i < scan.txns.size() ? scan.txns[i].line : 1));
     }
     // A statement the library read only in part is not taken in part.
-    if (!out.empty() && read.seen < read.written.size())
+    if (!out.empty() && read.seen < scan.txns.size())
         throw EConvertError(QStringLiteral("Cannot read %1: line %2: the OFX statement could be read only in part "
                                            "(%3 of %4 transactions).")
                                 .arg(fileName)
-                                .arg(read.written[read.seen].line)
+                                .arg(scan.txns[read.seen].line)
                                 .arg(read.seen)
-                                .arg(read.written.size()));
+                                .arg(scan.txns.size()));
+    if (out.empty() && scan.txns.empty() && scan.investmentLine > 0)
+        throw EConvertError(QStringLiteral("Cannot read %1: line %2: the file holds only investment transactions, "
+                                           "which a check register does not keep.")
+                                .arg(fileName)
+                                .arg(scan.investmentLine));
     if (out.empty()) {
         const bool hasTxn = upper.contains("<STMTTRN>");
         if (hasTxn || rc != 0)
@@ -167,5 +259,7 @@ std::vector<TBankTxn> ReadOfxFile(const QString &fileName)
                                     .arg(fileName)
                                     .arg(LineOf(upper, hasTxn ? "<STMTTRN>" : "<OFX>")));
     }
+    if (accounts)
+        *accounts = scan.statements;
     return out;
 }

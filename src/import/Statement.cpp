@@ -114,33 +114,35 @@ namespace {
 struct TQifDate {
     int a = 0, b = 0, year = 0;
     bool yearFirst = false;
+    bool dotted = false;  // written with dots, as day.month.year
 };
 
 bool SplitQifDate(const QString &text, TQifDate &d)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d{1,4})\\s*[/.\\-]\\s*(\\d{1,2})\\s*([/.\\-']|'\\s*)\\s*(\\d{1,4})\\s*$"));
+        QStringLiteral("^\\s*(\\d{1,4})\\s*([/.\\-])\\s*(\\d{1,2})\\s*([/.\\-']|'\\s*)\\s*(\\d{1,4})\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return false;
-    const QString first = m.captured(1), last = m.captured(4);
+    const QString first = m.captured(1), last = m.captured(5);
+    d.dotted = m.captured(2) == QLatin1String(".") || m.captured(4) == QLatin1String(".");
     if (first.size() == 4) {
         if (last.size() > 2)
             return false;
         d.yearFirst = true;
         d.year = first.toInt();
-        d.a = m.captured(2).toInt();  // month
+        d.a = m.captured(3).toInt();  // month
         d.b = last.toInt();           // day
         return true;
     }
     if (first.size() > 2 || last.size() == 3)
         return false;
     d.a = first.toInt();
-    d.b = m.captured(2).toInt();
+    d.b = m.captured(3).toInt();
     int y = last.toInt();
     if (last.size() <= 2) {
         // An apostrophe marks the years from 2000 on.
-        if (m.captured(3).trimmed() == QLatin1String("'"))
+        if (m.captured(4).trimmed() == QLatin1String("'"))
             y += 2000;
         else
             y += y < 70 ? 2000 : 1900;
@@ -159,7 +161,7 @@ QString CategoryItem(QString name)
 
 } // namespace
 
-std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
+std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName, QStringList *accounts)
 {
     auto fail = [&](int line, const QString &why) {
         throw EConvertError(QStringLiteral("Cannot read %1: line %2: %3").arg(fileName).arg(line).arg(why));
@@ -181,6 +183,12 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
     bool inRecord = false, bankSection = false, anySection = false;
     QString otherSection;
     int otherLine = 0;
+    // The accounts named by !Account blocks; transactions belong to the
+    // one named last.
+    QStringList accountNames;
+    int account = -1;
+    bool inAccountBlock = false;
+    QString accountName;
 
     auto readAmount = [&](const QString &v, int line) {
         TAmount a = 0;
@@ -194,6 +202,7 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
                 fail(cur.txn.line, QStringLiteral("the transaction has no date (D line)."));
             if (!cur.hasAmount)
                 fail(cur.txn.line, QStringLiteral("the transaction has no amount (T line)."));
+            cur.txn.account = qMax(0, account);
             records.push_back(std::move(cur));
         }
         Q_UNUSED(line)
@@ -210,6 +219,7 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
         if (line.startsWith(QLatin1Char('!'))) {
             endRecord(lineNo);
             const QString head = TrimBlanks(line).toLower();
+            inAccountBlock = head == QLatin1String("!account");
             if (head.startsWith(QLatin1String("!type:"))) {
                 anySection = true;
                 const QString type = TrimBlanks(head.mid(6));
@@ -232,6 +242,19 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
             fail(lineNo, QStringLiteral("the file does not start with a !Type line."));
         const QChar code = line[0];
         const QString value = line.mid(1);
+        if (inAccountBlock) {
+            // N names the account; ^ ends its block.
+            if (code.toUpper() == QLatin1Char('N')) {
+                accountName = TrimBlanks(value);
+            } else if (code == QLatin1Char('^')) {
+                const int known = int(accountNames.indexOf(accountName));
+                account = known >= 0 ? known : int(accountNames.size());
+                if (known < 0)
+                    accountNames << accountName;
+                accountName.clear();
+            }
+            return;
+        }
         if (code == QLatin1Char('^')) {
             endRecord(lineNo);
             return;
@@ -275,16 +298,17 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
     endRecord(lineNo);
 
     if (records.empty() && !otherSection.isEmpty())
-        fail(otherLine, QStringLiteral("\"%1\" holds no bank, credit card or cash transactions.").arg(otherSection));
+        fail(otherLine, QStringLiteral("the file holds no bank, credit card or cash account."));
 
-    // Day and month order, from the whole file: a first field above 12 is a
-    // day; a second field above 12 is a day; otherwise month first.
+    // Day and month order: dots mean day.month.year; otherwise from the
+    // whole file, a first field above 12 is a day; a second field above 12
+    // is a day; otherwise month first.
     std::vector<TQifDate> parts(records.size());
     bool dayFirst = false, monthFirst = false;
     for (size_t i = 0; i < records.size(); ++i) {
         if (!SplitQifDate(records[i].dateText, parts[i]))
             fail(records[i].dateLine, QStringLiteral("\"%1\" is not a date.").arg(TrimBlanks(records[i].dateText)));
-        if (parts[i].yearFirst)
+        if (parts[i].yearFirst || parts[i].dotted)
             continue;
         if (parts[i].a > 12)
             dayFirst = true;
@@ -298,8 +322,9 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
     for (size_t i = 0; i < records.size(); ++i) {
         TRecord &r = records[i];
         const TQifDate &d = parts[i];
-        const int month = d.yearFirst ? d.a : (useDayFirst ? d.b : d.a);
-        const int day = d.yearFirst ? d.b : (useDayFirst ? d.a : d.b);
+        const bool dayFirst = !d.yearFirst && (d.dotted || useDayFirst);
+        const int month = dayFirst ? d.b : d.a;
+        const int day = dayFirst ? d.a : d.b;
         r.txn.date = QDate(d.year, month, day);
         if (!r.txn.date.isValid())
             fail(r.dateLine, QStringLiteral("\"%1\" is not a date.").arg(TrimBlanks(r.dateText)));
@@ -318,18 +343,98 @@ std::vector<TBankTxn> ReadQif(const QString &text, const QString &fileName)
         }
         out.push_back(std::move(r.txn));
     }
+    if (accounts)
+        *accounts = accountNames;
     return out;
 }
 
+void ChooseAccount(TStatement &st, int account)
+{
+    if (st.accounts.size() < 2 || account < 0 || account >= int(st.accounts.size()))
+        return;
+    st.account = account;
+    st.txns.clear();
+    for (const TBankTxn &t : st.allTxns)
+        if (t.account == account)
+            st.txns.push_back(t);
+}
+
+int FindAccount(const TStatement &st, const QString &name)
+{
+    for (size_t i = 0; i < st.accounts.size(); ++i)
+        if (st.accounts[i].name.compare(TrimBlanks(name), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+namespace {
+
+// Splits the transactions of a file by the accounts it names, keeping the
+// accounts that hold any and numbering them afresh.
+void KeepAccounts(TStatement &st, const QStringList &names)
+{
+    if (names.size() < 2)
+        return;
+    std::vector<int> counts(size_t(names.size()), 0), renumber(size_t(names.size()), -1);
+    for (const TBankTxn &t : st.txns)
+        if (t.account >= 0 && t.account < names.size())
+            ++counts[size_t(t.account)];
+    for (int i = 0; i < names.size(); ++i)
+        if (counts[size_t(i)] > 0) {
+            renumber[size_t(i)] = int(st.accounts.size());
+            st.accounts.push_back(TStatementAccount{names[i], counts[size_t(i)]});
+        }
+    if (st.accounts.size() < 2) {
+        st.accounts.clear();
+        return;
+    }
+    for (TBankTxn &t : st.txns)
+        t.account = renumber[size_t(qBound(0, t.account, int(names.size()) - 1))];
+    st.allTxns = std::move(st.txns);
+    st.txns.clear();
+    ChooseAccount(st, 0);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Reading a file of any kind
+
+namespace {
+
+// UTF-16 without a byte-order mark: most characters of a statement are
+// ASCII, so nearly every second byte is 0.
+QString DecodeStatement(const QByteArray &bytes)
+{
+    const qsizetype pairs = qMin<qsizetype>(bytes.size(), 8192) / 2;
+    if (pairs >= 4 && !bytes.startsWith("\xff\xfe") && !bytes.startsWith("\xfe\xff")) {
+        qsizetype evenZero = 0, oddZero = 0;
+        for (qsizetype i = 0; i < pairs; ++i) {
+            evenZero += bytes[2 * i] == 0 ? 1 : 0;
+            oddZero += bytes[2 * i + 1] == 0 ? 1 : 0;
+        }
+        const bool little = oddZero * 10 >= pairs * 9 && evenZero * 10 < pairs;
+        const bool big = evenZero * 10 >= pairs * 9 && oddZero * 10 < pairs;
+        if (little || big) {
+            QString text(bytes.size() / 2, Qt::Uninitialized);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const auto lo = uchar(bytes[2 * i + (little ? 0 : 1)]), hi = uchar(bytes[2 * i + (little ? 1 : 0)]);
+                text[i] = QChar(char16_t(lo | (hi << 8)));
+            }
+            return text;
+        }
+    }
+    return DecodeText(bytes);
+}
+
+} // namespace
 
 TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remembered)
 {
     TStatement st;
     st.fileName = fileName;
     const QByteArray bytes = ReadFileBytes(fileName);
-    const QString text = DecodeText(bytes);
+    const QString text = DecodeStatement(bytes);
     const QString head = text.left(4096);
     const QString ext = ExtractFileExt(fileName).toLower();
 
@@ -346,12 +451,16 @@ TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remem
 
     if (looksOfx || ((ext == QLatin1String(".ofx") || ext == QLatin1String(".qfx")) && !looksQif)) {
         st.format = TStatementFormat::Ofx;
-        st.txns = ReadOfxFile(fileName);
+        QStringList accounts;
+        st.txns = ReadOfxFile(fileName, &accounts);
+        KeepAccounts(st, accounts);
         return st;
     }
     if (looksQif || ext == QLatin1String(".qif")) {
         st.format = TStatementFormat::Qif;
-        st.txns = ReadQif(text, fileName);
+        QStringList accounts;
+        st.txns = ReadQif(text, fileName, &accounts);
+        KeepAccounts(st, accounts);
         return st;
     }
 
@@ -364,7 +473,9 @@ TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remem
             QStringLiteral("Cannot read %1: line %2: this is not a QIF, OFX or CSV bank statement.")
                 .arg(fileName)
                 .arg(st.csv.lines.front()));
-    st.layout = DetectCsvLayout(st.csv);
+    TCsvDetection detection;
+    st.layout = DetectCsvLayout(st.csv, &detection);
+    st.dateOrderAssumed = detection.dateOrderAssumed;
     // The layout chosen before for files with this header, when it still
     // fits and reads the file; otherwise the detected one.
     TCsvLayout chosen;
@@ -373,10 +484,16 @@ TStatement ReadStatementFile(const QString &fileName, const TLayoutLookup &remem
         try {
             st.txns = ReadCsvTransactions(st.csv, chosen, fileName);
             st.layout = chosen;
+            st.dateOrderAssumed = false;
             return st;
         } catch (const EConvertError &) {
         }
     }
-    st.txns = ReadCsvTransactions(st.csv, st.layout, fileName);
+    try {
+        st.txns = ReadCsvTransactions(st.csv, st.layout, fileName);
+    } catch (const EConvertError &e) {
+        st.txns.clear();
+        st.error = e.message();
+    }
     return st;
 }

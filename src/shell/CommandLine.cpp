@@ -3,6 +3,7 @@
 
 #include "recurring/DueOccurrences.h"
 #include "recurring/RecurringFile.h"
+#include "import/CommandImport.h"
 #include "register/RegisterDoc.h"
 #include "register/SideFile.h"
 #include "reports/Reports.h"
@@ -311,6 +312,54 @@ int RunDue(const TCommandLine &cl, QIODevice &out, QIODevice &err)
     }
 }
 
+// --import STATEMENT REGISTER [--dry-run] [--account NAME], read from the
+// parsed arguments; nullopt when the run is no import.
+std::optional<TCommandLine> ImportCommandLine(const QCommandLineParser &p)
+{
+    const bool import = p.isSet(QStringLiteral("import"));
+    if (!import) {
+        for (const char *o : {"dry-run", "account"})
+            if (p.isSet(QString::fromLatin1(o)))
+                return UsageError(QStringLiteral("--%1 is an option of --import.").arg(QLatin1String(o)));
+        return std::nullopt;
+    }
+    if (p.isSet(QStringLiteral("report")))
+        return UsageError(QStringLiteral("--import and --report cannot both be given."));
+    for (const char *o : {"by-month", "by-name", "from", "to", "width", "stack", "no-stack", "output"})
+        if (p.isSet(QString::fromLatin1(o)))
+            return UsageError(QStringLiteral("--%1 is an option of --report.").arg(QLatin1String(o)));
+    const QStringList files = p.positionalArguments();
+    if (files.isEmpty())
+        return UsageError(QStringLiteral("--import needs the register file to import into."));
+    if (files.size() > 1)
+        return UsageError(QStringLiteral("--import takes one register file; %1 were given.").arg(files.size()));
+    TCommandLine cl;
+    cl.mode = TRunMode::Import;
+    cl.statement = QFileInfo(p.value(QStringLiteral("import"))).absoluteFilePath();
+    cl.file = QFileInfo(files.constFirst()).absoluteFilePath();
+    cl.dryRun = p.isSet(QStringLiteral("dry-run"));
+    if (p.isSet(QStringLiteral("account"))) {
+        cl.account = p.value(QStringLiteral("account")).trimmed();
+        if (cl.account.isEmpty())
+            return UsageError(QStringLiteral("--account wants the name of an account of the statement."));
+    }
+    return cl;
+}
+
+int RunImport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
+{
+    TSettings settings;
+    settings.AssignDefaults();
+    TWindowPlacement placement;
+    LoadWindowSettings(kSettingsKey, placement, settings.List());   // reads only
+    TImportRequest request;
+    request.statement = cl.statement;
+    request.registerPath = cl.file;
+    request.dryRun = cl.dryRun;
+    request.account = cl.account;
+    return RunStatementImport(request, settings, out, err);
+}
+
 } // namespace
 
 QStringList CommandLineArguments(int argc, char *argv[])
@@ -344,6 +393,9 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         p.addOption(QCommandLineOption(QString::fromLatin1(name)));
     // --due FILE (recurring entries).
     p.addOption(QCommandLineOption(QStringLiteral("due"), QString(), QStringLiteral("register")));
+    p.addOptions({QCommandLineOption(QStringLiteral("import"), QString(), QStringLiteral("statement")),
+                  QCommandLineOption(QStringLiteral("dry-run")),
+                  QCommandLineOption(QStringLiteral("account"), QString(), QStringLiteral("name"))});
 
     if (!p.parse(arguments))
         return UsageError(p.errorText());
@@ -359,6 +411,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     }
     if (p.isSet(QStringLiteral("due")))
         return DueCommandLine(p);
+    if (std::optional<TCommandLine> import = ImportCommandLine(p))
+        return *import;
     const QStringList files = p.positionalArguments();
     if (IsExportCommandLine(p))
         return ParseExportCommandLine(p);
@@ -454,6 +508,7 @@ QString UsageText()
         "  or:  ledgerbox --export csv|qif|ofx [--from DATE|-] [--to DATE|-]\n"
         "                 [--output PATH] FILE\n"
         "  or:  ledgerbox --due FILE\n"
+        "  or:  ledgerbox --import STATEMENT [--dry-run] [--account NAME] FILE\n"
         "\n"
         "Keeps a personal check register. With FILE, opens that register instead of the\n"
         "last one used.\n"
@@ -478,14 +533,21 @@ QString UsageText()
         "                       standard output\n"
         "  --due FILE           list the recurring entries of FILE due up to today and\n"
         "                       not entered yet, one a line, and exit\n"
+        "  --import STATEMENT   add the transactions of a bank statement (QIF, OFX or CSV)\n"
+        "                       that are not yet in register FILE, without a window, as\n"
+        "                       File > Import does with every new transaction ticked;\n"
+        "                       prints each transaction's line and a count\n"
+        "  --dry-run            import: print the same, change nothing\n"
+        "  --account NAME       import: of a statement of several accounts, the one to add\n"
         "\n"
         "A report takes what its options do not set from the preferences (such as\n"
         "Category Refunds and the last choices of Ledgerbox to Text). It reads the\n"
         "register and changes nothing. Qt's own options, such as -style and -platform,\n"
         "are accepted.\n"
         "\n"
-        "Exit status: 0 on success, 1 when the report or the export cannot be made, 2\n"
-        "for a wrong command line.\n");
+        "Exit status: 0 on success, 1 when the report or the export cannot be made (or\n"
+        "the statement cannot be read or imported; nothing is then changed), 2 for a\n"
+        "wrong command line.\n");
 }
 
 int RunHeadless(const TCommandLine &cl, QIODevice &out, QIODevice &err)
@@ -506,6 +568,8 @@ int RunHeadless(const TCommandLine &cl, QIODevice &out, QIODevice &err)
         return RunReport(cl, out, err);
     case TRunMode::Due:
         return RunDue(cl, out, err);
+    case TRunMode::Import:
+        return RunImport(cl, out, err);
     case TRunMode::Window:
         break;
     }

@@ -19,6 +19,7 @@ enum class TRunMode {
     UsageError,  // a wrong command line: the error and a pointer to --help on standard error
     Export,      // --export FORMAT FILE: the register as CSV, QIF or OFX on standard output or --output
     Due,         // --due FILE: the recurring entries due up to today, one a line
+    Import,      // --import STATEMENT REGISTER: a bank statement appended to a register
 };
 
 enum class TReportKind { Summary, Detail, Text };
@@ -44,6 +45,11 @@ struct TCommandLine {
 
     // Export options (with file, from, to and output above).
     TExportFormat exportFormat = TExportFormat::Csv;
+
+    // Import options (file is the register).
+    QString statement;
+    bool dryRun = false;
+    QString account;
 };
 
 // Exit codes of the headless modes.

@@ -120,3 +120,14 @@ bool SetModeAndGroup(const QString &path, int mode, long long group);
 // as root (so that a fault could only ever replace that copy), else the
 // system's /dev/null, which a user cannot replace.
 QString NullDevice(const QString &dir);
+
+// A run of a program with no display of any kind (QT_QPA_PLATFORM, DISPLAY and
+// WAYLAND_DISPLAY removed): its exit code (-1 when it crashed or did not end
+// within a minute) and what it wrote.
+struct TProgramRun {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+TProgramRun RunProgramWithoutDisplay(const QString &program, const QStringList &args,
+                                     const QString &workDir = QString());

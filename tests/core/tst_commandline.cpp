@@ -39,24 +39,8 @@ struct TRun {
 // Runs the program with no display of any kind.
 TRun RunProgram(const QStringList &args, const QString &workDir = QString())
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QLatin1String(name));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(LB_PROGRAM), args);
-    TRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    const TProgramRun r = RunProgramWithoutDisplay(QStringLiteral(LB_PROGRAM), args, workDir);
+    return TRun{r.code, r.out, r.err};
 }
 
 QString StoreFile()

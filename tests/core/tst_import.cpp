@@ -3,6 +3,7 @@
 // the duplicate rules and the entering of imported transactions.
 #include "RegisterFixture.h"
 #include "import/ImportEntries.h"
+#include "import/ImportRules.h"
 #include "import/ImportStore.h"
 #include "import/Statement.h"
 #include "register/UndoRecord.h"
@@ -37,6 +38,16 @@ TStatement ReadCsvText(const QString &text)
     return st;
 }
 
+// The register lines that a statement file becomes in an empty register.
+QStringList ImportedLines(const QString &file, int account = 0)
+{
+    Register reg(std::nullopt, false);
+    TStatement st = ReadStatementFile(file);
+    ChooseAccount(st, account);
+    EnterImportedEntries(reg.doc, MakeImportEntries(reg.doc.Table(), st.txns, QString()));
+    return reg.fileLines();
+}
+
 const QStringList kRegister = {
     QStringLiteral(R"(2024-01-02," ",Income,Pay," "," ",1000.00,1000.00)"),
     QStringLiteral(R"(2024-01-15," ",Food,"Corner Grocery"," ",42.17," ",957.83)"),
@@ -48,7 +59,12 @@ const QStringList kRegister = {
 class TestImport : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { UseTemporaryConfig(); }
+    void initTestCase()
+    {
+        UseTemporaryConfig();
+        // Dates that could be read either way round are read as this locale writes them.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
 
     // --- readers -----------------------------------------------------------
 
@@ -105,6 +121,133 @@ private slots:
         QCOMPARE(st.txns.back().amount, lastAmount);
     }
 
+    // Files as banks write them, each to the lines it puts in the register.
+    void bankFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("locale");  // how the user writes dates
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("QIF with dotted dates: day first though no day is over 12")
+            << "dotted-dates.qif" << "en_US"
+            << QStringList{R"(2025-11-03,,,"Baeckerei Korn",,12.50,,-12.50)",
+                           R"(2025-11-07,,,"Gehalt November",,,"1,250.00","1,237.50")",
+                           R"(2025-11-10,,,"Kiosk am Markt",,8.00,,"1,229.50")"};
+        QTest::newRow("CSV with a fee column that is always 0")
+            << "fee-column.csv" << "de_DE"
+            << QStringList{R"(2025-11-02,,,"Anna Beispiel",,,100.00,100.00)",
+                           R"(2025-11-04,,,"Fahrradladen Rot",,,13.21,113.21)",
+                           R"(2025-11-09,,,"Ben Muster",,,12.50,125.71)",
+                           R"(2025-11-12,,,"Buchladen Seite 3",,20.00,,105.71)"};
+        QTest::newRow("CSV with a 0/1 flag column")
+            << "flag-column.csv" << "hu_HU"
+            << QStringList{R"(2025-11-03,,,"Pék Kft",,"4,500.00",,"-4,500.00")",
+                           R"(2025-11-05,,,"Munkaadó Zrt",,,"250,000.00","245,500.00")",
+                           R"(2025-11-07,,,"Kiss Anna",,,"12,000.00","257,500.00")"};
+        QTest::newRow("CSV with two-digit years and decimal commas")
+            << "two-digit-years.csv" << "de_DE"
+            << QStringList{R"(2025-12-05,,,"Frischmarkt GmbH",,23.45,,-23.45)",
+                           R"(2025-12-08,,,"Stadtwerke Nord",,,"1,234.50","1,211.05")",
+                           R"(2025-12-15,,,Sportverein,,9.90,,"1,201.15")"};
+        QTest::newRow("CSV with whole-number debits")
+            << "whole-debits.csv" << "en_IE"
+            << QStringList{R"(2012-12-07,,,PAYMENT,,5.00,,-5.00)",
+                           R"(2012-12-10,,,LODGEMENT,,,100.00,95.00)",
+                           R"(2012-12-11,,,"CARD FUEL",,40.55,,54.45)",
+                           R"(2012-12-12,,,ATM,,20.00,,34.45)"};
+        QTest::newRow("day and month decided by one date")
+            << "day-decides.csv" << "en_US"
+            << QStringList{R"(2012-12-03,,,GROCER,,12.40,,-12.40)",
+                           R"(2012-12-05,,,LODGEMENT,,,250.00,237.60)",
+                           R"(2012-12-07,,,PHARMACY,,8.15,,229.45)",
+                           R"(2012-12-10,,,BOOKS,,19.99,,209.46)",
+                           R"(2012-12-11,,,TRAIN,,6.50,,202.96)",
+                           R"(2012-12-14,,,CINEMA,,11.00,,191.96)"};
+        QTest::newRow("day and month decided by nothing: day first")
+            << "day-undecided.csv" << "en_IE"
+            << QStringList{R"(2012-12-03,,,GROCER,,12.40,,-12.40)",
+                           R"(2012-12-07,,,PHARMACY,,8.15,,-20.55)",
+                           R"(2012-12-10,,,LODGEMENT,,,250.00,229.45)"};
+        QTest::newRow("day and month decided by nothing: month first")
+            << "day-undecided.csv" << "en_US"
+            << QStringList{R"(2012-03-12,,,GROCER,,12.40,,-12.40)",
+                           R"(2012-07-12,,,PHARMACY,,8.15,,-20.55)",
+                           R"(2012-10-12,,,LODGEMENT,,,250.00,229.45)"};
+        QTest::newRow("signed amounts beside an S/H column")
+            << "sign-column.csv" << "de_DE"
+            << QStringList{R"(2025-11-03,,,"Stadtwerke Nord",,48.00,,-48.00)",
+                           R"(2025-11-05,,,"Arbeitgeber GmbH",,,"2,100.00","2,052.00")",
+                           R"(2025-11-06,,,Frischmarkt,,17.30,,"2,034.70")"};
+    }
+    void bankFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, locale);
+        QFETCH(QStringList, lines);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QStringList got = ImportedLines(ImportFixture(file));
+        QLocale::setDefault(before);
+        QCOMPARE(got, lines);
+    }
+
+    // Investment statements are left out: a stock bought is no payment.
+    void investmentStatements()
+    {
+        QCOMPARE(ImportedLines(ImportFixture(QStringLiteral("investment-and-bank.ofx"))),
+                 QStringList{R"(2024-01-20,,,"TRANSFER FROM SAVINGS",,,300.00,300.00)"});
+        const QString only = ImportFixture(QStringLiteral("investment-only.ofx"));
+        try {
+            ReadStatementFile(only);
+            QFAIL("no error");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot read ") + only
+                                      + QStringLiteral(": line 29: the file holds only investment transactions, "
+                                                       "which a check register does not keep."));
+        }
+    }
+
+    // A file of several accounts offers each, as the file names it.
+    void severalAccounts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("accounts");  // name and count
+        QTest::addColumn<QStringList>("first");     // the lines of each account
+        QTest::addColumn<QStringList>("second");
+        QTest::newRow("QIF, both sides of a transfer")
+            << "two-accounts.qif" << QStringList{"Everyday 2", "Rainy Day 1"}
+            << QStringList{R"(2024-01-05,,"[Rainy Day]","To savings",,200.00,,-200.00)",
+                           R"(2024-01-09,,Home,"Hardware Shop",,35.20,,-235.20)"}
+            << QStringList{R"(2024-01-05,,[Everyday],"From everyday",,,200.00,200.00)"};
+        QTest::newRow("OFX, a bank and a card statement")
+            << "two-statements.ofx" << QStringList{"Checking 12345678 3", "Credit card 4000111122223333 1"}
+            << QStringList{R"(2024-01-15,,,"CORNER GROCERY",,42.17,,-42.17)",
+                           R"(2024-01-18,1043,,"CHECK 1043",,"1,250.00",,"-1,292.17")",
+                           R"(2024-01-31,,,"ACME PAYROLL",,,"2,500.00","1,207.83")"}
+            << QStringList{R"(2024-01-22,,,"BOOK NOOK",,64.00,,-64.00)"};
+    }
+    void severalAccounts()
+    {
+        QFETCH(QString, file);
+        const TStatement st = ReadStatementFile(ImportFixture(file));
+        QStringList accounts;
+        for (const TStatementAccount &a : st.accounts)
+            accounts << a.name + QLatin1Char(' ') + QString::number(a.count);
+        QTEST(accounts, "accounts");
+        QCOMPARE(FindAccount(st, QStringLiteral("  ") + st.accounts[1].name.toUpper()), 1);
+        QCOMPARE(FindAccount(st, QStringLiteral("nothing")), -1);
+        QTEST(ImportedLines(ImportFixture(file), 0), "first");
+        QTEST(ImportedLines(ImportFixture(file), 1), "second");
+    }
+
+    // Only a file in which no date tells day and month apart says that the
+    // order was assumed.
+    void dateOrderAssumed()
+    {
+        QVERIFY(ReadStatementFile(ImportFixture(QStringLiteral("day-undecided.csv"))).dateOrderAssumed);
+        QVERIFY(!ReadStatementFile(ImportFixture(QStringLiteral("day-decides.csv"))).dateOrderAssumed);
+        QVERIFY(!ReadStatementFile(ImportFixture(QStringLiteral("fee-column.csv"))).dateOrderAssumed);
+    }
+
     void qifFields()
     {
         const TStatement st = ReadStatementFile(ImportFixture(QStringLiteral("bank.qif")));
@@ -138,7 +281,8 @@ private slots:
         QTest::newRow("two-digit years") << "1/15/24|12/31/99" << "2024-01-15|1999-12-31";
         QTest::newRow("apostrophe") << "01/20'24|1/ 2' 5" << "2024-01-20|2005-01-02";
         QTest::newRow("German dots, day over 12") << "15.01.2024|03.02.2024" << "2024-01-15|2024-02-03";
-        QTest::newRow("no field over 12: month first") << "03.02.2024|04.05.2024" << "2024-03-02|2024-04-05";
+        QTest::newRow("dots, no field over 12: day first") << "03.02.2024|04.05.24" << "2024-02-03|2024-05-04";
+        QTest::newRow("slashes, no field over 12: month first") << "03/02/2024|04/05/2024" << "2024-03-02|2024-04-05";
         QTest::newRow("ISO") << "2024-01-15|2024-12-01" << "2024-01-15|2024-12-01";
     }
     void qifDates()
@@ -173,8 +317,8 @@ private slots:
         QTest::newRow("grouped US amounts, quoted")
             << "Date,Payee,Amount\n03/05/2024,Rent,\"-1,234.56\"\n03/16/2024,Pay,\"2,000.00\"\n" << "," << true
             << "MM/dd/yyyy" << "." << "-1234.56|2000.00" << "Rent|Pay";
-        QTest::newRow("slashes and decimal comma: day first")
-            << "Date;Payee;Amount\n05/03/2024;Rent;-12,50\n06/03/2024;Pay;20,00\n" << ";" << true << "dd/MM/yyyy"
+        QTest::newRow("slashes and decimal comma, a day over 12")
+            << "Date;Payee;Amount\n05/03/2024;Rent;-12,50\n26/03/2024;Pay;20,00\n" << ";" << true << "dd/MM/yyyy"
             << "," << "-12.50|20.00" << "Rent|Pay";
         QTest::newRow("tab, two-digit years")
             << "Date\tPayee\tAmount\n05/03/24\tRent\t-12.50\n28/03/24\tPay\t20.00\n" << "\t" << true << "dd/MM/yy"
@@ -191,6 +335,12 @@ private slots:
                "DEBIT,01/02/2024,AMAZON,-23.99,DEBIT_CARD,1976.01,\n"
                "CHECK,01/03/2024,CHECK 1044,-120.00,CHECK_PAID,1856.01,1044\n"
             << "," << true << "MM/dd/yyyy" << "." << "-23.99|-120.00" << "AMAZON|CHECK 1044";
+        QTest::newRow("dates ending in a dot, whole amounts")
+            << "Dátum;Partner neve;Összeg\n2025.11.03.;Pék Kft;-4500\n2025.11.05.;Munkaadó Zrt;250000\n" << ";" << true
+            << "yyyy.MM.dd" << "." << "-4500.00|250000.00" << "Pék Kft|Munkaadó Zrt";
+        QTest::newRow("no header, whole-number debits beside credits")
+            << "2024-03-05,Rent,5,\n2024-03-06,Pay,,20.50\n2024-03-07,Fee,2,\n" << "," << false << "yyyy-MM-dd" << "."
+            << "-5.00|20.50|-2.00" << "Rent|Pay|Fee";
         QTest::newRow("debit and credit, balance left out")
             << "Date,Payee,Money out,Money in,Balance\n2024-03-05,Rent,12.50,,87.50\n2024-03-06,Pay,,20.00,107.50\n"
             << "," << true << "yyyy-MM-dd" << "." << "-12.50|20.00" << "Rent|Pay";
@@ -248,7 +398,7 @@ private slots:
         QTest::newRow("QIF amount") << QByteArray("!Type:Bank\nD1/15/24\nTmany\n^\n") << "a.qif"
                                     << ": line 3: \"many\" is not an amount.";
         QTest::newRow("QIF of investments") << QByteArray("!Type:Invst\nD1/15/24\nT-1\n^\n") << "a.qif"
-                                            << ": line 1: \"!Type:Invst\" holds no bank, credit card or cash transactions.";
+                                            << ": line 1: the file holds no bank, credit card or cash account.";
         QTest::newRow("CSV date") << QByteArray("Date,Payee,Amount\n2024-01-05,A,1.00\n2024-01-06,B,2.00\n"
                                                 "2024-01-07,C,3.00\n2024-01-08,D,3.00\n2024-13-45,E,4.00\n")
                                   << "a.csv" << ": line 6: \"2024-13-45\" is not a date in the form yyyy-MM-dd.";
@@ -269,12 +419,40 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         WriteBytes(path, bytes);
+        // A CSV file whose layout does not read still opens, saying why.
         try {
-            ReadStatementFile(path);
-            QFAIL("no error");
+            const TStatement st = ReadStatementFile(path);
+            QVERIFY(st.txns.empty());
+            QCOMPARE(st.error, QStringLiteral("Cannot read ") + path + message);
+            QVERIFY(st.format == TStatementFormat::Csv);
         } catch (const EConvertError &e) {
             QCOMPARE(e.message(), QStringLiteral("Cannot read ") + path + message);
         }
+    }
+
+    // UTF-16 without a byte-order mark is told by its zero bytes.
+    void utf16WithoutMark_data()
+    {
+        QTest::addColumn<bool>("little");
+        QTest::newRow("little-endian") << true;
+        QTest::newRow("big-endian") << false;
+    }
+    void utf16WithoutMark()
+    {
+        QFETCH(bool, little);
+        const QString text = QString::fromUtf8("Date,Payee,Amount\r\n2024-03-05,Café,-12.50\r\n2024-03-06,Pay,20.00\r\n");
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xff), hi = char(c.unicode() >> 8);
+            bytes.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("utf16.csv"));
+        WriteBytes(path, bytes);
+        const TStatement st = ReadStatementFile(path);
+        QCOMPARE(int(st.txns.size()), 2);
+        QCOMPARE(st.txns[0].payee, QString::fromUtf8("Café"));
+        QCOMPARE(st.txns[1].amount, Money(20));
     }
 
     void layoutText()
@@ -316,6 +494,28 @@ private slots:
             TDuplicateKind::InRegister, TDuplicateKind::None, TDuplicateKind::None,
             TDuplicateKind::None,       TDuplicateKind::ImportedBefore, TDuplicateKind::None};
         QCOMPARE(k, expected);
+    }
+
+    // The bank renamed a transaction imported before: it still answers for
+    // its entry, so a new transaction of that day, amount and name is new.
+    void renamedTransactionTakesItsEntry()
+    {
+        Register reg(kRegister, false);
+        const TStatement st = ReadStatementFile(ImportFixture(QStringLiteral("renamed-payee.ofx")));
+        const QSet<QString> ids = {ImportHashKey(QStringLiteral("2024011501"))};
+        const std::vector<TDuplicateKind> k = FindDuplicates(reg.doc.Table(), st.txns, ids);
+        QCOMPARE(k, (std::vector<TDuplicateKind>{TDuplicateKind::ImportedBefore, TDuplicateKind::None}));
+        EnterImportedEntries(reg.doc, MakeImportEntries(reg.doc.Table(), {st.txns[1]}, QString()));
+        QCOMPARE(reg.fileLines(), (QStringList{kRegister[0], kRegister[1], kRegister[2],
+                                               R"(2024-01-15,,Food,"CORNER GROCERY",,42.17,,885.66)"}));
+
+        // Of the entries of its day and amount, the renamed one takes one
+        // that no other transaction names.
+        Register two(QStringList(kRegister) << QStringLiteral(R"(2024-01-20,,Car,"Car Wash",,30.00,,897.83)"));
+        const std::vector<TBankTxn> txns = {Txn(QDate(2024, 1, 20), -30, QStringLiteral("CAR WASH DELUXE"), "W-1"),
+                                            Txn(QDate(2024, 1, 20), -30, QStringLiteral("Fuel Stop"), "W-2")};
+        QCOMPARE(FindDuplicates(two.doc.Table(), txns, {ImportHashKey(QStringLiteral("W-1"))}),
+                 (std::vector<TDuplicateKind>{TDuplicateKind::ImportedBefore, TDuplicateKind::InRegister}));
     }
 
     void importedIdsPerRegister()
@@ -431,6 +631,144 @@ private slots:
                                      {Txn(QDate(2024, 3, 1), -1, QStringLiteral("X"))}, QString())));
         QCOMPARE(reg.doc.Table().RowCount(), 5);
         QVERIFY(reg.doc.Dirty());
+    }
+
+    // --- import rules -----------------------------------------------------------
+
+    // The rules file as a person writes it by hand, and as the program writes it.
+    void rulesFile()
+    {
+        Register reg(kRegister);
+        TImportRulesFile file(reg.path);
+        QCOMPARE(file.Path(), QFileInfo(reg.path).absolutePath() + QStringLiteral("/Home.rules"));
+        file.Load();
+        QVERIFY(file.Rules().rules.empty());
+        WriteBytes(file.Path(), "# my rules\n\nledgerbox import rules 1\nCONTAINS grocery  =>  Food\n"
+                                "starts with AMZN Mktp => Shopping => Amazon\n# done\nequals ACME PAYROLL => Income\n");
+        file.Load();
+        const std::vector<TImportRule> expected = {
+            {TRuleMatch::Contains, QStringLiteral("grocery"), QStringLiteral("Food"), QString()},
+            {TRuleMatch::StartsWith, QStringLiteral("AMZN Mktp"), QStringLiteral("Shopping"), QStringLiteral("Amazon")},
+            {TRuleMatch::Equals, QStringLiteral("ACME PAYROLL"), QStringLiteral("Income"), QString()}};
+        QCOMPARE(file.Rules().rules, expected);
+        TImportRules rules = file.Rules();
+        rules.rules.pop_back();
+        file.Save(rules);
+        QCOMPARE(ReadBytes(file.Path()), QByteArray("ledgerbox import rules 1\ncontains grocery => Food\n"
+                                                    "starts with AMZN Mktp => Shopping => Amazon\n"));
+        // A version made by another program since is not written over.
+        WriteBytes(file.Path(), "ledgerbox import rules 1\ncontains tea => Drinks\n");
+        QVERIFY_THROWS_EXCEPTION(ESideFileChanged, file.Save(rules));
+        QCOMPARE(file.Rules().rules.size(), size_t(2));
+        file.Load();
+        file.Save(TImportRules());
+        QVERIFY(!QFile::exists(file.Path()));
+    }
+
+    void rulesFileErrors_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");  // after the file's path
+        QTest::newRow("no version line") << QByteArray("contains a => b\n")
+                                         << ", line 1: the first line must be \"ledgerbox import rules 1\".";
+        QTest::newRow("unknown match") << QByteArray("ledgerbox import rules 1\n\nends with a => b\n")
+                                       << ", line 3: a rule starts with \"contains\", \"starts with\" or \"equals\".";
+        QTest::newRow("no category") << QByteArray("ledgerbox import rules 1\ncontains a\n")
+                                     << ", line 2: a rule is TEXT => CATEGORY, optionally followed by => DESCRIPTION.";
+        QTest::newRow("blank category") << QByteArray("ledgerbox import rules 1\ncontains a =>  \n")
+                                        << ", line 2: a rule needs both the text to look for and a category.";
+    }
+    void rulesFileErrors()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        Register reg(kRegister);
+        TImportRulesFile file(reg.path);
+        WriteBytes(file.Path(), bytes);
+        try {
+            file.Load();
+            QFAIL("no error");
+        } catch (const EFileError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot read ") + file.Path() + message);
+        }
+    }
+
+    // Rules give categories and cleaner descriptions, before the file's own
+    // category and the register's; an entry imported under its cleaner
+    // description is still found.
+    void rulesApplied()
+    {
+        Register reg(kRegister, false);
+        TImportRules rules;
+        rules.rules = {{TRuleMatch::StartsWith, QStringLiteral("corner  grocery"), QStringLiteral("Groceries"),
+                        QStringLiteral("Corner Grocery")},
+                       {TRuleMatch::Contains, QStringLiteral("payroll"), QStringLiteral("Income"), QString()},
+                       {TRuleMatch::Equals, QStringLiteral("check"), QStringLiteral("Never"), QString()}};
+        std::vector<TBankTxn> txns = {Txn(QDate(2024, 1, 15), -42.17, QStringLiteral("CORNER GROCERY #1234")),
+                                      Txn(QDate(2024, 1, 16), -42.17, QStringLiteral("CORNER GROCERY #1234")),
+                                      Txn(QDate(2024, 1, 31), 2500, QStringLiteral("ACME PAYROLL")),
+                                      Txn(QDate(2024, 2, 1), -9, QStringLiteral("Check 1043"))};
+        txns[2].category = QStringLiteral("Salary");
+        const auto kinds = FindDuplicates(reg.doc.Table(), txns, {}, &rules);
+        QCOMPARE(kinds, (std::vector<TDuplicateKind>{TDuplicateKind::InRegister, TDuplicateKind::None,
+                                                     TDuplicateKind::None, TDuplicateKind::None}));
+        const auto entries = MakeImportEntries(reg.doc.Table(), txns, QStringLiteral("Misc"), &rules);
+        QCOMPARE(entries[0].rule, 0);
+        QCOMPARE(entries[2].rule, 1);
+        QCOMPARE(entries[3].rule, -1);
+        EnterImportedEntries(reg.doc, {entries[1], entries[2], entries[3]});
+        QCOMPARE(reg.fileLines(), (QStringList{kRegister[0], kRegister[1], kRegister[2],
+                                               R"(2024-01-16,,Groceries,"Corner Grocery",,42.17,,885.66)",
+                                               R"(2024-01-31,,Income,"ACME PAYROLL",,,"2,500.00","3,385.66")",
+                                               R"(2024-02-01,,Misc,"Check 1043",,9.00,,"3,376.66")"}));
+    }
+
+    void offeredRuleText_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("store number") << "CORNER GROCERY #1234 SPRINGFIELD" << "CORNER GROCERY";
+        QTest::newRow("plain") << "  Acme   Payroll " << "Acme Payroll";
+        QTest::newRow("digits first") << "7-ELEVEN 0042" << "7-ELEVEN 0042";
+    }
+    void offeredRuleText()
+    {
+        QFETCH(QString, description);
+        QTEST(OfferedRuleText(description), "text");
+    }
+
+    // Loose guard against growth with columns times columns: a wide file of
+    // sparse number columns, where a pair of columns is seldom filled in the
+    // same record.
+    void wideLayoutDetection()
+    {
+        const int cols = 200, rows = 2000;
+        QString text = QStringLiteral("Date,Text");
+        for (int c = 2; c < cols; ++c)
+            text += QStringLiteral(",N%1").arg(c);
+        text += QLatin1Char('\n');
+        quint32 seed = 12345;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        for (int r = 0; r < rows; ++r) {
+            QStringList cells(cols);
+            cells[0] = QDate(2024, 1, 1).addDays(r % 300).toString(Qt::ISODate);
+            cells[1] = QStringLiteral("Shop #%1").arg(r);
+            // The last record fills every column, so no pair is found early.
+            for (int c = 2; r == rows - 1 && c < cols; ++c)
+                cells[c] = QStringLiteral("1.50");
+            for (int k = 0; k < 4; ++k)
+                cells[2 + int(next() % quint32(cols - 2))] = QStringLiteral("%1.%2").arg(next() % 900).arg(10 + next() % 90);
+            text += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
+        }
+        const TCsvTable table = SplitCsv(text, QLatin1Char(','));
+        QElapsedTimer timer;
+        timer.start();
+        const TCsvLayout layout = DetectCsvLayout(table);
+        const qint64 ms = timer.elapsed();
+        qInfo("layout detection, %d columns x %d rows: %lld ms", cols, rows, ms);
+        QCOMPARE(layout.dateCol, 0);
+        QCOMPARE(layout.descCol, 1);
+        SPEED_GUARD(ms < 3000, qPrintable(QString::number(ms)));
     }
 
     // Loose guard against quadratic work: many entries into a large register.

@@ -4,6 +4,7 @@
 // results.
 #include "MainFormTest.h"
 #include "import/ui/ImportForm.h"
+#include "import/ui/ImportRulesForm.h"
 #include "register/ui/EditMenu.h"
 #include "shell/Settings.h"
 
@@ -13,9 +14,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -231,6 +234,189 @@ private slots:
         QCOMPARE(int(FDialogs->asked.size()), asked);
         QCOMPARE(FPrompts->last().text,
                  QStringLiteral("No register is open to import into. Use File > New or File > Open first."));
+    }
+
+    // The detection cannot read the file: the preview opens anyway, with the
+    // file's first lines, the reason and the layout to set by hand.
+    void layoutSetByHand()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        // Commas inside the texts split the records as evenly as the semicolons.
+        const QString csv = MakeFile(QStringLiteral("commas.csv"), "Datum;Text, Art, Ort;Betrag\n05.03.2024;Miete, Haus, Nord;-850\n"
+                                                                   "06.03.2024;Brot, hell, Laden;-4\n");
+        FDialogs->answers << csv;
+        bool shown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->cbDelimiter->currentText(), QStringLiteral("Comma"));
+            QVERIFY(form->lblError->isVisibleTo(form));
+            QCOMPARE(form->lblError->text(), QStringLiteral("Cannot read ") + csv + QStringLiteral(": line 1: no column holds dates."));
+            QVERIFY(form->pteRaw->isVisibleTo(form));
+            QVERIFY(form->pteRaw->toPlainText().startsWith(QStringLiteral("Datum;Text, Art, Ort;Betrag\n05.03.2024;")));
+            QVERIFY(!form->btnImport->isEnabled());
+            QTRY_VERIFY(form->cbDelimiter->hasFocus());
+            SaveShot(form, QStringLiteral("import-layout-by-hand"));
+            form->cbDelimiter->setCurrentIndex(1);  // Semicolon
+            QVERIFY(!form->lblError->isVisibleTo(form));
+            QVERIFY(!form->pteRaw->isVisibleTo(form));
+            QCOMPARE(form->TickedCount(), 2);
+            QVERIFY(form->btnImport->isEnabled());
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+        QVERIFY(FPrompts->messages.isEmpty());
+        QCOMPARE(ReadBytes(file), kRegister + "2024-03-05,,,\"Miete, Haus, Nord\",,850.00,,146.20\r\n"
+                                              "2024-03-06,,,\"Brot, hell, Laden\",,4.00,,142.20\r\n");
+    }
+
+    // No date tells day from month: the preview says which order it took,
+    // with the date format in focus.
+    void dateOrderAssumed()
+    {
+        StartWith(Path(QStringLiteral("Home.lb")), kRegister);
+        FDialogs->answers << ImportFixture(QStringLiteral("day-undecided.csv"));
+        bool shown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            const QString format = form->cbDateFormat->currentText();
+            QVERIFY(format == QLatin1String("dd/MM/yyyy") || format == QLatin1String("MM/dd/yyyy"));
+            QVERIFY(form->lblDateOrder->isVisibleTo(form));
+            QVERIFY(form->lblDateOrder->text().contains(QStringLiteral("(%1)").arg(format)));
+            QTRY_VERIFY(form->cbDateFormat->hasFocus());
+            // Once a format is chosen the order is the user's own.
+            form->cbDateFormat->setCurrentIndex(form->cbDateFormat->findText(
+                format == QLatin1String("dd/MM/yyyy") ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy")));
+            QVERIFY(!form->lblDateOrder->isVisibleTo(form));
+            form->reject();
+        });
+        FForm->findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+    }
+
+    // A file of two accounts: the preview offers each, one at a time.
+    void accountChosen()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        FDialogs->answers << ImportFixture(QStringLiteral("two-statements.ofx"));
+        bool shown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QVERIFY(form->cbAccount && form->cbAccount->isVisibleTo(form));
+            QCOMPARE(form->cbAccount->count(), 2);
+            QCOMPARE(form->cbAccount->itemText(0), QStringLiteral("Checking 12345678 (3 transactions)"));
+            QCOMPARE(form->cbAccount->itemText(1), QStringLiteral("Credit card 4000111122223333 (1 transaction)"));
+            QCOMPARE(form->RowCount(), 3);
+            form->cbAccount->setCurrentIndex(1);
+            QCOMPARE(form->RowCount(), 1);
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+        QCOMPARE(ReadBytes(file), kRegister + "2024-01-22,,,\"BOOK NOOK\",,64.00,,932.20\r\n");
+    }
+
+    // A long split category is cut in its cell, whole in its tooltip, and
+    // the amounts stay in view.
+    void longCategoryCut()
+    {
+        StartWith(Path(QStringLiteral("Home.lb")), kRegister);
+        QByteArray qif = "!Type:Bank\nD01/05/2024\nT-90.00\nPWarehouse\n";
+        for (int i = 0; i < 8; ++i)
+            qif += "SHousehold supplies and cleaning things " + QByteArray::number(i) + "\n$-10.00\n";
+        qif += "SGroceries\n$-10.00\n^\n";
+        FDialogs->answers << MakeFile(QStringLiteral("long.qif"), qif);
+        bool shown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QTableView *tv = form->tvTransactions;
+            const QModelIndex cat = tv->model()->index(0, 4);
+            QVERIFY(tv->model()->data(cat).toString().size() > 300);
+            QCOMPARE(tv->model()->data(cat, Qt::ToolTipRole), tv->model()->data(cat));
+            QTRY_VERIFY(tv->isVisible());
+            const int paymentRight = tv->columnViewportPosition(5) + tv->columnWidth(5);
+            QVERIFY2(paymentRight <= tv->viewport()->width(), qPrintable(QString::number(paymentRight)));
+            form->reject();
+        });
+        FForm->findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+    }
+
+    // A changed category offers a rule; the rule is kept beside the
+    // register, shown in the preview, and managed in the Rules dialog.
+    void rulesOfferedAndKept()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kRegister);
+        const QString rulesPath = Path(QStringLiteral("Home.rules"));
+        FDialogs->answers << ImportFixture(QStringLiteral("statement-sgml.ofx"));
+        bool shown = false, rulesShown = false;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            TImportForm *form = Form(dlg);
+            QVERIFY(form);
+            QVERIFY(form->btnRules->isEnabled());
+            QCOMPARE(form->btnRules->text(), QStringLiteral("Rul&es..."));
+            // Row 2 is ACME PAYROLL.
+            FPrompts->answer(TModalResult::mrYes);
+            QAbstractItemModel *m = form->tvTransactions->model();
+            m->setData(m->index(2, 4), QStringLiteral("Income"));
+            QTRY_COMPARE(FPrompts->count(), 1);
+            QCOMPARE(FPrompts->last().text, QStringLiteral("Always use Income for descriptions containing ACME PAYROLL?"));
+            QTRY_VERIFY(QFile::exists(rulesPath));
+            QCOMPARE(ReadBytes(rulesPath), QByteArray("ledgerbox import rules 1\ncontains ACME PAYROLL => Income\n"));
+            QCOMPARE(form->RuleOf(2), 0);
+            QCOMPARE(m->data(m->index(2, 7)).toString(), QStringLiteral("Category by the rule \"contains ACME PAYROLL\""));
+            // A change answered No adds nothing.
+            FPrompts->answer(TModalResult::mrNo);
+            m->setData(m->index(0, 4), QStringLiteral("Food"));
+            QTRY_COMPARE(FPrompts->count(), 2);
+            QCOMPARE(ReadBytes(rulesPath), QByteArray("ledgerbox import rules 1\ncontains ACME PAYROLL => Income\n"));
+
+            // The dialog: a rule added for the check.
+            WhenModal([&](QWidget *rdlg) {
+                rulesShown = true;
+                auto *rf = qobject_cast<TImportRulesForm *>(rdlg);
+                QVERIFY(rf);
+                QCOMPARE(rf->twRules->rowCount(), 1);
+                QCOMPARE(rf->twRules->item(0, 1)->text(), QStringLiteral("ACME PAYROLL"));
+                QTest::mouseClick(rf->btnAdd, Qt::LeftButton);
+                QCOMPARE(rf->twRules->rowCount(), 2);
+                rf->twRules->item(1, 1)->setText(QStringLiteral("check 10"));
+                // A rule without a category is refused.
+                QTest::mouseClick(rf->btnOk, Qt::LeftButton);
+                QVERIFY(rf->isVisible());
+                QCOMPARE(FPrompts->last().text, QStringLiteral("A rule needs a category."));
+                rf->twRules->item(1, 2)->setText(QStringLiteral("Bills"));
+                rf->twRules->item(1, 3)->setText(QStringLiteral("Landlord"));
+                SaveShot(rf, QStringLiteral("import-rules"));
+                QTest::mouseClick(rf->btnOk, Qt::LeftButton);
+            });
+            QTest::mouseClick(form->btnRules, Qt::LeftButton);
+            QVERIFY(rulesShown);
+            QCOMPARE(form->RuleOf(1), 1);
+            SaveShot(form, QStringLiteral("import-with-rules"));
+            QCOMPARE(m->data(m->index(1, 3)).toString(), QStringLiteral("Landlord"));
+            QCOMPARE(m->data(m->index(0, 4)).toString(), QStringLiteral("Food"));  // typed: kept
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QTRY_VERIFY(shown);
+        QCOMPARE(ReadBytes(rulesPath), QByteArray("ledgerbox import rules 1\ncontains ACME PAYROLL => Income\n"
+                                                  "contains check 10 => Bills => Landlord\n"));
+        QCOMPARE(ReadBytes(file), kRegister + "2024-01-15,,Food,\"CORNER GROCERY\",,42.17,,954.03\r\n"
+                                              "2024-01-18,1043,Bills,Landlord,,\"1,250.00\",,-295.97\r\n"
+                                              "2024-01-31,,Income,\"ACME PAYROLL\",,,\"2,500.00\",\"2,204.03\"\r\n");
     }
 
     void oneUndoStep()

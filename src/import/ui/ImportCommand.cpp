@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/ui/ImportCommand.h"
+#include "import/ImportRules.h"
 #include "import/ImportStore.h"
 #include "import/ui/ImportForm.h"
 #include "register/RegisterDoc.h"
@@ -41,6 +42,15 @@ void TImportCommand::Run()
         return;
     }
     TImportForm form(FOwner, std::move(statement), FDoc.Table(), FDoc.Settings(), LoadImportedIds(registerFile));
+    // The register's import rules; a file that does not read is left as it
+    // is, and the import goes on without rules.
+    TImportRulesFile rules(registerFile);
+    try {
+        rules.Load();
+        form.UseRules(&rules);
+    } catch (const EFileError &e) {
+        WarningMsg(e.message() + QStringLiteral("\n\nThe import goes on without rules."), TImportForm::Caption(), FOwner);
+    }
     if (form.exec() != QDialog::Accepted)
         return;
     if (form.IsCsv())

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/ui/ImportForm.h"
+#include "import/ui/ImportRulesForm.h"
 #include "shell/Settings.h"
 #include "shell/ui/WindowPlacement.h"
 #include "support/AppError.h"
 #include "support/Files.h"
 #include "support/MsgDlg.h"
+#include "support/LineReader.h"
 #include "support/Strings.h"
 
 #include <QAbstractTableModel>
@@ -12,11 +14,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -34,9 +38,11 @@ struct TPreviewRow {
     TDuplicateKind duplicate = TDuplicateKind::None;
     bool usable = true;  // has a description and an amount
     bool ticked = true;
+    bool categoryEdited = false;  // typed into the preview
+    QString ruleName;             // of the rule that gave the category
 };
 
-QString NoteOf(const TPreviewRow &r)
+QString DuplicateNote(const TPreviewRow &r)
 {
     if (r.entry.description.isEmpty())
         return QStringLiteral("No description");
@@ -50,6 +56,15 @@ QString NoteOf(const TPreviewRow &r)
     return QString();
 }
 
+QString NoteOf(const TPreviewRow &r)
+{
+    const QString note = DuplicateNote(r);
+    if (r.ruleName.isEmpty())
+        return note;
+    const QString rule = QStringLiteral("Category by the rule \"%1\"").arg(r.ruleName);
+    return note.isEmpty() ? rule : note + QStringLiteral("; ") + rule.at(0).toLower() + rule.mid(1);
+}
+
 } // namespace
 
 // The transactions of the preview: a tick, the cells as they will be
@@ -59,6 +74,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
     std::vector<TPreviewRow> rows;
     std::function<void()> OnTicksChanged;
+    std::function<void(int)> OnCategoryEdited;
 
     void SetRows(std::vector<TPreviewRow> r)
     {
@@ -104,6 +120,9 @@ public:
             return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
         if (role == Qt::AccessibleTextRole && index.column() == pcTick)
             return r.ticked ? QStringLiteral("Ticked") : QStringLiteral("Not ticked");
+        // A long category is cut in its cell; the whole of it shows here.
+        if (role == Qt::ToolTipRole && index.column() == pcCat && !e.category.isEmpty())
+            return e.category;
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         switch (index.column()) {
@@ -130,8 +149,16 @@ public:
             QString cat = value.toString();
             cat.replace(QLatin1Char('\r'), QLatin1Char(' '));
             cat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            rows[size_t(index.row())].entry.category = TrimBlanks(cat);
-            emit dataChanged(index, index);
+            TPreviewRow &r = rows[size_t(index.row())];
+            if (r.entry.category == TrimBlanks(cat))
+                return true;
+            r.entry.category = TrimBlanks(cat);
+            r.entry.rule = -1;
+            r.ruleName.clear();
+            r.categoryEdited = true;
+            emit dataChanged(this->index(index.row(), 0), this->index(index.row(), pcCount - 1));
+            if (OnCategoryEdited)
+                OnCategoryEdited(index.row());
             return true;
         }
         return false;
@@ -169,7 +196,10 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
                                                                       : "CSV";
     lblFile->setText(QStringLiteral("%1 (%2)").arg(FStatement.fileName, QLatin1String(format)));
     lay->addWidget(lblFile);
+    if (FStatement.accounts.size() > 1)
+        CreateAccountBox();
 
+    FAssumedFormat = FStatement.layout.dateFormat;
     if (IsCsv())
         CreateLayoutBox();
 
@@ -177,6 +207,10 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     lay->addWidget(tableLabel);
     FModel = new TImportModel(this);
     FModel->OnTicksChanged = [this] { UpdateCount(); };
+    // Asked once the edit is over, not from inside the editor's commit.
+    FModel->OnCategoryEdited = [this](int row) {
+        QMetaObject::invokeMethod(this, [this, row] { OfferRule(row); }, Qt::QueuedConnection);
+    };
     tvTransactions = new QTableView(this);
     tvTransactions->setObjectName(QStringLiteral("tvTransactions"));
     tvTransactions->setModel(FModel);
@@ -212,6 +246,12 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     btnImport = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::AcceptRole);
     btnImport->setObjectName(QStringLiteral("btnImport"));
     btnImport->setDefault(true);
+    btnRules = buttons->addButton(QStringLiteral("Rul&es..."), QDialogButtonBox::ActionRole);
+    btnRules->setObjectName(QStringLiteral("btnRules"));
+    btnRules->setToolTip(QStringLiteral("The rules that give imported transactions their categories"));
+    btnRules->setAutoDefault(false);
+    btnRules->setEnabled(false);
+    connect(btnRules, &QPushButton::clicked, this, &TImportForm::btnRulesClick);
     btnCancel = buttons->addButton(QDialogButtonBox::Cancel);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnImport, &QPushButton::clicked, this, &TImportForm::btnImportClick);
@@ -225,11 +265,47 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     tvTransactions->setFocus();
     if (FModel->rowCount() > 0)
         tvTransactions->setCurrentIndex(FModel->index(0, pcDate));
+    // An order of day and month taken without proof is checked first; a
+    // layout that does not read is set first.
+    if (IsCsv() && FStatement.dateOrderAssumed)
+        cbDateFormat->setFocus();
+    else if (IsCsv() && !lblError->text().isEmpty())
+        cbDelimiter->setFocus();
 }
 
 QString TImportForm::Caption() { return kCaption; }
 
 TImportForm::~TImportForm() = default;
+
+// The file holds several accounts: one of them is imported at a time.
+void TImportForm::CreateAccountBox()
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(QStringLiteral("Acc&ount"), this);
+    cbAccount = new QComboBox(this);
+    cbAccount->setObjectName(QStringLiteral("cbAccount"));
+    cbAccount->setAccessibleName(QStringLiteral("Account"));
+    for (const TStatementAccount &a : FStatement.accounts)
+        cbAccount->addItem(a.count == 1 ? QStringLiteral("%1 (1 transaction)").arg(a.name)
+                                        : QStringLiteral("%1 (%2 transactions)").arg(a.name).arg(a.count));
+    cbAccount->setCurrentIndex(FStatement.account);
+    label->setBuddy(cbAccount);
+    auto *hint = new QLabel(QStringLiteral("This file holds %1 accounts; the transactions of one are imported at a time.")
+                                .arg(FStatement.accounts.size()),
+                            this);
+    hint->setWordWrap(true);
+    row->addWidget(label);
+    row->addWidget(cbAccount);
+    row->addWidget(hint, 1);
+    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+    connect(cbAccount, &QComboBox::currentIndexChanged, this, &TImportForm::AccountChanged);
+}
+
+void TImportForm::AccountChanged()
+{
+    ChooseAccount(FStatement, cbAccount->currentIndex());
+    Reread();
+}
 
 void TImportForm::CreateLayoutBox()
 {
@@ -273,6 +349,7 @@ void TImportForm::CreateLayoutBox()
     cbMemoCol = combo("cbMemoCol");
     cbCheckCol = combo("cbCheckCol");
     cbCatCol = combo("cbCatCol");
+    cbSignCol = combo("cbSignCol");
 
     place(QStringLiteral("&Delimiter"), cbDelimiter, 0, 0);
     g->addWidget(cbHeader, 0, 2, 1, 2);
@@ -287,16 +364,43 @@ void TImportForm::CreateLayoutBox()
     place(QStringLiteral("&Memo column"), cbMemoCol, 3, 1);
     place(QStringLiteral("Check &number column"), cbCheckCol, 4, 0);
     place(QStringLiteral("Cate&gory column"), cbCatCol, 4, 1);
+    FSignColLabel = place(QStringLiteral("Out or in mar&k column"), cbSignCol, 4, 2);
+    lblDateOrder = new QLabel(gbLayout);
+    lblDateOrder->setObjectName(QStringLiteral("lblDateOrder"));
+    lblDateOrder->setTextFormat(Qt::PlainText);
+    lblDateOrder->setWordWrap(true);
+    lblDateOrder->hide();
+    g->addWidget(lblDateOrder, 5, 0, 1, 6);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
     static_cast<QVBoxLayout *>(layout())->addWidget(gbLayout);
 
+    // While the layout does not read the file, its first lines as written.
+    FRawLabel = new QLabel(QStringLiteral("The f&ile's first lines"), this);
+    pteRaw = new QPlainTextEdit(this);
+    pteRaw->setObjectName(QStringLiteral("pteRaw"));
+    pteRaw->setAccessibleName(QStringLiteral("The file's first lines"));
+    pteRaw->setReadOnly(true);
+    pteRaw->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pteRaw->setTabChangesFocus(true);
+    pteRaw->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QStringList first;
+    ForEachLine(FStatement.csv.text, [&](QStringView line) {
+        if (first.size() < 20)
+            first << (line.size() > 300 ? line.left(299).toString() + QChar(0x2026) : line.toString());
+    });
+    pteRaw->setPlainText(first.join(QLatin1Char('\n')));
+    pteRaw->setMaximumHeight(pteRaw->fontMetrics().lineSpacing() * 8 + 12);
+    FRawLabel->setBuddy(pteRaw);
+    static_cast<QVBoxLayout *>(layout())->addWidget(FRawLabel);
+    static_cast<QVBoxLayout *>(layout())->addWidget(pteRaw);
+
     FillLayoutControls();
     connect(cbDelimiter, &QComboBox::currentIndexChanged, this, &TImportForm::DelimiterChanged);
     connect(cbHeader, &QCheckBox::toggled, this, &TImportForm::LayoutChanged);
     for (QComboBox *c : {cbDateCol, cbDateFormat, cbDecimal, cbAmounts, cbAmountCol, cbDebitCol, cbCreditCol,
-                         cbDescCol, cbMemoCol, cbCheckCol, cbCatCol})
+                         cbDescCol, cbMemoCol, cbCheckCol, cbCatCol, cbSignCol})
         connect(c, &QComboBox::currentIndexChanged, this, &TImportForm::LayoutChanged);
 }
 
@@ -309,7 +413,7 @@ void TImportForm::FillLayoutControls()
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject *o : std::initializer_list<QObject *>{cbDelimiter, cbHeader, cbDateCol, cbDateFormat, cbDecimal, cbAmounts,
                                                        cbAmountCol, cbDebitCol, cbCreditCol, cbDescCol, cbMemoCol,
-                                                       cbCheckCol, cbCatCol})
+                                                       cbCheckCol, cbCatCol, cbSignCol})
         blockers.push_back(std::make_unique<QSignalBlocker>(o));
 
     cbDelimiter->setCurrentIndex(cbDelimiter->findData(QString(l.delimiter)));
@@ -344,10 +448,34 @@ void TImportForm::FillLayoutControls()
     fill(cbMemoCol, l.memoCol, true);
     fill(cbCheckCol, l.checkCol, true);
     fill(cbCatCol, l.catCol, true);
-    cbAmountCol->setEnabled(!l.debitCredit);
-    FAmountColLabel->setEnabled(!l.debitCredit);
+    fill(cbSignCol, l.signCol, true);
+    EnableAmountControls();
+}
+
+void TImportForm::EnableAmountControls()
+{
+    const bool pair = FStatement.layout.debitCredit;
+    for (QWidget *w : std::initializer_list<QWidget *>{cbAmountCol, FAmountColLabel, cbSignCol, FSignColLabel})
+        w->setEnabled(!pair);
     for (QWidget *w : std::initializer_list<QWidget *>{cbDebitCol, cbCreditCol, FDebitColLabel, FCreditColLabel})
-        w->setEnabled(l.debitCredit);
+        w->setEnabled(pair);
+}
+
+// Says which order of day and month was taken when no date of the file
+// tells.
+void TImportForm::ShowDateOrder()
+{
+    if (!lblDateOrder)
+        return;
+    const bool assumed = FStatement.dateOrderAssumed;
+    if (assumed) {
+        const QString &format = FStatement.layout.dateFormat;
+        lblDateOrder->setText(
+            QStringLiteral("No date in this file tells the day from the month, so they are read %1 first (%2), as "
+                           "this computer writes dates. If that is wrong, choose the other date format.")
+                .arg(format.startsWith(QLatin1String("dd")) ? QStringLiteral("day") : QStringLiteral("month"), format));
+    }
+    lblDateOrder->setVisible(assumed);
 }
 
 void TImportForm::DelimiterChanged()
@@ -357,7 +485,10 @@ void TImportForm::DelimiterChanged()
         return;
     // Other cells: the columns are found afresh.
     FStatement.csv = SplitCsv(FStatement.csv.text, d[0]);
-    FStatement.layout = DetectCsvLayout(FStatement.csv);
+    TCsvDetection detection;
+    FStatement.layout = DetectCsvLayout(FStatement.csv, &detection);
+    FStatement.dateOrderAssumed = detection.dateOrderAssumed;
+    FAssumedFormat = FStatement.layout.dateFormat;
     FillLayoutControls();
     Reread();
 }
@@ -377,10 +508,11 @@ void TImportForm::LayoutChanged()
     l.memoCol = cbMemoCol->currentData().toInt();
     l.checkCol = cbCheckCol->currentData().toInt();
     l.catCol = cbCatCol->currentData().toInt();
-    cbAmountCol->setEnabled(!l.debitCredit);
-    FAmountColLabel->setEnabled(!l.debitCredit);
-    for (QWidget *w : std::initializer_list<QWidget *>{cbDebitCol, cbCreditCol, FDebitColLabel, FCreditColLabel})
-        w->setEnabled(l.debitCredit);
+    l.signCol = cbSignCol->currentData().toInt();
+    // The order of day and month is the user's own once a format is chosen.
+    if (l.dateFormat != FAssumedFormat)
+        FStatement.dateOrderAssumed = false;
+    EnableAmountControls();
     Reread();
 }
 
@@ -397,8 +529,9 @@ void TImportForm::Reread()
             error = e.message();
         }
     }
-    const std::vector<TDuplicateKind> kinds = FindDuplicates(FTable, FStatement.txns, FImportedIds);
-    std::vector<TImportEntry> entries = MakeImportEntries(FTable, FStatement.txns, FSettings.DefaultCategory());
+    const TImportRules *rules = FRules ? &FRules->Rules() : nullptr;
+    const std::vector<TDuplicateKind> kinds = FindDuplicates(FTable, FStatement.txns, FImportedIds, rules);
+    std::vector<TImportEntry> entries = MakeImportEntries(FTable, FStatement.txns, FSettings.DefaultCategory(), rules);
     std::vector<TPreviewRow> rows(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         TPreviewRow &r = rows[i];
@@ -406,15 +539,102 @@ void TImportForm::Reread()
         r.duplicate = kinds[i];
         r.usable = !r.entry.description.isEmpty() && RoundToCents(r.entry.amount) != 0;
         r.ticked = r.usable && r.duplicate == TDuplicateKind::None;
+        if (r.entry.rule >= 0)
+            r.ruleName = rules->rules[size_t(r.entry.rule)].Name();
     }
     FModel->SetRows(std::move(rows));
     // The columns fit what they now hold; the description takes the rest.
     for (int c = 0; c < pcCount; ++c)
         if (c != pcDesc)
             tvTransactions->resizeColumnToContents(c);
+    // Long split categories are cut, so that the amounts stay in view.
+    const int catWidth = tvTransactions->fontMetrics().averageCharWidth() * 28;
+    if (tvTransactions->columnWidth(pcCat) > catWidth)
+        tvTransactions->setColumnWidth(pcCat, catWidth);
     lblError->setText(error);
     lblError->setVisible(!error.isEmpty());
+    if (pteRaw) {
+        pteRaw->setVisible(!error.isEmpty());
+        FRawLabel->setVisible(!error.isEmpty());
+    }
+    ShowDateOrder();
     UpdateCount();
+}
+
+// Reads again after the rules changed: what the user ticked and typed stays.
+void TImportForm::RereadKeepingChoices()
+{
+    const std::vector<TPreviewRow> before = FModel->rows;
+    Reread();
+    if (FModel->rows.size() != before.size())
+        return;
+    std::vector<TPreviewRow> rows = FModel->rows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].ticked = before[i].ticked && rows[i].usable;
+        if (before[i].categoryEdited) {
+            rows[i].entry.category = before[i].entry.category;
+            rows[i].entry.rule = -1;
+            rows[i].ruleName.clear();
+            rows[i].categoryEdited = true;
+        }
+    }
+    FModel->SetRows(std::move(rows));
+    UpdateCount();
+}
+
+void TImportForm::UseRules(TImportRulesFile *rules)
+{
+    FRules = rules;
+    btnRules->setEnabled(rules != nullptr);
+    RereadKeepingChoices();
+}
+
+int TImportForm::RuleOf(int row) const { return FModel->rows.at(size_t(row)).entry.rule; }
+
+void TImportForm::SaveRules(const TImportRules &rules)
+{
+    try {
+        FRules->Save(rules);
+    } catch (...) {
+        ErrorMsg(FailureOf().message, kCaption, this);
+        return;
+    }
+    RereadKeepingChoices();
+}
+
+void TImportForm::btnRulesClick()
+{
+    if (!FRules)
+        return;
+    TImportRulesForm form(this, FRules->Rules(), FRules->Path());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    SaveRules(form.Rules());
+}
+
+void TImportForm::OfferRule(int row)
+{
+    if (!FRules || row < 0 || row >= RowCount())
+        return;
+    const TImportEntry &e = FModel->rows[size_t(row)].entry;
+    if (e.category.isEmpty() || e.description.isEmpty())
+        return;
+    const QString text = OfferedRuleText(e.description);
+    // Nothing to offer when a rule already gives this category.
+    const int known = FRules->Rules().Match(e.description);
+    if (known >= 0 && FRules->Rules().rules[size_t(known)].category == e.category)
+        return;
+    if (!ConfirmYesNo(QStringLiteral("Always use %1 for descriptions containing %2?").arg(e.category, text), kCaption,
+                      this))
+        return;
+    FModel->rows[size_t(row)].categoryEdited = false;
+    TImportRules rules = FRules->Rules();
+    TImportRule rule;
+    rule.text = text;
+    rule.category = e.category;
+    // Before the others, so that it wins over an older rule for the same text.
+    rules.rules.insert(rules.rules.begin(), rule);
+    SaveRules(rules);
 }
 
 void TImportForm::UpdateCount()
@@ -432,7 +652,7 @@ void TImportForm::UpdateCount()
     else if (duplicates > 1)
         text += QStringLiteral("; %1 are already in the register").arg(duplicates);
     lblCount->setText(text + QLatin1Char('.'));
-    btnImport->setEnabled(ticked > 0);
+    btnImport->setEnabled(ticked > 0 && lblError->text().isEmpty());
 }
 
 int TImportForm::RowCount() const { return int(FModel->rows.size()); }

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class TImportModel;
@@ -45,8 +46,19 @@ public:
 
     // Checks the category rule, then closes with Import.
     void btnImportClick();
+    // The import rules of the register, applied to the transactions; the
+    // "Rules..." button and the offer of a rule when a category is changed
+    // write them. Without it (nullptr) there are no rules.
+    void UseRules(TImportRulesFile *rules);
+    // Opens the "Import Rules" dialog.
+    void btnRulesClick();
+    // The category of a row was changed: offers a rule for its description.
+    void OfferRule(int row);
+    // The rule that gave a row its category, -1 when none did.
+    int RuleOf(int row) const;
 
     QLabel *lblFile = nullptr;
+    QComboBox *cbAccount = nullptr;  // when the file holds several accounts
     QGroupBox *gbLayout = nullptr;
     QComboBox *cbDelimiter = nullptr;
     QCheckBox *cbHeader = nullptr;
@@ -61,10 +73,14 @@ public:
     QComboBox *cbMemoCol = nullptr;
     QComboBox *cbCheckCol = nullptr;
     QComboBox *cbCatCol = nullptr;
+    QComboBox *cbSignCol = nullptr;  // the column that marks amounts as out or in
+    QLabel *lblDateOrder = nullptr;  // says which order of day and month was assumed
+    QPlainTextEdit *pteRaw = nullptr;  // the file's first lines, while the layout does not read it
     QTableView *tvTransactions = nullptr;
     QLabel *lblError = nullptr;
     QLabel *lblCount = nullptr;
     QPushButton *btnImport = nullptr;
+    QPushButton *btnRules = nullptr;
     QPushButton *btnCancel = nullptr;
 
 protected:
@@ -73,16 +89,26 @@ protected:
 
 private:
     void CreateLayoutBox();
+    void CreateAccountBox();
+    void AccountChanged();
     void FillLayoutControls();
     void LayoutChanged();
     void DelimiterChanged();
     void Reread();
+    void RereadKeepingChoices();
+    void SaveRules(const TImportRules &rules);
     void UpdateCount();
+    void EnableAmountControls();
+    void ShowDateOrder();
 
     TStatement FStatement;
     const TRegisterTable &FTable;
     const TSettings &FSettings;
     QSet<QString> FImportedIds;
+    TImportRulesFile *FRules = nullptr;
     TImportModel *FModel = nullptr;
     QLabel *FAmountColLabel = nullptr, *FDebitColLabel = nullptr, *FCreditColLabel = nullptr;
+    QLabel *FSignColLabel = nullptr;
+    QLabel *FRawLabel = nullptr;
+    QString FAssumedFormat;  // the date format the detection took
 };
