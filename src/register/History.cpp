@@ -81,6 +81,7 @@ void TRegisterDoc::RecAppendRow()
 
 void TRegisterDoc::InsertRows(const std::vector<int> &positions, const std::vector<QStringList> &rows)
 {
+    RequireOpen();
     const TUndoScope step(*this, QStringLiteral("Insert"));
     TUndoRecord::InsertRows(FTable, positions, rows);
     if (FRecord)

@@ -54,6 +54,9 @@ private:
     void FollowCurrentCell(int row, int col);
     void GridCurrentChanged();
     bool GridKeyPress(QKeyEvent *event);
+    // Whether the event would begin an edit of a cell (a double click, F2
+    // or a typed character).
+    bool StartsEdit(QObject *watched, QEvent *event) const;
 
     TRegisterDoc &FDoc;
     QObject *FKeyFilter;

@@ -246,7 +246,7 @@ bool TMainForm::FormCloseQuery()
         if (!saved) {
             // The register could not be saved: the window stays open unless
             // the user chooses to leave without the changes.
-            if (!ConfirmYesNo(QStringLiteral("The register could not be saved.") + QStringLiteral("\r\n")
+            if (!ConfirmYesNoDefaultNo(QStringLiteral("The register could not be saved.") + QStringLiteral("\r\n")
                                   + QStringLiteral("Close Ledgerbox anyway and lose the unsaved changes?"),
                               QStringLiteral("Close"), this))
                 return false;
@@ -321,7 +321,9 @@ QString TMainForm::StatusText() const
 {
     if (!FHint.isEmpty())
         return FHint;
-    QString s = FSettings.LastFile();
+    QString s = FDoc.IsOpen() ? FSettings.LastFile() : TRegisterDoc::NoRegisterText();
+    if (!FDoc.SaveProblem().isEmpty())
+        s += QStringLiteral(" - ") + FDoc.SaveProblem();
     if (ReconMode())
         s += QStringLiteral(" - Reconciliation Mode");
     return s;
