@@ -141,6 +141,14 @@ public:
     // Throws AppError(NoRegisterText()) when no register is open.
     void RequireOpen() const;
     static QString NoRegisterText();
+    // The current file as this document last read or wrote it.
+    const TFileIdentity &KnownDisk() const { return FKnown; }
+    // Recovered rows (Recovery.h): how many entries the table would change
+    // to take them (lines: row k holds the row rows[k - 1], or row k when
+    // rows is empty and entries counts them all), and taking them as unsaved
+    // changes in one undo step "Recover Unsaved Changes".
+    int RecoveredDifference(int entries, const std::vector<int> &rows, const TRegisterTable &lines) const;
+    void RestoreRows(int entries, const std::vector<int> &rows, const TRegisterTable &lines);
     // Why the open register cannot be saved where it is (its folder is
     // read-only, say), found when it was opened; empty when it can.
     QString SaveProblem() const { return FSaveProblem; }

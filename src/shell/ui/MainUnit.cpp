@@ -2,6 +2,7 @@
 #include "shell/ui/MainUnit.h"
 #include "find/ui/FindMenu.h"
 #include "register/RegisterModel.h"
+#include "register/Recovery.h"
 #include "register/ui/DataCommands.h"
 #include "register/ui/EntryPanel.h"
 #include "register/ui/QuickFillBinder.h"
@@ -157,10 +158,17 @@ void TMainForm::FormCreate()
     resize(872, 599);
     setMinimumSize(695, 200);
 
-    FDoc.OnFileLoaded = [this](const QString &path) { FMRU->Update(path); };
+    FRecovery = std::make_unique<TRecovery>(FDoc);
+    FDoc.OnFileLoaded = [this](const QString &path) {
+        FMRU->Update(path);
+        FRecovery->Offer(path);
+    };
     FDoc.SetBackupDone(false);
     FDoc.SetDirty(false);
-    FDoc.SetOnDirtyChanged([this](bool dirty) { setWindowModified(dirty); });
+    FDoc.SetOnDirtyChanged([this](bool dirty) {
+        setWindowModified(dirty);
+        FRecovery->DirtyChanged(dirty);
+    });
     FSettings.AssignDefaults();  // also the factory column widths and "SaveColWidths"
     ApplyColWidths();
 }

@@ -30,6 +30,7 @@ class TMRU;
 class TQuickFillBinder;
 class TReconcileMode;
 class TReconcileStatus;
+class TRecovery;
 class TRegisterColumns;
 class TRegisterGrid;
 class TRegisterModel;
@@ -134,6 +135,7 @@ private:
     TSettings FSettings;
     TRegisterDoc FDoc;
     std::unique_ptr<TMRU> FMRU;
+    std::unique_ptr<TRecovery> FRecovery;  // the unsaved changes kept recoverable (goes before FDoc)
     QString FAppTitle;
     QString FHint;
     bool FShown = false;
