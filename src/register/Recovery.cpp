@@ -126,6 +126,10 @@ void TRecovery::Structure()
 void TRecovery::RowsChanged(int first, int last, int firstCol, int lastCol)
 {
     Q_UNUSED(firstCol) Q_UNUSED(lastCol)
+    // A change over many rows (a recalculation) is kept as the whole table,
+    // which costs nothing here; it is saved right after in any case.
+    if (last - first > kManyRows)
+        FAll = true;
     if (!FAll) {
         if (FMarked.size() < size_t(last) + 1)
             FMarked.resize(size_t(last) + 1, false);

@@ -36,6 +36,8 @@ class TRecovery : public QObject, public TTableObserver {
 public:
     // At most one write this often (milliseconds) while changes are unsaved.
     static constexpr int kDelayMs = 2000;
+    // A change of more rows than this at once is kept as the whole table.
+    static constexpr int kManyRows = 4096;
 
     explicit TRecovery(TRegisterDoc &doc, QObject *parent = nullptr);
     // A normal close: the recovery file goes.
