@@ -35,6 +35,8 @@ TUndoScope::~TUndoScope()
                 FDoc.OnHistoryLost();
         } else if (!record->IsEmpty() && FDoc.OnRecorded) {
             FDoc.OnRecorded(std::move(record));
+        } else if (record->IsEmpty() && record->Saved && FDoc.OnSavedUnchanged) {
+            FDoc.OnSavedUnchanged();
         }
     } catch (...) {
     }

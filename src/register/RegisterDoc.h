@@ -192,6 +192,10 @@ public:
     // fit the table.
     std::function<void(std::unique_ptr<TUndoRecord>)> OnRecorded;
     std::function<void()> OnHistoryLost;
+    // A command saved without changing the table (a recalculation that
+    // found every balance right): the changes of the last step done are now
+    // in the file, so doing that step again saves too.
+    std::function<void()> OnSavedUnchanged;
     TUndoRecord *Recording() const { return FRecord.get(); }
     // Takes a command back or does it again; saves when the command saved,
     // otherwise only sets FDirty.
