@@ -48,6 +48,7 @@ private slots:
         const QModelIndex cell = f.Model()->index(1, colDesc);
         f.MainGrid->scrollTo(cell);
         QVERIFY(!f.MainGrid->grab().isNull());
+        SaveShot(&f, QStringLiteral("long-cell"));
         QCOMPARE(cell.data(Qt::DisplayRole).toString().size(), kVisibleChars + 1);
         QVERIFY(cell.data(Qt::DisplayRole).toString().endsWith(QChar(0x2026)));
         QCOMPARE(cell.data(TRegisterModel::kLengthRole).toLongLong(), kCellBytes);

@@ -86,6 +86,7 @@ private slots:
         QCOMPARE(f.StatusLabel->text(), kNoRegister);
         QCOMPARE(f.StatusText(), kNoRegister);
         QCOMPARE(f.ApplicationTitle(), QStringLiteral("Ledgerbox - No Register Open"));
+        SaveShot(&f, QStringLiteral("no-register-open"));
 
         FPrompts->clear();
         FPrompts->answer(TModalResult::mrOk);   // should anything still ask, it would be answered OK
