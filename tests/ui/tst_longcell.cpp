@@ -3,10 +3,13 @@
 // its visible part (the grid, its tool tip, the completion of the entry
 // panel), never edits it into a cut copy, and saves it whole.
 #include "MainFormTest.h"
+#include "import/ui/ImportForm.h"
 #include "register/RegisterModel.h"
 #include "support/Strings.h"
 
+#include <QAction>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolTip>
@@ -82,6 +85,34 @@ private slots:
         QVERIFY(saved.contains("2026-03-02,\" \",\" \",xxxx"));
         QCOMPARE(qsizetype(saved.count('x')), kCellBytes);
         QVERIFY(saved.contains(",Tea,"));
+    }
+
+    // The import preview shows the visible part of a statement's long payee
+    // and imports it whole.
+    void longPayeeInTheImportPreview()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, RegisterLine("2024-01-01", "Pay", "\" \"", "\"1,000.00\"", "\"1,000.00\""));
+        const qsizetype n = qsizetype(4) << 20;
+        const QString statement = MakeFile(QStringLiteral("bank.qif"),
+                                           "!Type:Bank\nD01/16'24\nT-12.00\nP" + QByteArray(n, 'z') + "\n^\n");
+        FDialogs->answers << statement;
+        bool seen = false;
+        WhenModal([&](QWidget *dlg) {
+            auto *form = qobject_cast<TImportForm *>(dlg);
+            QVERIFY(form);
+            const QAbstractItemModel *m = form->tvTransactions->model();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString text = m->index(0, c).data(Qt::DisplayRole).toString();
+                QVERIFY(text.size() <= kVisibleChars + 1);
+                seen |= text.size() == kVisibleChars + 1;
+            }
+            QVERIFY(!form->grab().isNull());
+            QTest::mouseClick(form->btnImport, Qt::LeftButton);
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QVERIFY(seen);
+        QCOMPARE(qsizetype(ReadBytes(file).count('z')), n);
     }
 };
 
