@@ -68,6 +68,7 @@ private slots:
         QTest::newRow("Recalculate") << "recalc";
         QTest::newRow("Sort by Date") << "sort";
         QTest::newRow("Import") << "import";
+        QTest::newRow("Split") << "split";
     }
     void declinedLoadRefusesEverything()
     {
@@ -111,6 +112,8 @@ private slots:
             f.mmDataRecalc->trigger();
         } else if (how == QLatin1String("sort")) {
             f.mmDataSortDate->trigger();
+        } else if (how == QLatin1String("split")) {
+            f.mmFileSplit->trigger();
         } else {
             QAction *import = f.findChild<QAction *>(QStringLiteral("mmFileImport"));
             QVERIFY(import);
