@@ -11,6 +11,7 @@
 
 void TRegisterDoc::ToggleRecon()
 {
+    RequireOpen();
     const TUndoScope step(*this, QStringLiteral("Reconciled Mark"));
     const int r = FTable.Row();
     if (r < 1 || r >= FTable.RowCount())
@@ -22,6 +23,7 @@ void TRegisterDoc::ToggleRecon()
 
 bool TRegisterDoc::DeleteEntry()
 {
+    RequireOpen();
     const TUndoScope step(*this, QStringLiteral("Delete Entry"));
     const int r = FTable.Row();
     if (r < 1 || r >= FTable.RowCount())
@@ -47,6 +49,7 @@ bool TRegisterDoc::DeleteEntry()
 
 void TRegisterDoc::MoveEntryUp()
 {
+    RequireOpen();
     const TUndoScope step(*this, QStringLiteral("Move Up"));
     const int r = FTable.Row();
     if (r < 2 || r >= FTable.RowCount())
@@ -58,6 +61,7 @@ void TRegisterDoc::MoveEntryUp()
 
 void TRegisterDoc::MoveEntryDown()
 {
+    RequireOpen();
     const TUndoScope step(*this, QStringLiteral("Move Down"));
     const int r = FTable.Row();
     if (r < 1 || r >= FTable.RowCount() - 1)
@@ -83,7 +87,8 @@ void TRegisterDoc::MoveDownAndRecalc()
 
 void TRegisterDoc::CellEdited(int col, int row, const QString &text)
 {
-    if (!CellEditable(col, row) || col < 0 || col >= kRegisterCols || row >= FTable.RowCount())
+    // With no register open the grid refuses to begin an edit.
+    if (!IsOpen() || !CellEditable(col, row) || col < 0 || col >= kRegisterCols || row >= FTable.RowCount())
         return;
     const TUndoScope step(*this, QStringLiteral("Cell Edit"));
     // Free text: nothing is checked, reformatted or recomputed here; the
@@ -95,6 +100,7 @@ void TRegisterDoc::CellEdited(int col, int row, const QString &text)
 
 TEnterResult TRegisterDoc::EnterEntry(const TNewEntry &entry)
 {
+    RequireOpen();
     // Pasted line breaks would split the entry in two in the file.
     const QString description = TrimBlanks(OneLineText(entry.description));
     if (description.isEmpty())

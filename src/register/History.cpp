@@ -38,6 +38,8 @@ TUndoScope::~TUndoScope()
                 FDoc.OnHistoryLost();
         } else if (!record->IsEmpty() && FDoc.OnRecorded) {
             FDoc.OnRecorded(std::move(record));
+        } else if (record->IsEmpty() && record->Saved && FDoc.OnSavedUnchanged) {
+            FDoc.OnSavedUnchanged();
         }
     } catch (...) {
     }
@@ -84,6 +86,7 @@ void TRegisterDoc::RecAppendRow()
 
 void TRegisterDoc::InsertRows(const std::vector<int> &positions, const std::vector<QStringList> &rows)
 {
+    RequireOpen();
     const TUndoScope step(*this, QStringLiteral("Insert"));
     TUndoRecord::InsertRows(FTable, positions, rows);
     if (FRecord)

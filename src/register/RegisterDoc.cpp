@@ -31,6 +31,17 @@ TUpgradeQuestion TRegisterDoc::UpgradeQuestion() const
     };
 }
 
+QString TRegisterDoc::NoRegisterText()
+{
+    return QStringLiteral("No register is open. Use File > Open or File > New.");
+}
+
+void TRegisterDoc::RequireOpen() const
+{
+    if (!IsOpen())
+        throw AppError(NoRegisterText());
+}
+
 void TRegisterDoc::DropCurrentFile()
 {
     FLock.reset();
@@ -40,8 +51,10 @@ void TRegisterDoc::DropCurrentFile()
     FTable.ResetEmpty();
     FSettings.SetLastFile(QString());
     FDirty = false;
-    FView->ShowStatus(QString());
-    FView->SetAppTitle(QStringLiteral("Ledgerbox Register"));
+    FSaveProblem.clear();
+    FKeepOriginalOf.clear();
+    FView->ShowStatus(NoRegisterText());
+    FView->SetAppTitle(QStringLiteral("Ledgerbox - No Register Open"));
 }
 
 void TRegisterDoc::LoadRegister(const QString &fileName)
@@ -55,6 +68,16 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     // device or a folder is refused by the read below, so that no save
     // puts a register in its place.
     if (TSettings::IsNoFile(file) || !QFileInfo::exists(file)) {
+        // Something there that leads to no file (a loop of symbolic links)
+        // is no missing file either.
+        if (!TSettings::IsNoFile(file)) {
+            const QString reason = UnreachableReason(file);
+            if (!reason.isEmpty()) {
+                if (isCurrent)
+                    DropCurrentFile();
+                throw EFileError(QStringLiteral("Cannot read %1: %2").arg(file, reason));
+            }
+        }
         // The current file is gone: show the empty register; saving it
         // creates the file again. Another file that is missing changes nothing.
         if (isCurrent) {
@@ -70,9 +93,26 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     // holds (Reload, the end of a sort) never asks; it only tries again to
     // take a lock it could not take when the register was opened.
     const bool reopening = isCurrent && FKnownPath == file && FKnown.exists;
+    // A load of the current file that stops early (declined, or failed)
+    // leaves no register open: the table does not hold the file's entries,
+    // and a save must never put them in its place. Only a Reload whose
+    // monthly backup fails keeps the register it shows.
+    bool reading = !reopening;
+    try {
+        if (!LoadFile(file, isCurrent, reopening, reading) && isCurrent)
+            DropCurrentFile();
+    } catch (...) {
+        if (isCurrent && reading)
+            DropCurrentFile();
+        throw;
+    }
+}
+
+bool TRegisterDoc::LoadFile(const QString &file, bool isCurrent, bool reopening, bool &reading)
+{
     std::unique_ptr<TRegisterLock> lock;
     if (!TakeLockFor(file, reopening, lock))
-        return;  // as a declined load: nothing changes
+        return false;  // declined: another file open stays as it was
 
     if (isCurrent)
         MonthlyBackup(file);
@@ -82,29 +122,27 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     // another file leaves the open register as it was.
     TRegisterTable fresh;
     bool upgraded = false;
-    bool accepted = false;
+    TRegisterOddities odd;
     // Taken before reading: a change made while the file is read shows as
     // a change at the next save, never the other way round.
     const TFileIdentity identity = TFileIdentity::Of(file);
-    try {
-        accepted = TRegisterFileReader::ReadFile(file, fresh, upgraded, UpgradeQuestion());
-    } catch (const AppError &) {
-        // The shown table no longer matches the current file, so it must
-        // never be saved over it.
-        if (isCurrent)
-            DropCurrentFile();
-        throw;
-    }
-    if (!accepted) {
-        if (isCurrent)
-            DropCurrentFile();
-        return;
-    }
+    reading = true;
+    if (!TRegisterFileReader::ReadFile(file, fresh, upgraded, UpgradeQuestion(), &odd))
+        return false;
+    // Asked when a file is opened; a reload of the register the table holds
+    // (the end of a sort, Reload) reads what was written or shown before.
+    const bool ask = odd.Any() && !reopening;
+    if (ask && !AskToOpenOddFile(file, odd))
+        return false;
 
     const int lastRow = fresh.RowCount() - 1;
     FTable.Assign(std::move(fresh));
     FTable.SetCurrent(lastRow, colBalance);
     FinishLoad(file, isCurrent, upgraded, identity, std::move(lock));
+    // The first save of a file opened so keeps it whole first.
+    if (!reopening)
+        FKeepOriginalOf = ask ? file : QString();
+    return true;
 }
 
 bool TRegisterDoc::TakeLockFor(const QString &file, bool reopening, std::unique_ptr<TRegisterLock> &lock)
@@ -143,7 +181,8 @@ void TRegisterDoc::FinishLoad(const QString &file, bool isCurrent, bool upgraded
         FLockPath.clear();
     }
     RememberDisk(file, identity);
-    FView->ShowStatus(file);
+    CheckSaveable(file);
+    FView->ShowStatus(FSaveProblem.isEmpty() ? file : file + QStringLiteral(" - ") + FSaveProblem);
     FDirty = upgraded;
     if (OnFileLoaded)
         OnFileLoaded(file);
@@ -166,6 +205,7 @@ QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current, bool b
             "Cannot save the register: no register file is open. Use File > New or File > Open first."));
     current = target == lastFile;
     if (current) {
+        KeepOriginalIfAsked(target);
         CheckBeforeSave(target);
         if (backup)
             RollingBackup(false);
@@ -231,6 +271,7 @@ void TRegisterDoc::CheckDiskChange()
 
 void TRegisterDoc::RecalcBalances()
 {
+    RequireOpen();
     const TUndoScope step(*this, QStringLiteral("Recalculate"));
     TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
     const QString errors = MissingRemainders();

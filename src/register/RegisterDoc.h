@@ -132,6 +132,26 @@ public:
     void CheckDiskChange();
     // True while this document holds the current register's lock.
     bool HoldsLock() const { return FLock && FLock->Held(); }
+    // A register is open: a load succeeded (or a register was made), and no
+    // declined or failed load of the current file came after it. While none
+    // is, every command that would change or save entries refuses
+    // (RequireOpen), so that nothing is ever saved over a file the table
+    // does not hold.
+    bool IsOpen() const { return !TSettings::IsNoFile(FSettings.LastFile()); }
+    // Throws AppError(NoRegisterText()) when no register is open.
+    void RequireOpen() const;
+    static QString NoRegisterText();
+    // The current file as this document last read or wrote it.
+    const TFileIdentity &KnownDisk() const { return FKnown; }
+    // Recovered rows (Recovery.h): how many entries the table would change
+    // to take them (lines: row k holds the row rows[k - 1], or row k when
+    // rows is empty and entries counts them all), and taking them as unsaved
+    // changes in one undo step "Recover Unsaved Changes".
+    int RecoveredDifference(int entries, const std::vector<int> &rows, const TRegisterTable &lines) const;
+    void RestoreRows(int entries, const std::vector<int> &rows, const TRegisterTable &lines);
+    // Why the open register cannot be saved where it is (its folder is
+    // read-only, say), found when it was opened; empty when it can.
+    QString SaveProblem() const { return FSaveProblem; }
 
     // Amounts and balances.
     TAmount CellAmount(int col, int row) const { return ReadAmountText(FTable.CellView(col, row)); }
@@ -172,6 +192,10 @@ public:
     // fit the table.
     std::function<void(std::unique_ptr<TUndoRecord>)> OnRecorded;
     std::function<void()> OnHistoryLost;
+    // A command saved without changing the table (a recalculation that
+    // found every balance right): the changes of the last step done are now
+    // in the file, so doing that step again saves too.
+    std::function<void()> OnSavedUnchanged;
     TUndoRecord *Recording() const { return FRecord.get(); }
     // Takes a command back or does it again; saves when the command saved,
     // otherwise only sets FDirty.
@@ -237,6 +261,22 @@ private:
     // (reopening: the register the table already holds, which never asks).
     // False when the user declined to open a register in use elsewhere.
     bool TakeLockFor(const QString &file, bool reopening, std::unique_ptr<TRegisterLock> &lock);
+    // LoadRegister once the file is known to be there: the lock, the
+    // monthly backup, the read and the checks. False when the user declined
+    // it; reading: the read itself has begun.
+    bool LoadFile(const QString &file, bool isCurrent, bool reopening, bool &reading);
+    // Why nothing can be read at a path where an entry stands (a loop of
+    // symbolic links, a folder on the way that cannot be searched); empty
+    // when nothing stands there or the file can be reached.
+    static QString UnreachableReason(const QString &path);
+    // Asks whether to open a file that a save would not write back as it
+    // stands (a NUL, control characters, lines of another number of
+    // fields, half a character); No is the default.
+    bool AskToOpenOddFile(const QString &file, const TRegisterOddities &odd) const;
+    // Before the first save of such a file: keeps it whole beside the
+    // register (KeepCopyBeside, "original") and says where.
+    void KeepOriginalIfAsked(const QString &target);
+    QString FKeepOriginalOf;  // the file whose first save keeps it first
     // What follows a load that replaced the table: the current file, its
     // lock and what was read, the status, the title, the recent-files list.
     void FinishLoad(const QString &file, bool isCurrent, bool upgraded, const TFileIdentity &identity,
@@ -269,6 +309,10 @@ private:
     // A load of the current file that stopped early: the table no longer
     // holds the file's entries, so no file is current any more.
     void DropCurrentFile();
+    // Notes in FSaveProblem whether a save could replace file (a temporary
+    // file must be made in its folder).
+    void CheckSaveable(const QString &file);
+    QString FSaveProblem;
 
     TSettings &FSettings;
     TRegisterTable FTable;

@@ -15,23 +15,65 @@
 
 namespace {
 
+// Whether a control character other than a tab stands outside quotes in
+// the line (a blank that a save drops).
+bool HasStrayControl(QStringView line)
+{
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && IsStrayControl(c.unicode()))
+            return true;
+    }
+    return false;
+}
+
+// Whether a line of so many fields is one a save writes back whole: seven
+// or eight fields, or none (an empty line, saved as an empty entry).
+inline bool EntryFields(int fields) { return fields == 7 || fields == kRegisterCols || fields == 0; }
+
+// Notes in odd (when given) what line lineNo holds that a save would not
+// write back as it stands.
+inline void NoteFields(TRegisterOddities *odd, qsizetype lineNo, int fields)
+{
+    if (odd && (fields & TRegisterLine::kStrayControl) && odd->controlLine == 0)
+        odd->controlLine = lineNo;
+    fields &= ~TRegisterLine::kStrayControl;
+    if (odd && odd->fieldsLine == 0 && !EntryFields(fields)) {
+        odd->fieldsLine = lineNo;
+        odd->fields = fields;
+    }
+}
+inline void NoteControl(TRegisterOddities *odd, qsizetype lineNo, bool found)
+{
+    if (odd && odd->controlLine == 0 && found)
+        odd->controlLine = lineNo;
+}
+
 // Builds a table from the lines of a file. The first line alone decides
 // whether the file has the older seven-field layout; then ask tells whether
 // to convert, unless the answer is known (a second reading). A
 // Windows-1252 file is read straight from its bytes.
 template <typename Reader>
 bool FillTable(Reader &reader, const QString &path, const TUpgradeQuestion &ask, TRegisterTable &into,
-               bool &upgraded, const bool *knownUpgrade = nullptr)
+               bool &upgraded, const bool *knownUpgrade = nullptr, TRegisterOddities *odd = nullptr)
 {
     upgraded = false;
+    if (odd)
+        *odd = TRegisterOddities();
     QStringView line;
     bool have = reader.Next(line);
+    int firstFields = 0;
+    if (have) {
+        ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView) { ++firstFields; });
+        NoteFields(odd, 1, firstFields);
+        NoteControl(odd, 1, odd && HasStrayControl(line));
+    }
     if (have && knownUpgrade) {
         upgraded = *knownUpgrade;
     } else if (have) {
-        int fields = 0;
-        ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView) { ++fields; });
-        if (fields == 7) {
+        if (firstFields == 7) {
             if (!ask(path))
                 return false;
             upgraded = true;
@@ -48,9 +90,11 @@ bool FillTable(Reader &reader, const QString &path, const TUpgradeQuestion &ask,
     if (!inParts)
         into.ReserveText(reader.TextSize() + lines * (kRegisterCols + 1) + 64);
     QString rebuilt;
+    int upgradedFields = 0;
     // A line of the older layout gets an empty Category cell.
     auto upgrade = [&](QStringView &l) {
         QStringList fields = ReadDelimited(l, QLatin1Char(','));
+        upgradedFields = int(fields.size());
         // A line with fewer than two fields (an empty line) has no place
         // for the category; it is kept as it stands.
         if (fields.size() >= 2) {
@@ -66,21 +110,34 @@ bool FillTable(Reader &reader, const QString &path, const TUpgradeQuestion &ask,
     }
     if constexpr (std::is_same_v<Reader, TTextFileReader>) {
         if (inParts) {
+            TRegisterOddities rest;
             TRegisterFileReader::AppendAnsiLines(into, [&](QByteArray &part) { return reader.NextLines(part); },
-                                                 lines);
+                                                 lines, odd ? &rest : nullptr);
+            if (odd) {
+                // The parts' lines come after the first.
+                if (rest.fieldsLine)
+                    NoteFields(odd, rest.fieldsLine + 1, rest.fields);
+                if (rest.controlLine)
+                    NoteControl(odd, rest.controlLine + 1, true);
+            }
             into.SetCurrent(into.RowCount() - 1, colBalance);
             return true;
         }
     }
     if (have && reader.Encoding() == TTextEncoding::Ansi && !upgraded) {
         QByteArrayView bytes;
-        while (reader.NextBytes(bytes))
-            TRegisterLine::AppendAnsi(into, bytes);
+        while (reader.NextBytes(bytes)) {
+            const int fields = TRegisterLine::AppendAnsi(into, bytes);
+            NoteFields(odd, into.RowCount() - 1, fields);
+        }
     } else {
         while (reader.Next(line)) {
+            if (odd)
+                NoteControl(odd, into.RowCount(), HasStrayControl(line));
             if (upgraded)
                 upgrade(line);
-            into.AppendLineRow(line);
+            const int fields = into.AppendLineRow(line);
+            NoteFields(odd, into.RowCount() - 1, upgraded ? upgradedFields : fields);
         }
     }
     into.SetCurrent(into.RowCount() - 1, colBalance);
@@ -90,17 +147,27 @@ bool FillTable(Reader &reader, const QString &path, const TUpgradeQuestion &ask,
 } // namespace
 
 bool TRegisterFileReader::ReadFile(const QString &path, TRegisterTable &into, bool &upgraded,
-                                   const TUpgradeQuestion &ask)
+                                   const TUpgradeQuestion &ask, TRegisterOddities *odd)
 {
+    auto noteEnd = [&](const TTextFileReader &r) {
+        if (!odd)
+            return;
+        odd->endedAtNul = r.EndedAtNul();
+        if (odd->endedAtNul)
+            odd->nulAfterLine = into.RowCount() - 1;
+        odd->oddByte = r.OddByte();
+    };
     TTextFileReader reader(path, TTextFileReader::TPasses::One);
-    bool accepted = FillTable(reader, path, ask, into, upgraded);
+    bool accepted = FillTable(reader, path, ask, into, upgraded, nullptr, odd);
+    noteEnd(reader);
     if (accepted && reader.TurnedOutUtf8()) {
         // Read as Windows-1252, the file proved to be UTF-8 at its end:
         // it is read again as UTF-8.
         into.ResetEmpty();
         TTextFileReader again(path);
         const bool answer = upgraded;
-        accepted = FillTable(again, path, ask, into, upgraded, &answer);
+        accepted = FillTable(again, path, ask, into, upgraded, &answer, odd);
+        noteEnd(again);
     }
     return accepted;
 }
@@ -113,7 +180,7 @@ bool TRegisterFileReader::ReadBytes(const QString &path, const QByteArray &bytes
 }
 
 void TRegisterFileReader::AppendAnsiLines(TRegisterTable &into, const std::function<bool(QByteArray &)> &next,
-                                          qsizetype expectedRows)
+                                          qsizetype expectedRows, TRegisterOddities *odd)
 {
     into.FRows.reserve(into.FRows.size() + size_t(std::max<qsizetype>(0, expectedRows)));
     // Each reading thread writes the text of its parts one after the other
@@ -124,7 +191,14 @@ void TRegisterFileReader::AppendAnsiLines(TRegisterTable &into, const std::funct
         char *pos = nullptr;
         qsizetype left = 0;
     };
-    auto parse = [](const QByteArray &bytes, TRoom &room) {
+    // The first line of a part (counted from 0) without 7 or 8 fields, its
+    // fields, and the first with a stray control character; -1: none.
+    struct TPartOdd {
+        qsizetype fieldsRow = -1;
+        int fields = 0;
+        qsizetype controlRow = -1;
+    };
+    auto parse = [](const QByteArray &bytes, TRoom &room, TPartOdd &partOdd) {
         auto part = std::make_unique<TRegisterTable>();
         // A thread's first block is small, so that a small file takes
         // little more than it needs; those after it are large, so that
@@ -140,9 +214,18 @@ void TRegisterFileReader::AppendAnsiLines(TRegisterTable &into, const std::funct
         const qsizetype n = bytes.size();
         part->FRows.reserve(size_t(n / 48 + 16));
         const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        partOdd = TPartOdd();
+        const qsizetype before = qsizetype(part->FRows.size()) + 1;   // the rows before its first line, and one
         for (qsizetype pos = 0; pos < n;) {
             qsizetype i = FindLineBreak(p, pos, n);
-            TRegisterLine::AppendAnsi(*part, QByteArrayView(p + pos, i - pos));
+            const int fields = TRegisterLine::AppendAnsi(*part, QByteArrayView(p + pos, i - pos));
+            if (Q_UNLIKELY(fields & TRegisterLine::kStrayControl) && partOdd.controlRow < 0)
+                partOdd.controlRow = qsizetype(part->FRows.size()) - before;
+            const int count = fields & ~TRegisterLine::kStrayControl;
+            if (Q_UNLIKELY(!EntryFields(count)) && partOdd.fieldsRow < 0) {
+                partOdd.fieldsRow = qsizetype(part->FRows.size()) - before;
+                partOdd.fields = count;
+            }
             if (i < n && p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
                 ++i;
             pos = i + 1;
@@ -161,14 +244,24 @@ void TRegisterFileReader::AppendAnsiLines(TRegisterTable &into, const std::funct
     struct TPart {
         QByteArray bytes;   // goes round again for a later part
         std::unique_ptr<TRegisterTable> rows;
+        TPartOdd odd;
     };
     const int threads = WorkerThreads();
     const int ahead = threads + 2;   // parts read and not yet taken over
     TOrderedPipeline<TPart, TRoom> parts(
         threads, ahead, [&next](TPart &part) { return next(part.bytes); },
-        [&parse](TPart &part, TRoom &room) { part.rows = parse(part.bytes, room); });
+        [&parse](TPart &part, TRoom &room) { part.rows = parse(part.bytes, room, part.odd); });
+    const qsizetype firstRow = qsizetype(into.FRows.size());
     try {
         while (TPart *part = parts.Next()) {
+            if (odd) {
+                // Lines counted from 1 at the first row appended.
+                const qsizetype line = qsizetype(into.FRows.size()) - firstRow + 1;
+                if (part->odd.fieldsRow >= 0)
+                    NoteFields(odd, line + part->odd.fieldsRow, part->odd.fields);
+                if (part->odd.controlRow >= 0)
+                    NoteControl(odd, line + part->odd.controlRow, true);
+            }
             into.AdoptRows(*part->rows);
             part->rows.reset();
         }

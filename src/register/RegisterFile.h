@@ -50,13 +50,31 @@
 // true converts it, false declines the read.
 using TUpgradeQuestion = std::function<bool(const QString &path)>;
 
+// What a read found in a file that a save would not write back as it stands
+// (line numbers count from 1; 0: none found).
+struct TRegisterOddities {
+    bool endedAtNul = false;     // the text ends at a NUL byte ...
+    qsizetype nulAfterLine = 0;  // ... after so many lines; the rest is not read
+    bool oddByte = false;        // a UTF-16 file of odd length: its last byte is no character
+    qsizetype controlLine = 0;   // the first line with a control character outside quotes (no tab)
+    qsizetype fieldsLine = 0;    // the first line without 7 or 8 fields ...
+    int fields = 0;              // ... and its fields (kRegisterCols + 1: more than 8)
+    bool Any() const { return endedAtNul || oddByte || controlLine > 0 || fieldsLine > 0; }
+};
+
+// Whether a character is a control character that a register holds only in
+// quotes: below 32 and no tab (line breaks end lines).
+inline bool IsStrayControl(char16_t c) { return c < 32 && c != u'\t' && c != u'\r' && c != u'\n'; }
+
 class TRegisterFileReader {
 public:
     // Reads the register file at path into into (replacing what it held;
     // the current cell the last entry's balance). upgraded tells whether
     // the older layout was converted. False when the conversion was
-    // declined. Throws EFileError when the file cannot be read.
-    static bool ReadFile(const QString &path, TRegisterTable &into, bool &upgraded, const TUpgradeQuestion &ask);
+    // declined. Throws EFileError when the file cannot be read. odd, when
+    // given, tells what a save would not write back as it stands.
+    static bool ReadFile(const QString &path, TRegisterTable &into, bool &upgraded, const TUpgradeQuestion &ask,
+                         TRegisterOddities *odd = nullptr);
     // The same from the bytes of a register file already read (path names
     // it in the question), decoding one line at a time.
     static bool ReadBytes(const QString &path, const QByteArray &bytes, TRegisterTable &into, bool &upgraded,
@@ -69,8 +87,11 @@ public:
     // one thread at a time, in turn, and with a buffer given back from an
     // earlier part when there is one; it is not called again after it
     // returns false or throws (which ends the call with that failure).
+    // odd, when given, gets the first line without 7 or 8 fields and the
+    // first with a stray control character (lines counted from the first
+    // row appended).
     static void AppendAnsiLines(TRegisterTable &into, const std::function<bool(QByteArray &)> &next,
-                                qsizetype expectedRows);
+                                qsizetype expectedRows, TRegisterOddities *odd = nullptr);
 };
 
 // Whether the register file of the table is written as UTF-8 (decided over

@@ -7,13 +7,15 @@
 
 #include <cstring>
 
-qsizetype TRegisterLine::ParseCells(QStringView line, quint32 *ends, char16_t *base)
+qsizetype TRegisterLine::ParseCells(QStringView line, quint32 *ends, char16_t *base, int *fields)
 {
     // Every cell empty first; the fields fill the cells from column 0 on, an
     // empty field stored as a single space; fields beyond the eighth dropped.
     char16_t *d = base;
     int col = 0;
+    int all = 0;
     ForEachDelimitedField(line, QLatin1Char(','), [&](QStringView f) {
+        ++all;
         if (col >= kRegisterCols)
             return;
         const qsizetype n = f.size();
@@ -31,6 +33,8 @@ qsizetype TRegisterLine::ParseCells(QStringView line, quint32 *ends, char16_t *b
         ends[col] = quint32(d - base);
         ++col;
     });
+    if (fields)
+        *fields = all;
     for (; col < kRegisterCols; ++col)
         ends[col] = quint32(d - base);
     return d - base;
@@ -85,7 +89,7 @@ inline qsizetype CopyAnsiUntil(const unsigned char *s, qsizetype i, qsizetype n,
 // byte that matters (blanks, quote, comma) is ASCII, and so the same
 // character in Windows-1252.
 template <typename Out>
-qsizetype ParseAnsi(const unsigned char *s, qsizetype n, quint32 *ends, Out *base)
+qsizetype ParseAnsi(const unsigned char *s, qsizetype n, quint32 *ends, Out *base, int *fields)
 {
     Out *d = base;
     int col = 0;
@@ -95,8 +99,16 @@ qsizetype ParseAnsi(const unsigned char *s, qsizetype n, quint32 *ends, Out *bas
             *d++ = Out(' ');
         ends[col++] = quint32(d - base);
     };
-    while (i < n && IsBlankByte(s[i]))
-        ++i;
+    // A control character other than a tab outside quotes is a blank that a
+    // save drops.
+    bool stray = false;
+    auto skipBlanks = [&]() {
+        while (i < n && IsBlankByte(s[i])) {
+            stray |= s[i] < 32 && s[i] != '\t';
+            ++i;
+        }
+    };
+    skipBlanks();
     while (i < n && col < kRegisterCols) {
         Out *const start = d;
         if (s[i] == '"') {
@@ -125,16 +137,16 @@ qsizetype ParseAnsi(const unsigned char *s, qsizetype n, quint32 *ends, Out *bas
             }
         }
         endCell(start);
-        while (i < n && IsBlankByte(s[i]))
-            ++i;
+        skipBlanks();
         if (i < n && s[i] == ',') {
             ++i;
             if (i == n && col < kRegisterCols)
                 endCell(d);
-            while (i < n && IsBlankByte(s[i]))
-                ++i;
+            skipBlanks();
         }
     }
+    if (fields)
+        *fields = (i < n ? kRegisterCols + 1 : col) | (stray ? TRegisterLine::kStrayControl : 0);
     for (; col < kRegisterCols; ++col)
         ends[col] = quint32(d - base);
     return d - base;
@@ -156,14 +168,16 @@ bool HasC1Byte(const unsigned char *s, qsizetype n)
 
 } // namespace
 
-qsizetype TRegisterLine::ParseAnsiCells(const unsigned char *s, qsizetype n, quint32 *ends, char16_t *base)
+qsizetype TRegisterLine::ParseAnsiCells(const unsigned char *s, qsizetype n, quint32 *ends, char16_t *base,
+                                        int *fields)
 {
-    return ParseAnsi(s, n, ends, base);
+    return ParseAnsi(s, n, ends, base, fields);
 }
 
-qsizetype TRegisterLine::ParseAnsiBytes(const unsigned char *s, qsizetype n, quint32 *ends, char *base)
+qsizetype TRegisterLine::ParseAnsiBytes(const unsigned char *s, qsizetype n, quint32 *ends, char *base,
+                                        int *fields)
 {
-    return ParseAnsi(s, n, ends, base);
+    return ParseAnsi(s, n, ends, base, fields);
 }
 
 namespace {
@@ -243,7 +257,7 @@ void TRegisterLine::Write(const TRegisterTable &table, int row, TLineEncoder &ou
     out.EndLine();
 }
 
-void TRegisterLine::AppendAnsi(TRegisterTable &table, QByteArrayView line)
+int TRegisterLine::AppendAnsi(TRegisterTable &table, QByteArrayView line)
 {
     using TRow = TRegisterTable::TRow;
     table.FRows.emplace_back();
@@ -251,23 +265,25 @@ void TRegisterLine::AppendAnsi(TRegisterTable &table, QByteArrayView line)
     const auto *s = reinterpret_cast<const unsigned char *>(line.data());
     const qsizetype n = line.size();
     quint32 ends[kRegisterCols];
+    int fields = 0;
     if (!HasC1Byte(s, n)) {
         // The cells are read straight into the blocks as their bytes.
         char *p = table.BlockSpace(AnsiRoom(n));
-        const qsizetype size = ParseAnsiBytes(s, n, ends, p);
+        const qsizetype size = ParseAnsiBytes(s, n, ends, p, &fields);
         if (size == 0)
-            return;
+            return fields;
         if (size > 0xFFFF) {
             row = TRow::Own(p, quint32(size), false, ends);
-            return;
+            return fields;
         }
         table.BlockUsed(size);
         row = TRow::InBlock(p, quint32(size), false, ends);
-        return;
+        return fields;
     }
     // A character from 0x80 to 0x9F is kept in UTF-16, and with it the row.
     std::vector<char16_t> &scratch = table.FScratch;
     scratch.resize(size_t(AnsiRoom(n)));
-    const qsizetype size = ParseAnsiCells(s, n, ends, scratch.data());
+    const qsizetype size = ParseAnsiCells(s, n, ends, scratch.data(), &fields);
     table.StoreParsed(row, scratch.data(), size, ends);
+    return fields;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/RegisterModel.h"
+#include "support/Strings.h"
 #include "register/RegisterDoc.h"
 
 #include <algorithm>
@@ -95,8 +96,12 @@ QVariant TRegisterModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
+        // Drawn and measured: the visible part (a cell may hold megabytes).
+        return VisibleText(FDoc.Table().CellView(index.column(), TableRow(index)));
     case Qt::EditRole:
         return FDoc.Table().Cell(index.column(), TableRow(index));
+    case kLengthRole:
+        return qlonglong(FDoc.Table().CellView(index.column(), TableRow(index)).size());
     case Qt::TextAlignmentRole:
         if (index.column() >= colPayment)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -20,6 +20,9 @@ class TRegisterDoc;
 class TRegisterModel : public QAbstractTableModel, public TTableObserver {
     Q_OBJECT
 public:
+    // The length of a cell's whole text (DisplayRole gives its visible part).
+    static constexpr int kLengthRole = Qt::UserRole + 1;
+
     explicit TRegisterModel(TRegisterDoc &doc, QObject *parent = nullptr);
     ~TRegisterModel() override;
 

@@ -938,13 +938,15 @@ void TRegisterTable::AdoptRows(TRegisterTable &part)
     part.FBlocks.clear();
 }
 
-void TRegisterTable::AppendLineRow(QStringView line)
+int TRegisterTable::AppendLineRow(QStringView line)
 {
     FRows.emplace_back();
     FScratch.resize(size_t(TRegisterLine::Room(line)));
     quint32 ends[kRegisterCols];
-    const qsizetype size = TRegisterLine::ParseCells(line, ends, FScratch.data());
+    int fields = 0;
+    const qsizetype size = TRegisterLine::ParseCells(line, ends, FScratch.data(), &fields);
     StoreParsed(FRows.back(), FScratch.data(), size, ends);
+    return fields;
 }
 
 void TRegisterTable::AddObserver(TTableObserver *observer)

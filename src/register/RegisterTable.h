@@ -134,8 +134,9 @@ public:
     // Room for the text of size more bytes in one block (a load sized from
     // the file), so that the rows share few large blocks.
     void ReserveText(qsizetype size);
-    // Appends a row read from a line (no notification; for building a fresh table).
-    void AppendLineRow(QStringView line);
+    // Appends a row read from a line (no notification; for building a fresh
+    // table); returns the number of fields the line holds.
+    int AppendLineRow(QStringView line);
 
     // Groups many cell changes into one notification (recalculation).
     void BeginUpdate();

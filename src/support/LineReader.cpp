@@ -238,6 +238,7 @@ void TTextFileReader::Track(const char *bytes, qsizetype from, qsizetype &len)
     if (const void *nul = std::memchr(p + from, 0, size_t(len - from))) {
         len = static_cast<const unsigned char *>(nul) - p;   // a NUL ends the text
         FLeft = 0;
+        FEndedAtNul = true;
     }
     qsizetype at = from;
     if (FUtf8 && FCarried) {
@@ -315,6 +316,8 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
         }
         FWide = DecodeUtf16(reinterpret_cast<const unsigned char *>(FBuf.constData()) + 2, FBuf.size() - 2,
                             FEncoding == TTextEncoding::Utf16BE);
+        FOddByte = (FBuf.size() - 2) % 2 != 0;
+        FEndedAtNul = FWide.size() < (FBuf.size() - 2) / 2;
         FBuf = QByteArray();
         FWhole = true;
         FTextSize = FWide.size();
@@ -391,6 +394,7 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
     }
     if (carried)
         utf8 = false;
+    FEndedAtNul = ended;
     if (!marked)
         FEncoding = utf8 && multi ? TTextEncoding::Utf8 : TTextEncoding::Ansi;
     FTextSize = text;

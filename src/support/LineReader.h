@@ -39,6 +39,11 @@ qsizetype FindLineBreak(const unsigned char *p, qsizetype from, qsizetype end);
 class TLineReaderBase {
 public:
     TTextEncoding Encoding() const { return FEncoding; }
+    // The text ended at a NUL byte before the end of the bytes (a file
+    // reader: known once every line has been read).
+    bool EndedAtNul() const { return FEndedAtNul; }
+    // A UTF-16 text of an odd number of bytes: its last byte is no character.
+    bool OddByte() const { return FOddByte; }
 
 protected:
     ~TLineReaderBase() = default;
@@ -55,6 +60,8 @@ protected:
     QString FWide;         // UTF-16 files: the whole decoded text
     qsizetype FWidePos = 0;
     QString FLine;         // the current line of a byte-coded file
+    bool FEndedAtNul = false;
+    bool FOddByte = false;
 };
 
 // The lines of a file's bytes, decoded one at a time, so that a large file

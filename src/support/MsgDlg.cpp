@@ -11,7 +11,7 @@ public:
         case mbOK: return TModalResult::mrOk;
         case mbYes: return TModalResult::mrYes;
         case mbNo: return TModalResult::mrNo;
-        case mbCancel: break;
+        case mbCancel: case mbDefaultNo: break;
         }
         return TModalResult::mrCancel;
     }
@@ -25,7 +25,9 @@ void Prompts::setInstance(Prompts *prompts) { current = prompts ? prompts : &sil
 
 TMsgDlgBtn DefaultButton(TMsgDlgButtons buttons)
 {
-    return buttons.testFlag(mbOK) ? mbOK : mbYes;
+    if (buttons.testFlag(mbOK))
+        return mbOK;
+    return buttons.testFlag(mbDefaultNo) && buttons.testFlag(mbNo) ? mbNo : mbYes;
 }
 
 TMsgDlgBtn CancelButton(TMsgDlgButtons buttons)
@@ -74,4 +76,10 @@ bool ConfirmYesNo(const QString &msg, const QString &caption, QObject *owner)
 TModalResult ConfirmYesNoCancel(const QString &msg, const QString &caption, QObject *owner)
 {
     return ShowMsgDialog(msg, caption, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, owner);
+}
+
+bool ConfirmYesNoDefaultNo(const QString &msg, const QString &caption, QObject *owner)
+{
+    return ShowMsgDialog(msg, caption, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbDefaultNo, owner)
+           == TModalResult::mrYes;
 }

@@ -11,7 +11,9 @@ class QObject;
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
-enum TMsgDlgBtn { mbOK = 0x1, mbCancel = 0x2, mbYes = 0x4, mbNo = 0x8 };
+// mbDefaultNo is no button: with mbNo it makes No the default (a question
+// whose Yes could lose data).
+enum TMsgDlgBtn { mbOK = 0x1, mbCancel = 0x2, mbYes = 0x4, mbNo = 0x8, mbDefaultNo = 0x10 };
 Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
 
@@ -41,8 +43,10 @@ void InfoMsg(const QString &msg, const QString &caption, QObject *owner);
 bool ConfirmOkCancel(const QString &msg, const QString &caption, QObject *owner);
 bool ConfirmYesNo(const QString &msg, const QString &caption, QObject *owner);
 TModalResult ConfirmYesNoCancel(const QString &msg, const QString &caption, QObject *owner);
+// ConfirmYesNo with No as the default button.
+bool ConfirmYesNoDefaultNo(const QString &msg, const QString &caption, QObject *owner);
 
 // The default and cancel buttons of a button set, by the prompt rules:
-// default = OK when present, else Yes; cancel = Cancel, else No, else OK.
+// default = OK when present, else No when mbDefaultNo is given, else Yes; cancel = Cancel, else No, else OK.
 TMsgDlgBtn DefaultButton(TMsgDlgButtons buttons);
 TMsgDlgBtn CancelButton(TMsgDlgButtons buttons);

@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace {
 
 inline bool IsBlankChar(QChar c) { return c.unicode() <= 0x20; }
@@ -165,4 +167,35 @@ QString OneLineText(const QString &s)
         }
     }
     return out;
+}
+
+namespace {
+// Where a text longer than max is cut: before a surrogate pair that max would split.
+qsizetype VisibleCut(QStringView text, qsizetype max)
+{
+    return max > 0 && text[max - 1].isHighSurrogate() ? max - 1 : max;
+}
+} // namespace
+
+QString VisibleText(QStringView text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text.toString();
+    return text.left(VisibleCut(text, max)).toString() + QChar(0x2026);
+}
+
+QString VisibleText(TCellText text, qsizetype max)
+{
+    QString out;
+    text.left(std::min(text.size(), max + 1)).appendTo(out);
+    CutToVisible(out, max);
+    return out;
+}
+
+void CutToVisible(QString &text, qsizetype max)
+{
+    if (text.size() <= max)
+        return;
+    text.truncate(VisibleCut(text, max));
+    text += QChar(0x2026);
 }

@@ -5,6 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+// The visible part of a text: what is drawn or measured of it anywhere (a
+// cell, a tool tip, a list, a label), so that a text of any length costs a
+// layout no more than a few thousand characters. A longer text is cut
+// there (never inside a surrogate pair) and ends in "\u2026".
+constexpr qsizetype kVisibleChars = 4096;
+QString VisibleText(QStringView text, qsizetype max = kVisibleChars);
+QString VisibleText(TCellText text, qsizetype max = kVisibleChars);
+// The same in place.
+void CutToVisible(QString &text, qsizetype max = kVisibleChars);
+
 QString StripNonDigits(const QString &s);
 QString FirstNonBlank(const QStringList &list);
 // True when empty or every character is at most U+0020.

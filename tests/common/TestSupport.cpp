@@ -23,13 +23,15 @@ TModalResult FakePrompts::ShowMsgDialog(const QString &msg, const QString &capti
         onMessage(m);
     if (buttons == TMsgDlgButtons(mbOK))
         return TModalResult::mrOk;
+    if (FStanding.contains(caption))
+        return FStanding.value(caption);
     if (!FAnswers.isEmpty())
         return FAnswers.takeFirst();
     switch (CancelButton(buttons)) {
     case mbOK: return TModalResult::mrOk;
     case mbYes: return TModalResult::mrYes;
     case mbNo: return TModalResult::mrNo;
-    case mbCancel: break;
+    case mbCancel: case mbDefaultNo: break;
     }
     return TModalResult::mrCancel;
 }

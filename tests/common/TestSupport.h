@@ -6,6 +6,7 @@
 #include "support/Shell.h"
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -33,6 +34,9 @@ public:
     // Answers for the next questions, in order. When the script runs out a
     // question is answered with its cancel button.
     void answer(TModalResult r) { FAnswers.append(r); }
+    // An answer for every question with this caption, before the script
+    // (for tests about something else than that question).
+    void answerAlways(const QString &caption, TModalResult r) { FStanding.insert(caption, r); }
     // Called for every message before it is answered (for checks made at that moment).
     std::function<void(const Message &)> onMessage;
 
@@ -43,6 +47,7 @@ public:
 
 private:
     QList<TModalResult> FAnswers;
+    QMap<QString, TModalResult> FStanding;
     Prompts *FPrevious = nullptr;
 };
 

@@ -370,6 +370,8 @@ void TestByteCells::fileBothWays()
     const QString name = path(QStringLiteral("Home.lb"));
     WriteBytes(name, file);
     FSettings->SetLastFile(name);
+    // Lines of other field counts are asked about at the load; opened all the same.
+    FPrompts->answerAlways(QStringLiteral("Not a Ledgerbox Register"), TModalResult::mrYes);
     FDoc->LoadRegister();
     TRegisterTable &t = FDoc->Table();
 
@@ -414,6 +416,8 @@ void TestByteCells::longRows()
     const QString name = path(QStringLiteral("Home.lb"));
     WriteBytes(name, file);
     FSettings->SetLastFile(name);
+    // Lines of other field counts are asked about at the load; opened all the same.
+    FPrompts->answerAlways(QStringLiteral("Not a Ledgerbox Register"), TModalResult::mrYes);
     FDoc->LoadRegister();
     TRegisterTable &t = FDoc->Table();
     const QString bigText = QString::fromLatin1(big);

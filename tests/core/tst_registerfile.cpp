@@ -454,9 +454,13 @@ void TestRegisterFile::loadFieldCounts()
     QFETCH(QString, fixture);
     QFETCH(TRows, rows);
     TDocFixture f;
+    f.prompts.answerAlways(QStringLiteral("Not a Ledgerbox Register"), TModalResult::mrYes);
     f.doc.LoadRegister(f.copy(fixture));
     QCOMPARE(Rows(f.doc.Table()), rows);
-    QCOMPARE(f.prompts.count(), 0);
+    // A NUL before the end and lines of other field counts are asked
+    // about (the window's tests cover the question); opened on Yes.
+    const bool asks = fixture != QLatin1String("eight-then-seven-fields.lb");
+    QCOMPARE(f.prompts.count(), asks ? 1 : 0);
     QVERIFY(!f.doc.Dirty());
 }
 
@@ -591,6 +595,8 @@ void TestRegisterFile::loadInParts()
     TDocFixture f;
     const QString path = f.dir.filePath(QStringLiteral("large.lb"));
     WriteBytes(path, bytes);
+    // Lines of other field counts are asked about at the load; opened all the same.
+    f.prompts.answerAlways(QStringLiteral("Not a Ledgerbox Register"), TModalResult::mrYes);
     f.doc.LoadRegister(path);
     TRegisterTable expected;
     bool upgraded = false;

@@ -158,6 +158,8 @@ void TestSort::order()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, order);
     QFETCH(QStringList, balances);
+    // Short lines are asked about at the load; opened all the same.
+    FPrompts->answerAlways(QStringLiteral("Not a Ledgerbox Register"), TModalResult::mrYes);
     open(lines);
 
     FDoc->SortByDate(false);
@@ -169,7 +171,11 @@ void TestSort::order()
     QCOMPARE(FDoc->Col(), int(colBalance));
     // The file holds the table as it stands.
     QCOMPARE(ReadTextLines(FSettings->LastFile()), TableLines(FDoc->Table()));
-    QCOMPARE(FPrompts->count(), 0);
+    // Nothing else is asked or said than the load's question about short
+    // lines and where the first save kept the file as it was.
+    for (const FakePrompts::Message &m : FPrompts->messages)
+        QVERIFY2(m.caption == QLatin1String("Not a Ledgerbox Register") || m.caption == QLatin1String("Original Kept"),
+                 qPrintable(m.caption));
 }
 
 void TestSort::dateOrder_data()

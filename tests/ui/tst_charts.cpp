@@ -52,7 +52,7 @@ QByteArray Entries()
            + RegisterLine("2025-11-05", "Market", "50.00", "\" \"", "950.00", "Food")
            + RegisterLine("2025-12-01", "Salary", "\" \"", "\"2,000.00\"", "\"2,950.00\"")
            + RegisterLine("2026-02-03", "Fuel", "45.00", "\" \"", "\"2,905.00\"", "Food=20;Gas")
-           + RegisterLine("\" \"", "No date", "7.00", "\" \"", "\"2,898.00\"", "Food");
+           + RegisterLine("\" \"", "\"No date\"", "7.00", "\" \"", "\"2,898.00\"", "Food");
 }
 
 } // namespace

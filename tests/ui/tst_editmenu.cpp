@@ -255,6 +255,29 @@ private slots:
         QCOMPARE(f.EditMenu->Stack()->count(), 0);
     }
 
+    // Redo leaves the file as the command left it: enter, edit a cell,
+    // recalculate; three undos and three redos give the file the edit.
+    void redoSavesWhenTheCommandSaved()
+    {
+        TMainForm &f = Start();
+        f.DescEdit->setText(QStringLiteral("Tea"));
+        f.AmountEdit->setText(QStringLiteral("2.00"));
+        f.btnEnterClick();
+        QVERIFY(ReadBytes(FFile).contains("Tea"));
+        f.Model()->setData(f.Model()->IndexOf(1, colDesc), QStringLiteral("Market"), Qt::EditRole);
+        f.mmDataRecalc->trigger();
+        const QByteArray done = ReadBytes(FFile);
+        QVERIFY(done.contains("Market"));
+        for (int i = 0; i < 3; ++i)
+            f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(ReadBytes(FFile), Register());   // the entry's undo saved the file as it was
+        for (int i = 0; i < 3; ++i)
+            f.EditMenu->mmEditRedo->trigger();
+        QCOMPARE(FPrompts->count(), 0);
+        QVERIFY(!f.Doc().Dirty());
+        QCOMPARE(ReadBytes(FFile), done);
+    }
+
     // A failed save while undoing is reported; the table is undone and unsaved.
     void undoSaveFails()
     {

@@ -233,7 +233,7 @@ private slots:
         f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
         QCOMPARE(int(FDialogs->asked.size()), asked);
         QCOMPARE(FPrompts->last().text,
-                 QStringLiteral("No register is open to import into. Use File > New or File > Open first."));
+                 QStringLiteral("No register is open. Use File > Open or File > New."));
     }
 
     // The detection cannot read the file: the preview opens anyway, with the

@@ -169,7 +169,10 @@ private slots:
         QVERIFY(a.Doc().HoldsLock());
 
         if (answer == QLatin1String("no")) {
-            QCOMPARE(b.Settings().LastFile(), file);
+            // No register is open in B (the status bar and the title say so).
+            QCOMPARE(b.Settings().LastFile(), QString());
+            QVERIFY(!b.Doc().IsOpen());
+            QCOMPARE(b.StatusText(), QStringLiteral("No register is open. Use File > Open or File > New."));
             QCOMPARE(b.Doc().Table().RowCount(), 2);
             QCOMPARE(b.Doc().Table().Cell(colDesc, 1), QString());
             QVERIFY(!b.Doc().Dirty());
@@ -261,6 +264,12 @@ private slots:
         QCOMPARE(FPrompts->count(), 0);
         QCOMPARE(Cell(colDesc, 2), QStringLiteral("Market"));
         QVERIFY(!f.Doc().HoldsLock());
+        // The status bar says at once that no save can be made there, and why.
+        const QString why = mounted ? QStringLiteral("Read-only file system") : QStringLiteral("Permission denied");
+        QCOMPARE(f.StatusText(), file + QStringLiteral(" - cannot be saved in this folder: ") + why);
+        f.AppHint(QStringLiteral("a menu item's hint"));
+        f.AppHint();
+        QCOMPARE(f.StatusText(), file + QStringLiteral(" - cannot be saved in this folder: ") + why);
         Close();
         QFile(folder).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -440,10 +449,10 @@ private slots:
         QCOMPARE(FPrompts->last().type, TMsgDlgType::mtError);
         QCOMPARE(FPrompts->last().text, QStringLiteral("Cannot read %1: it is not a regular file.").arg(path));
         QCOMPARE(f.Settings().LastFile(), QString());
-        // A new entry has nowhere to go: it fails, and the path stays as it was.
+        // A new entry has nowhere to go: it is refused, and the path stays as it was.
         EnterThroughPanel(f, QStringLiteral("Tea"));
         QCOMPARE(FPrompts->count(), 2);
-        QVERIFY(FPrompts->last().text.startsWith(QStringLiteral("Cannot save the register: no register file is open.")));
+        QCOMPARE(FPrompts->last().text, QStringLiteral("No register is open. Use File > Open or File > New."));
         QVERIFY(!QFileInfo(path).isFile() || QFileInfo(path).isSymLink());
         QCOMPARE(QFileInfo(null).isFile(), false);
 

@@ -243,7 +243,7 @@ private slots:
         FPrompts->answer(TModalResult::mrCancel);  // no upgrade
         f.mmFileReload->trigger();
         QCOMPARE(f.Settings().LastFile(), QString());
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Ledgerbox Register"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Ledgerbox - No Register Open"));
         QCOMPARE(f.windowTitle(), QStringLiteral("Ledgerbox Register 4.5[*]"));
         QVERIFY(!f.isWindowModified());
     }

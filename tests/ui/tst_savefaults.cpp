@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(TFileStep)
 
 namespace {
 const QByteArray kTwoEntries = RegisterLine("2026-03-01", "Rent", "700.00", "\" \"", "0.00")
-                               + RegisterLine("2026-03-02", "Pay", "\" \"", "1,000.00", "0.00");
+                               + RegisterLine("2026-03-02", "Pay", "\" \"", "\"1,000.00\"", "0.00");
 }
 
 class TestSaveFaults : public TMainFormTest {

@@ -22,9 +22,8 @@ TImportCommand::TImportCommand(QWidget *owner, TRegisterDoc &doc, TCommandRunner
 
 void TImportCommand::Run()
 {
+    FDoc.RequireOpen();
     const QString registerFile = FDoc.Settings().LastFile();
-    if (TSettings::IsNoFile(registerFile))
-        throw AppError(QStringLiteral("No register is open to import into. Use File > New or File > Open first."));
     const QString folder = ExtractFilePath(registerFile);
     const QString chosen = FileDialogs::instance().OpenFile(
         FOwner, TImportForm::Caption(), folder.isEmpty() ? CurrentDir() : folder,

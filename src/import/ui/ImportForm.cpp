@@ -125,14 +125,19 @@ public:
             return e.category;
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
+        // Drawn and measured: the visible part of a text (a statement may
+        // hold one of any length); edited: the whole.
+        const auto shown = [role](const QString &text) {
+            return role == Qt::DisplayRole ? VisibleText(text) : text;
+        };
         switch (index.column()) {
         case pcDate: return DateText(FromQDate(e.date));
-        case pcCheckNo: return e.checkNo;
-        case pcDesc: return e.description;
-        case pcCat: return e.category;
+        case pcCheckNo: return shown(e.checkNo);
+        case pcDesc: return shown(e.description);
+        case pcCat: return shown(e.category);
         case pcPayment: return e.amount < 0 ? AmountText(NegateAmount(e.amount)) : QString();
         case pcDeposit: return e.amount < 0 ? QString() : AmountText(e.amount);
-        case pcNote: return NoteOf(r);
+        case pcNote: return shown(NoteOf(r));
         default: return {};
         }
     }

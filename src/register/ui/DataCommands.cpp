@@ -29,7 +29,11 @@ TDataCommands::TDataCommands(QWidget *window, QMenu *dataMenu, TRegisterDoc &doc
 
 void TDataCommands::mmDataRecalcClick() { FDoc.RecalcBalances(); }
 
-void TDataCommands::mmDataSortDateClick() { FDoc.SortByDate(false); }
+void TDataCommands::mmDataSortDateClick()
+{
+    FDoc.RequireOpen();
+    FDoc.SortByDate(false);
+}
 
 void TDataCommands::mmDataAutoSortClick()
 {

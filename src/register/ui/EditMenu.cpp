@@ -45,6 +45,11 @@ private:
         }
     }
 
+public:
+    // The step's changes were saved by a later command that changed nothing.
+    void MarkSaved() { FRecord->Saved = true; }
+
+private:
     TRegisterDoc &FDoc;
     std::unique_ptr<TUndoRecord> FRecord;
     QString &FError;
@@ -112,6 +117,10 @@ TEditMenu::TEditMenu(QWidget *window, QMenuBar *bar, QMenu *before, QWidget *gri
         FStack->push(new TRecordCommand(FDoc, std::move(record), FError));
     };
     FDoc.OnHistoryLost = [this] { FStack->clear(); UpdateTexts(); };
+    FDoc.OnSavedUnchanged = [this] {
+        if (FStack->index() > 0)
+            static_cast<TRecordCommand *>(const_cast<QUndoCommand *>(FStack->command(FStack->index() - 1)))->MarkSaved();
+    };
 
     // Inside a text box the undo and redo keys keep the box's own undo.
     qApp->installEventFilter(this);
@@ -122,6 +131,7 @@ TEditMenu::~TEditMenu()
     qApp->removeEventFilter(this);
     FDoc.OnRecorded = nullptr;
     FDoc.OnHistoryLost = nullptr;
+    FDoc.OnSavedUnchanged = nullptr;
 }
 
 void TEditMenu::UpdateTexts()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/ui/QuickFillBinder.h"
+#include "support/Strings.h"
 #include "register/Amounts.h"
 #include "register/CheckNumber.h"
 #include "register/AmountBoxText.h"
@@ -79,7 +80,9 @@ TQuickFillBinder::~TQuickFillBinder() = default;
 
 void TQuickFillBinder::RefreshCategories()
 {
-    const QStringList names = FData->Categories();
+    QStringList names = FData->Categories();
+    // A name too long to show in a list is no completion.
+    names.removeIf([](const QString &n) { return n.size() > kVisibleChars; });
     if (names != FCatModel->stringList())
         FCatModel->setStringList(names);
 }
@@ -89,7 +92,9 @@ void TQuickFillBinder::DescEdited(const QString &text)
     QLineEdit *box = FBoxes.desc;
     const bool grew = text.size() > FTyped.size() && box->cursorPosition() == text.size();
     FTyped = text;
-    const QStringList matches = FData->Descriptions(text, kMaxCompletions);
+    QStringList matches = FData->Descriptions(text, kMaxCompletions);
+    // A description too long to type or to show in a list is no completion.
+    matches.removeIf([](const QString &m) { return m.size() > kVisibleChars; });
     if (matches.isEmpty()) {
         FDescCompleter->popup()->hide();
         return;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/ui/RegisterDelegate.h"
+#include "register/RegisterModel.h"
+#include "support/Strings.h"
 #include "register/RegisterTable.h"
 
 #include <QAbstractItemView>
@@ -73,6 +75,11 @@ QString TRegisterDelegate::AmountDisplayText(const QString &text, int width, con
 QWidget *TRegisterDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) const
 {
+    // A line editor holds at most 32,767 characters: a longer cell would be
+    // cut when the edit is committed, so it is not opened for editing.
+    const QVariant length = index.data(TRegisterModel::kLengthRole);
+    if (length.isValid() && length.toLongLong() > 32767)
+        return nullptr;
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (editor && FKeyFilter)
         editor->installEventFilter(FKeyFilter);
@@ -82,6 +89,7 @@ QWidget *TRegisterDelegate::createEditor(QWidget *parent, const QStyleOptionView
 void TRegisterDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    CutToVisible(option->text);   // what is drawn and measured, whatever the model gives
     if (IsAmountCol(index.column())) {
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         option->textElideMode = Qt::ElideNone;  // whole or the mark, never a part

@@ -222,10 +222,28 @@ bool TRegisterGrid::GridKeyPress(QKeyEvent *event)
     return false;
 }
 
+bool TRegisterGrid::StartsEdit(QObject *watched, QEvent *event) const
+{
+    if (watched == MainGrid->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    if (watched != MainGrid || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_F2)
+        return true;
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 bool TRegisterGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (!MainGrid)
         return QObject::eventFilter(watched, event);
+    if (!FDoc.IsOpen() && StartsEdit(watched, event)) {
+        // No register is open: no edit begins, and the user is told why.
+        FRun([this] { FDoc.RequireOpen(); });
+        return true;
+    }
     if (watched == MainGrid && event->type() == QEvent::KeyPress) {
         if (GridKeyPress(static_cast<QKeyEvent *>(event)))
             return true;

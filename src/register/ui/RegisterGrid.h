@@ -57,6 +57,9 @@ private:
     bool CurrentShown() const;
     void GridCurrentChanged();
     bool GridKeyPress(QKeyEvent *event);
+    // Whether the event would begin an edit of a cell (a double click, F2
+    // or a typed character).
+    bool StartsEdit(QObject *watched, QEvent *event) const;
 
     TRegisterDoc &FDoc;
     QObject *FKeyFilter;

@@ -9,6 +9,7 @@
 #include "support/Files.h"
 #include "support/MsgDlg.h"
 #include "support/SafeSave.h"
+#include "support/Strings.h"
 #include "support/ui/FileDialogs.h"
 
 #include <QApplication>
@@ -39,6 +40,9 @@
 #include <cmath>
 
 namespace {
+
+// The most of a category name a label or a tip shows.
+constexpr qsizetype kLabelChars = 80;
 
 const QString kCaption = QStringLiteral("Charts");
 
@@ -668,7 +672,8 @@ void TChartsWindow::DrawCategories()
     TAmount low = 0, high = 0;
     // Horizontal bars go upwards: the largest is added last, to stand on top.
     for (auto it = FCategories.rbegin(); it != FCategories.rend(); ++it) {
-        QString name = it->name == kUnknownCategory ? QStringLiteral("UNK (no category)") : it->name;
+        QString name = it->name == kUnknownCategory ? QStringLiteral("UNK (no category)")
+                                                     : VisibleText(it->name, kLabelChars);
         names << QStringLiteral("%1  %2").arg(name, AmountText(it->amount));
         set->append(Units(it->amount));
         low = std::min(low, it->amount);
@@ -701,8 +706,9 @@ void TChartsWindow::DrawCategories()
             return;
         }
         const TCategoryFigure &c = FCategories[size_t(i)];
-        QString text = c.categories > 1 ? QStringLiteral("%1 (%2 categories): %3").arg(c.name).arg(c.categories).arg(AmountText(c.amount))
-                                        : QStringLiteral("%1: %2").arg(c.name, AmountText(c.amount));
+        const QString name = VisibleText(c.name, kLabelChars);
+        QString text = c.categories > 1 ? QStringLiteral("%1 (%2 categories): %3").arg(name).arg(c.categories).arg(AmountText(c.amount))
+                                        : QStringLiteral("%1: %2").arg(name, AmountText(c.amount));
         if (FCategoryTotal > 0)
             text += QStringLiteral("\n%1% of all spending in the range")
                         .arg(QLocale().toString(100.0 * double(c.amount) / double(FCategoryTotal), 'f', 1));

@@ -3,6 +3,7 @@
 #include "shell/CommandLine.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/MainUnit.h"
+#include "shell/ui/SessionEnd.h"
 #include "support/ui/QtPrompts.h"
 #include "support/ui/QtShell.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
         TMainForm form;
         form.SetStartFile(commandLine.file, commandLine.message);
         form.show();
+        // Logout, shutdown, kill and Ctrl+C close the window as Exit does.
+        const TSessionEnd sessionEnd(&form);
         rc = app.exec();
     }
     Shell::setInstance(nullptr);

@@ -103,7 +103,11 @@ void TFileMenu::MRUClicked(const QString &path)
         FMRU.Delete(path);
 }
 
-void TFileMenu::mmFileSplitClick() { RunSplitCommand(FWindow, FDoc); }
+void TFileMenu::mmFileSplitClick()
+{
+    FDoc.RequireOpen();   // refused before the dialog, as every command that saves
+    RunSplitCommand(FWindow, FDoc);
+}
 
 void TFileMenu::mmFilePrefsClick() { RunPrefsCommand(FWindow, FDoc.Settings(), FResetColumns); }
 

@@ -6,6 +6,7 @@
 #include "find/ui/FindMenu.h"
 #include "register/RegisterModel.h"
 #include "register/ui/BalanceStatus.h"
+#include "register/Recovery.h"
 #include "register/ui/DataCommands.h"
 #include "register/ui/EntryPanel.h"
 #include "register/ui/QuickFillBinder.h"
@@ -171,12 +172,19 @@ void TMainForm::FormCreate()
     resize(872, 599);
     setMinimumSize(695, 200);
 
-    FDoc.OnFileLoaded = [this](const QString &path) { FMRU->Update(path); };
+    FRecovery = std::make_unique<TRecovery>(FDoc);
+    FDoc.OnFileLoaded = [this](const QString &path) {
+        FMRU->Update(path);
+        FRecovery->Offer(path);
+    };
     // Recurring entries: Data and Edit menu items, the grid's popup, what is due at a load.
     Recurring = new TRecurringMenu(this, mmData, EditMenu->Menu(), pmMainGrid, FDoc, run);
     FDoc.SetBackupDone(false);
     FDoc.SetDirty(false);
-    FDoc.SetOnDirtyChanged([this](bool dirty) { setWindowModified(dirty); });
+    FDoc.SetOnDirtyChanged([this](bool dirty) {
+        setWindowModified(dirty);
+        FRecovery->DirtyChanged(dirty);
+    });
     FSettings.AssignDefaults();  // also the factory column widths and "SaveColWidths"
     ApplyColWidths();
     CreateFilter();
@@ -294,7 +302,7 @@ bool TMainForm::FormCloseQuery()
         if (!saved) {
             // The register could not be saved: the window stays open unless
             // the user chooses to leave without the changes.
-            if (!ConfirmYesNo(QStringLiteral("The register could not be saved.") + QStringLiteral("\r\n")
+            if (!ConfirmYesNoDefaultNo(QStringLiteral("The register could not be saved.") + QStringLiteral("\r\n")
                                   + QStringLiteral("Close Ledgerbox anyway and lose the unsaved changes?"),
                               QStringLiteral("Close"), this))
                 return false;
@@ -369,7 +377,9 @@ QString TMainForm::StatusText() const
 {
     if (!FHint.isEmpty())
         return FHint;
-    QString s = FSettings.LastFile();
+    QString s = FDoc.IsOpen() ? FSettings.LastFile() : TRegisterDoc::NoRegisterText();
+    if (!FDoc.SaveProblem().isEmpty())
+        s += QStringLiteral(" - ") + FDoc.SaveProblem();
     if (ReconMode())
         s += QStringLiteral(" - Reconciliation Mode");
     return s;

@@ -31,6 +31,7 @@ class TQuickFillBinder;
 class TReconcileMode;
 class TReconcileStatus;
 class TRecurringMenu;
+class TRecovery;
 class TRegisterColumns;
 class TRegisterGrid;
 class TRegisterModel;
@@ -139,6 +140,7 @@ private:
     TSettings FSettings;
     TRegisterDoc FDoc;
     std::unique_ptr<TMRU> FMRU;
+    std::unique_ptr<TRecovery> FRecovery;  // the unsaved changes kept recoverable (goes before FDoc)
     QString FAppTitle;
     QString FHint;
     bool FShown = false;

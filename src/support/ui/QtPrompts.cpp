@@ -46,6 +46,7 @@ QMessageBox::StandardButton StandardFor(TMsgDlgBtn b)
     case mbCancel: return QMessageBox::Cancel;
     case mbYes: return QMessageBox::Yes;
     case mbNo: return QMessageBox::No;
+    case mbDefaultNo: break;
     }
     return QMessageBox::NoButton;
 }
