@@ -5,6 +5,7 @@
 #include "support/Files.h"
 #include "support/MsgDlg.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -85,9 +86,9 @@ void TRegisterDoc::LoadRegister(const QString &fileName)
     bool accepted = false;
     // Taken before reading: a change made while the file is read shows as
     // a change at the next save, never the other way round.
-    const TFileIdentity identity = TFileIdentity::Of(file);
+    TFileIdentity identity = TFileIdentity::Of(file);
     try {
-        accepted = TRegisterFileReader::ReadFile(file, fresh, upgraded, UpgradeQuestion());
+        accepted = TRegisterFileReader::ReadFile(file, fresh, upgraded, UpgradeQuestion(), &identity);
     } catch (const AppError &) {
         // The shown table no longer matches the current file, so it must
         // never be saved over it.
@@ -175,9 +176,10 @@ QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current, bool b
 
 void TRegisterDoc::CompleteSave(const QString &target, bool current)
 {
-    WriteRegisterFile(target, FTable);
     if (current)
-        RememberDisk(target, TFileIdentity::Of(target));
+        WriteCurrent(target, FExpected, [&](const TReplaceChecks &checks) { WriteRegisterFile(target, FTable, checks); });
+    else
+        WriteRegisterFile(target, FTable);
     FDirty = false;
     ++FSaves;
 }
@@ -191,23 +193,32 @@ void TRegisterDoc::RememberDisk(const QString &path, const TFileIdentity &identi
 
 void TRegisterDoc::CheckBeforeSave(const QString &target)
 {
+    FKeptOnPurpose.clear();
     const TFileIdentity now = TFileIdentity::Of(target);
+    FExpected = now;
     if (!now.regular)
         return;  // no register there that a save could destroy (the save refuses anything else)
     const bool known = FKnownPath == target;
-    if (known && now == FKnown)
+    if (known && FKnown.SameContent(now, target)) {
+        FExpected.hashed = FKnown.hashed;   // only its times were set
+        FExpected.hash = FKnown.hash;
         return;
+    }
     const QString why = known && FKnown.exists
                             ? QStringLiteral("Another program changed this register on disk after Ledgerbox "
                                              "last read or saved it.")
                             : QStringLiteral("The file on disk holds a version of this register that Ledgerbox "
                                              "has not read.");
+    const QString place = OtherVersionPlace(target);
     if (!ConfirmOkCancel(target + QStringLiteral("\r\n") + why + QStringLiteral("\r\n")
+                             + QStringLiteral("That version will be kept in %1.").arg(QDir::toNativeSeparators(place))
+                             + QStringLiteral("\r\n")
                              + QStringLiteral("Overwrite that version with the entries shown here?"),
                          QStringLiteral("Register Changed"), Owner()))
         throw ECancelled();
-    // The version about to be replaced stays as the newest rolling backup.
-    RollingBackup(true);
+    // The version about to be replaced stays as the newest rolling backup,
+    // or as a copy beside the register.
+    FKeptOnPurpose = KeepOtherVersion(target, place);
 }
 
 void TRegisterDoc::CheckDiskChange()
@@ -218,6 +229,14 @@ void TRegisterDoc::CheckDiskChange()
     const TFileIdentity now = TFileIdentity::Of(file);
     if (!now.regular || now == FKnown || now == FDeclined)
         return;
+    if (FKnown.SameContent(now, file)) {
+        // Only its times were set: nothing to reload.
+        const TFileIdentity known = FKnown;
+        FKnown = now;
+        FKnown.hashed = known.hashed;
+        FKnown.hash = known.hash;
+        return;
+    }
     FDeclined = now;
     FAskingReload = true;
     const bool reload = ConfirmYesNo(file + QStringLiteral("\r\n")

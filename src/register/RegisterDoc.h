@@ -11,6 +11,7 @@
 #include "shell/Settings.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -250,6 +251,29 @@ private:
     // they are known.
     QString MissingRemainders(const std::vector<int> *splitRows = nullptr) const;
     void ReportMissingRemainders(const QString &errors);
+
+    // The guard of a save against another program's writes (OutsideChanges.cpp).
+    // Writes the current register through write, with checks that keep
+    // what another program wrote after `expected` (the file as this save
+    // may replace it) as a copy beside it; then remembers the new file and
+    // says where any copy was kept.
+    void WriteCurrent(const QString &target, const TFileIdentity &expected,
+                      const std::function<void(const TReplaceChecks &)> &write);
+    void BeforeReplace(const QString &target, bool exchange);
+    void KeepReplaced(const QString &target, const QString &replaced);
+    // Where the version on disk is kept when the user saves over it: the
+    // newest rolling backup when one can be made, else a copy beside the
+    // register; and keeping it there (the copy when the backup fails).
+    QString OtherVersionPlace(const QString &target) const;
+    QString KeepOtherVersion(const QString &target, const QString &place);
+    // The newest rolling backup's path, when backups are on and their
+    // folder can take one; empty otherwise (Backups.cpp).
+    QString RollingBackupPlace() const;
+    TFileIdentity FExpected;     // the file the next save of the current register may replace
+    TFileIdentity FLastLook;     // the file as the last look before replacing it found it
+    bool FChangedLate = false;   // that look found another program's version
+    QString FKeptOnPurpose;      // where the version the user saved over is kept
+    QStringList FKeptLate;       // copies of versions written while a save ran
 
     std::unique_ptr<TRegisterLock> FLock;  // the current register's lock, when held
     QString FLockPath;

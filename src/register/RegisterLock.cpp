@@ -5,24 +5,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-#include <sys/stat.h>
-
-TFileIdentity TFileIdentity::Of(const QString &path)
-{
-    TFileIdentity id;
-    struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return id;
-    id.exists = true;
-    id.regular = S_ISREG(st.st_mode);
-    id.device = qint64(st.st_dev);
-    id.inode = qint64(st.st_ino);
-    id.size = qint64(st.st_size);
-    id.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    id.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return id;
-}
-
 TRegisterLock::TRegisterLock() = default;
 TRegisterLock::~TRegisterLock() = default;
 

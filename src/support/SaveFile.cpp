@@ -168,6 +168,87 @@ bool TSaveFile::Commit()
     return true;
 }
 
+namespace {
+// The file system cannot exchange or rename without replacing.
+bool Refused(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP; }
+} // namespace
+
+bool TSaveFile::Commit(const TReplaceChecks &checks)
+{
+    if (FTemporary.isEmpty()) {
+        errno = EBADF;
+        return false;
+    }
+    // A second handle of the new file tells what it is once in place.
+    const int probe = ::fcntl(handle(), F_DUPFD_CLOEXEC, 0);
+    errno = 0;
+    close();
+    auto fail = [&](int err) {
+        if (probe >= 0)
+            ::close(probe);
+        Cancel();
+        errno = err;
+        return false;
+    };
+    if (error() != QFileDevice::NoError)
+        return fail(errno);
+    TFileOps &ops = TFileOps::instance();
+    const QByteArray target = QFile::encodeName(FTarget);
+    bool exchanged = false;
+    try {
+        bool placed = false;
+        for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
+            struct stat st;
+            const bool exists = ::lstat(target.constData(), &st) == 0;
+            if (checks.beforeReplace)
+                checks.beforeReplace(FTarget, true);
+            int err = 0;
+            if (exists) {
+                exchanged = ops.Exchange(FTemporary, FTarget);
+                placed = exchanged;
+                err = errno;
+                if (!placed && err == ENOENT && ::lstat(target.constData(), &st) != 0)
+                    continue;   // it went in the meantime
+            } else {
+                placed = ops.RenameNoReplace(FTemporary, FTarget);
+                err = errno;
+                if (!placed && err == EEXIST)
+                    continue;   // it came in the meantime: exchanged next time
+            }
+            if (placed)
+                break;
+            if (!Refused(err))
+                return fail(err);
+            // No exchange here: the last look, then a plain rename.
+            if (checks.beforeReplace)
+                checks.beforeReplace(FTarget, false);
+            if (!ops.Rename(FTemporary, FTarget))
+                return fail(errno);
+            placed = true;
+        }
+        if (!placed)
+            return fail(EBUSY);
+    } catch (...) {
+        if (probe >= 0)
+            ::close(probe);
+        Cancel();
+        throw;
+    }
+    const QString replaced = exchanged ? FTemporary : QString();
+    FTemporary.clear();
+    if (checks.written)
+        *checks.written = TFileIdentity::OfHandle(probe);
+    if (probe >= 0)
+        ::close(probe);
+    if (exchanged) {
+        if (checks.replaced)
+            checks.replaced(replaced);
+        else
+            ::unlink(QFile::encodeName(replaced).constData());
+    }
+    return true;
+}
+
 void TSaveFile::Cancel()
 {
     if (isOpen())

@@ -11,9 +11,33 @@
 // longer runs has left behind (a save that was killed); a temporary of a
 // running process, and every other file, is left alone.
 //
-// Creating, writing, flushing, syncing and renaming go through TFileOps.
+// Creating, writing, flushing, syncing and renaming (or exchanging) go
+// through TFileOps.
+#include "support/FileIdentity.h"
+
 #include <QFile>
 #include <QString>
+#include <functional>
+
+// What a save does about another program's write that comes while the new
+// file is written: the last look before the target is replaced and the file
+// that the replacing took away.
+struct TReplaceChecks {
+    // Called with the target right before it is replaced. exchange: the
+    // target is about to be exchanged for the new file, and whatever stood
+    // there is handed to `replaced` afterwards. Otherwise this is the last
+    // look before a plain rename over it (the file system does no exchange):
+    // what must be kept must be kept now. May throw to stop the save, which
+    // then leaves the target as it is.
+    std::function<void(const QString &target, bool exchange)> beforeReplace;
+    // Called after an exchange with the path where the file that stood at
+    // the target now lies; it moves the file away or removes it, and never
+    // throws. Without it the file is removed.
+    std::function<void(const QString &replaced)> replaced;
+    // Receives the new file as it stands once in place (an outside write
+    // that comes after the rename shows as a change of it).
+    TFileIdentity *written = nullptr;
+};
 
 class TSaveFile : public QFile {
 public:
@@ -27,6 +51,10 @@ public:
     // Closes the temporary file and renames it over the target. False with
     // the reason in errno (or in error()); the temporary is removed then.
     bool Commit();
+    // The same, replacing the target by an exchange where the file system
+    // can (a rename where it cannot, or where nothing stands there yet), with
+    // the checks around it.
+    bool Commit(const TReplaceChecks &checks);
     // Closes and removes the temporary file.
     void Cancel();
 

@@ -5,6 +5,7 @@
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 #include "support/AppError.h"
+#include "support/ContentHash.h"
 #include "support/SafeSave.h"
 #include "TestSupport.h"
 
@@ -85,6 +86,8 @@ private slots:
     void failures();
     void fullDisk_data();
     void fullDisk();
+    void contentHash_data();
+    void contentHash();
 };
 
 void TestSafeSave::replacesWhole()
@@ -208,6 +211,70 @@ void TestSafeSave::fullDisk()
     doc.SaveRegister();
     QVERIFY(!doc.Dirty());
     QCOMPARE(ReadBytes(path).count('\n'), 800);
+}
+
+// The hash kept of a register's content is the same however its bytes were
+// handed over (a save's parts, a load's blocks, a whole read), and another
+// content gives another hash.
+void TestSafeSave::contentHash_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("part");
+    QTest::newRow("empty") << 0 << 1;
+    QTest::newRow("one byte") << 1 << 1;
+    QTest::newRow("below a block, odd parts") << 65535 << 7;
+    QTest::newRow("blocks and a tail, odd parts") << 300001 << 4099;
+    QTest::newRow("blocks and a tail, large parts") << 300001 << 200000;
+}
+
+void TestSafeSave::contentHash()
+{
+    QFETCH(int, size);
+    QFETCH(int, part);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 131 + i / 251);
+    TContentHash whole;
+    whole.Add(bytes);
+    TContentHash parts;
+    for (int at = 0; at < size; at += part)
+        parts.Add(bytes.constData() + at, std::min(part, size - at));
+    QCOMPARE(parts.Value(), whole.Value());
+    QCOMPARE(parts.Size(), qint64(size));
+
+    // A save gives the file's identity and the same hash as a read of it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Home.lb"));
+    TFileIdentity written;
+    TReplaceChecks checks;
+    checks.written = &written;
+    qsizetype at = 0;
+    SaveFileSafely(
+        path,
+        [&]() {
+            const QByteArrayView next(bytes.constData() + at, std::min<qsizetype>(part, size - at));
+            at += next.size();
+            return next;
+        },
+        QString(), checks);
+    QCOMPARE(ReadBytes(path), bytes);
+    QVERIFY(written == TFileIdentity::Of(path));
+    QVERIFY(written.hashed);
+    QCOMPARE(written.hash, whole.Value());
+    quint64 read = 0;
+    qint64 readSize = 0;
+    QVERIFY(HashFileContent(path, read, readSize));
+    QCOMPARE(read, whole.Value());
+
+    if (size > 0) {
+        bytes[size / 2] = char(bytes[size / 2] ^ 1);
+        TContentHash other;
+        other.Add(bytes);
+        QVERIFY(other.Value() != whole.Value());
+    }
+    TContentHash longer;
+    longer.Add(bytes + QByteArray(1, '\0'));
+    QVERIFY(longer.Value() != whole.Value());
 }
 
 QTEST_GUILESS_MAIN(TestSafeSave)

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Another program writes the register while the window holds it: whatever
+// the timing and whatever the backup settings, its version ends up in a file
+// that exists, and the user is told which.
+#include "FaultyFileOps.h"
+#include "MainFormTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+const QByteArray kHome = RegisterLine("2026-03-01", "Pay", "\" \"", "\"1,000.00\"", "\"1,000.00\"")
+                         + RegisterLine("2026-03-02", "Market", "12.00", "\" \"", "988.00", "Food");
+const QByteArray kTheirLine = RegisterLine("2026-03-03", "Theirs", "1.00", "\" \"", "987.00");
+
+void EnterThroughPanel(TMainForm &f, const QString &desc)
+{
+    f.DescEdit->setText(desc);
+    f.AmountEdit->setText(QStringLiteral("5.00"));
+    QTest::mouseClick(f.btnEnter, Qt::LeftButton);
+}
+
+// How another program writes the register.
+enum class TWriter { Append, RenameOver, SameSizeInPlace, TouchOnly };
+
+// Writes as that program would; returns what the file holds afterwards.
+QByteArray WriteAsOtherProgram(const QString &file, TWriter how)
+{
+    const QByteArray before = ReadBytes(file);
+    QByteArray after = before;
+    switch (how) {
+    case TWriter::Append: {
+        QFile f(file);
+        f.open(QIODevice::Append);
+        f.write(kTheirLine);
+        after += kTheirLine;
+        break;
+    }
+    case TWriter::RenameOver: {
+        after += kTheirLine;
+        const QString tmp = file + QStringLiteral(".sync-tmp");
+        WriteBytes(tmp, after);
+        ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(file).constData());
+        break;
+    }
+    case TWriter::SameSizeInPlace: {
+        // One letter changed, the size and the inode kept.
+        const qsizetype at = after.indexOf("Market");
+        after[at + 5] = 'd';
+        QFile f(file);
+        f.open(QIODevice::ReadWrite);
+        f.seek(at + 5);
+        f.write("d", 1);
+        break;
+    }
+    case TWriter::TouchOnly: {
+        struct stat st;
+        ::stat(QFile::encodeName(file).constData(), &st);
+        struct utimbuf times;
+        times.actime = st.st_atime + 100;
+        times.modtime = st.st_mtime + 100;
+        ::utime(QFile::encodeName(file).constData(), &times);
+        break;
+    }
+    }
+    return after;
+}
+
+// The copies kept beside the register.
+QStringList KeptCopies(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("Home.conflict-*")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestMainFormOutsideWrites : public TMainFormTest {
+    Q_OBJECT
+
+    // The name of the copy kept beside Home.lb now.
+    QString ConflictName() const
+    {
+        return QStringLiteral("Home.conflict-%1.lb").arg(FClock->now().toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+    }
+
+private slots:
+    void initTestCase() { InitProgram(); }
+    void init() { InitCase(); }
+    void cleanup() { CleanupCase(); }
+
+    // Another program writes the register after the new file was written and
+    // before it takes the register's place: the version it wrote is kept
+    // beside the register, named, and nothing else is asked.
+    void writeDuringTheSaveIsKept_data()
+    {
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<int>("step");       // the step before which the other program writes
+        QTest::addColumn<bool>("exchange");  // the file system exchanges files in one step
+        QTest::addColumn<bool>("kept");      // its version is kept as a copy
+        const int rename = int(TFileStep::Rename), sync = int(TFileStep::Sync);
+        QTest::newRow("append before the exchange") << int(TWriter::Append) << rename << true << true;
+        QTest::newRow("rename-over before the exchange") << int(TWriter::RenameOver) << rename << true << true;
+        QTest::newRow("same size in place before the exchange") << int(TWriter::SameSizeInPlace) << rename << true << true;
+        QTest::newRow("touch before the exchange") << int(TWriter::TouchOnly) << rename << true << false;
+        QTest::newRow("append while written") << int(TWriter::Append) << sync << true << true;
+        QTest::newRow("no exchange: append") << int(TWriter::Append) << sync << false << true;
+        QTest::newRow("no exchange: rename-over") << int(TWriter::RenameOver) << sync << false << true;
+        QTest::newRow("no exchange: touch") << int(TWriter::TouchOnly) << sync << false << false;
+    }
+    void writeDuringTheSaveIsKept()
+    {
+        QFETCH(int, writer);
+        QFETCH(int, step);
+        QFETCH(bool, exchange);
+        QFETCH(bool, kept);
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kHome);
+        QByteArray theirs;
+        {
+            TFaultyFileOps ops;
+            ops.refuseExchange = !exchange;
+            bool written = false;
+            ops.beforeStep = [&](TFileStep s, const QString &target) {
+                if (!written && s == TFileStep(step) && target == file) {
+                    written = true;
+                    theirs = WriteAsOtherProgram(file, TWriter(writer));
+                }
+            };
+            EnterThroughPanel(f, QStringLiteral("Mine"));
+            QVERIFY(written);
+        }
+        QVERIFY(!f.Doc().Dirty());
+        const QByteArray now = ReadBytes(file);
+        QVERIFY(now.contains("Mine"));
+        const QStringList copies = KeptCopies(FDir->path());
+        if (!kept) {
+            QCOMPARE(copies, QStringList());
+            QCOMPARE(FPrompts->count(), 0);
+            return;
+        }
+        QCOMPARE(copies, QStringList{ConflictName()});
+        const QString copy = Path(copies.first());
+        QCOMPARE(ReadBytes(copy), theirs);
+        QCOMPARE(FPrompts->count(), 1);
+        QCOMPARE(FPrompts->last().caption, QStringLiteral("Register Changed"));
+        QVERIFY(FPrompts->last().text.startsWith(file + QStringLiteral("\r\n")));
+        QVERIFY(FPrompts->last().text.contains(QStringLiteral("Its version is kept in %1.").arg(copy)));
+        QVERIFY(f.StatusLabel->text().contains(copy));
+        // No temporary is left, and the next save asks nothing.
+        QCOMPARE(QDir(FDir->path()).entryList({QStringLiteral(".Home.lb.ledgerbox-tmp-*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        FPrompts->clear();
+        EnterThroughPanel(f, QStringLiteral("Again"));
+        QCOMPARE(FPrompts->count(), 0);
+        QVERIFY(ReadBytes(file).contains("Again"));
+    }
+
+    // "Register Changed", OK: the other version is kept whatever the backup
+    // settings, where the question says, and the status bar says it again.
+    void okKeepsTheOtherVersion_data()
+    {
+        QTest::addColumn<int>("backupCount");
+        QTest::addColumn<QString>("backupDir");  // "missing": a folder that is not there
+        QTest::addColumn<bool>("backupFails");   // the backup's folder is full
+        QTest::addColumn<QString>("keptAs");
+        QTest::newRow("rolling backup") << 3 << QString() << false << QStringLiteral("Home.0.lb");
+        QTest::newRow("backups off") << 0 << QString() << false << QStringLiteral("conflict");
+        QTest::newRow("backup folder missing") << 3 << QStringLiteral("missing") << false
+                                               << QStringLiteral("conflict");
+        QTest::newRow("backup folder full") << 3 << QString() << true
+                                            << QStringLiteral("conflict");
+    }
+    void okKeepsTheOtherVersion()
+    {
+        QFETCH(int, backupCount);
+        QFETCH(QString, backupDir);
+        QFETCH(bool, backupFails);
+        QFETCH(QString, keptAs);
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kHome);
+        f.Settings().SetBackupCount(backupCount);
+        if (backupDir == QLatin1String("missing"))
+            f.Settings().SetBackupDir(Path(QStringLiteral("unplugged")));
+        const QByteArray theirs = kHome + kTheirLine;
+        WriteBytes(file, theirs);
+
+        const QString kept = Path(keptAs == QLatin1String("conflict") ? ConflictName() : keptAs);
+        FPrompts->answer(TModalResult::mrOk);
+        {
+            TFaultyFileOps ops;
+            if (backupFails)
+                ops.FailAt(TFileStep::Write, 1, ENOSPC);   // the backup is the first file written
+            EnterThroughPanel(f, QStringLiteral("Mine"));
+            QCOMPARE(ops.Failed(), backupFails);
+        }
+        QCOMPARE(FPrompts->count(), 1);
+        QCOMPARE(FPrompts->last().caption, QStringLiteral("Register Changed"));
+        const QString text = FPrompts->last().text;
+        QVERIFY(text.startsWith(file + QStringLiteral("\r\n")
+                                + QStringLiteral("Another program changed this register on disk after Ledgerbox "
+                                                 "last read or saved it.\r\n")));
+        // A full folder shows only when the backup fails: the question named
+        // the backup, the status bar names the copy made instead.
+        const QString asked = backupFails ? Path(QStringLiteral("Home.0.lb")) : kept;
+        QVERIFY(text.contains(QStringLiteral("That version will be kept in %1.\r\n").arg(asked)));
+        QVERIFY(text.endsWith(QStringLiteral("Overwrite that version with the entries shown here?")));
+        QCOMPARE(ReadBytes(kept), theirs);
+        QVERIFY(ReadBytes(file).contains("Mine"));
+        QVERIFY(!ReadBytes(file).contains("Theirs"));
+        QVERIFY(!f.Doc().Dirty());
+        QCOMPARE(f.StatusLabel->text(), QStringLiteral("The other version of %1 is kept in %2.").arg(file, kept));
+    }
+
+    // Cancel keeps the window's entries unsaved and the file as the other
+    // program left it; no copy is made.
+    void cancelKeepsBoth()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kHome);
+        const QByteArray theirs = kHome + kTheirLine;
+        WriteBytes(file, theirs);
+        EnterThroughPanel(f, QStringLiteral("Mine"));
+        QCOMPARE(FPrompts->count(), 1);
+        QCOMPARE(ReadBytes(file), theirs);
+        QVERIFY(f.Doc().Dirty());
+        QCOMPARE(KeptCopies(FDir->path()), QStringList());
+        f.Doc().SetDirty(false);
+    }
+
+    // A file whose times alone were set (touch) is the same register: the
+    // window neither offers to reload it nor asks before saving over it.
+    void touchedFileAsksNothing_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("Windows-1252") << false;
+        QTest::newRow("UTF-8") << true;
+    }
+    void touchedFileAsksNothing()
+    {
+        QFETCH(bool, utf8);
+        const QString file = Path(QStringLiteral("Home.lb"));
+        const QByteArray bytes = utf8 ? QByteArray("\xEF\xBB\xBF") + kHome + RegisterLine("2026-03-03", "Caf\xC3\xA9", "1.00", "\" \"", "987.00")
+                                      : kHome;
+        TMainForm &f = StartWith(file, bytes);
+        for (int round = 0; round < 3; ++round) {
+            WriteAsOtherProgram(file, TWriter::TouchOnly);
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&f, &activate);
+            QTest::qWait(20);
+            QCOMPARE(FPrompts->count(), 0);
+            WriteAsOtherProgram(file, TWriter::TouchOnly);
+            EnterThroughPanel(f, QStringLiteral("Mine %1").arg(round));
+            QCOMPARE(FPrompts->count(), 0);
+            QVERIFY(ReadBytes(file).contains(QStringLiteral("Mine %1").arg(round).toUtf8()));
+        }
+        // A change of content of the same size still asks.
+        WriteAsOtherProgram(file, TWriter::SameSizeInPlace);
+        EnterThroughPanel(f, QStringLiteral("Last"));
+        QCOMPARE(FPrompts->count(), 1);
+        QCOMPARE(FPrompts->last().caption, QStringLiteral("Register Changed"));
+        f.Doc().SetDirty(false);
+    }
+};
+
+QTEST_MAIN(TestMainFormOutsideWrites)
+#include "tst_mainform_outsidewrites.moc"
