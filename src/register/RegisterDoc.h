@@ -209,6 +209,12 @@ private:
     void SortWriteAndRecalc(const QString &file, const std::vector<int> &rows,
                            const std::vector<std::pair<int, int>> &emptyCells, const std::vector<int> &textRows,
                            const std::vector<int> &splitRows);
+    // Sort by Date of a table that does not read back as written: the
+    // sorted lines of its file (bytes) stand in for a reload of the file.
+    void ReloadSorted(const QString &file, const QByteArray &bytes);
+    // The recalculation and save that put the sorted rows in the file; a
+    // failure leaves them shown and unsaved.
+    void RecalcSortedAndSave();
     void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
                         int lineCount);
 

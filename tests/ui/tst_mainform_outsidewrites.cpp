@@ -4,6 +4,8 @@
 // that exists, and the user is told which.
 #include "FaultyFileOps.h"
 #include "MainFormTest.h"
+#include "register/RegisterFile.h"
+#include "register/UndoRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +81,36 @@ QByteArray WriteAsOtherProgram(const QString &file, TWriter how)
 QStringList KeptCopies(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("Home.conflict-*")}, QDir::Files | QDir::Hidden);
+}
+
+// A register file whose entries are in date order but whose balances are
+// not those of that order: what a kill must never leave.
+bool StaleSortedFile(TRegisterDoc &doc, const QString &file, const QByteArray &bytes)
+{
+    TRegisterTable t;
+    bool upgraded = false;
+    if (!doc.ReadRegisterBytes(file, bytes, t, upgraded))
+        return true;
+    for (int r = 2; r < t.RowCount(); ++r)
+        if (t.Cell(colDate, r) < t.Cell(colDate, r - 1))
+            return false;   // not sorted: the file as it was before the sort
+    QStringList balances;
+    for (int r = 1; r < t.RowCount(); ++r)
+        balances.append(t.Cell(colBalance, r));
+    TUndoRecord::RecomputeBalances(t, 1, nullptr);
+    for (int r = 1; r < t.RowCount(); ++r)
+        if (t.Cell(colBalance, r) != balances[r - 1])
+            return true;
+    return false;
+}
+
+// Entries in no order, their balances those of that order.
+QByteArray Shuffled()
+{
+    return RegisterLine("2026-03-05", "Rent", "500.00", "\" \"", "-500.00")
+           + RegisterLine("2026-03-01", "Pay", "\" \"", "\"1,000.00\"", "500.00")
+           + RegisterLine("2026-03-09", "Fuel", "40.00", "\" \"", "460.00")
+           + RegisterLine("2026-03-02", "Market", "12.00", "\" \"", "448.00", "Food");
 }
 
 } // namespace
@@ -234,6 +266,73 @@ private slots:
         QVERIFY(f.Doc().Dirty());
         QCOMPARE(KeptCopies(FDir->path()), QStringList());
         f.Doc().SetDirty(false);
+    }
+
+    // Sort by Date writes the sorted rows once, with their recomputed
+    // balances: a kill at any step of its writes (the register looked at
+    // before each) and a failure of any step leave either the file as it was
+    // before the sort or the sort's final file, never date order with the
+    // old order's balances; what the file lacks stays shown and unsaved.
+    void sortNeverLeavesStaleBalances_data()
+    {
+        QTest::addColumn<QString>("edit");   // a change made before the sort
+        QTest::newRow("entries in no order") << QString();
+        QTest::newRow("unsaved edit") << QStringLiteral("Edited");
+        QTest::newRow("a cell with a line break") << QStringLiteral("Two\nlines");
+    }
+    void sortNeverLeavesStaleBalances()
+    {
+        QFETCH(QString, edit);
+        const QString file = Path(QStringLiteral("Home.lb"));
+        int counts[5] = {};
+        QByteArray final;
+        // The first run watches every step; then each step fails in turn.
+        for (int stepKind = -1; stepKind < 5; ++stepKind) {
+            for (int n = 1; n <= (stepKind < 0 ? 1 : counts[stepKind]); ++n) {
+                TMainForm &f = StartWith(file, Shuffled());
+                if (!edit.isEmpty())
+                    f.Doc().CellEdited(colDesc, 3, edit);
+                const QByteArray saved = EncodeRegister(f.Doc().Table());
+                QList<QByteArray> seen;
+                {
+                    TFaultyFileOps ops;
+                    ops.beforeStep = [&](TFileStep, const QString &target) {
+                        if (target == file)
+                            seen.append(ReadBytes(file));
+                    };
+                    if (stepKind >= 0)
+                        ops.FailAt(TFileStep(stepKind), n, ENOSPC);
+                    FPrompts->clear();
+                    f.mmDataSortDate->trigger();
+                    if (stepKind < 0) {
+                        for (int k = 0; k < 5; ++k)
+                            counts[k] = ops.Count(TFileStep(k));
+                    } else {
+                        QVERIFY(ops.Failed());
+                        QCOMPARE(FPrompts->count(), 1);   // the failure, shown
+                    }
+                }
+                const QByteArray now = ReadBytes(file);
+                if (stepKind < 0) {
+                    final = now;
+                    QCOMPARE(FPrompts->count(), 0);
+                    QVERIFY(!f.Doc().Dirty());
+                    QVERIFY(!StaleSortedFile(f.Doc(), file, final));
+                    QVERIFY(final != saved);
+                }
+                seen.append(now);
+                for (const QByteArray &bytes : seen) {
+                    QVERIFY2(bytes == Shuffled() || bytes == saved || bytes == final,
+                             qPrintable(QStringLiteral("%1 %2").arg(stepKind).arg(n)));
+                    QVERIFY(!StaleSortedFile(f.Doc(), file, bytes));
+                }
+                // What the file lacks is shown as unsaved.
+                if (EncodeRegister(f.Doc().Table()) != now)
+                    QVERIFY(f.Doc().Dirty());
+                f.Doc().SetDirty(false);
+                Close();
+            }
+        }
     }
 
     // A file whose times alone were set (touch) is the same register: the
