@@ -121,3 +121,53 @@ void TRegisterDoc::KeepReplaced(const QString &target, const QString &replaced)
         FKeptLate.append(replaced);   // left where it lies, and named
     }
 }
+
+void TRegisterDoc::RestoreLock()
+{
+    if (FLock && FLockPath == FSettings.LastFile())
+        FLock->Restore();
+}
+
+QString TRegisterDoc::AskWhereAfterMove(const QString &target)
+{
+    const QString shown = QDir::toNativeSeparators(target);
+    QString question = shown + QStringLiteral("\r\n")
+                       + QStringLiteral("This register was moved or deleted after Ledgerbox opened it; saving it "
+                                        "here would make a second copy.");
+    const bool canChoose = bool(ChooseSaveName);
+    question += QStringLiteral("\r\n")
+                + (canChoose ? QStringLiteral("Save it here again (Yes), choose where to save it (No), or cancel?")
+                             : QStringLiteral("Save it here again?"));
+    const TModalResult answer =
+        canChoose ? ConfirmYesNoCancel(question, QStringLiteral("Register Moved"), Owner())
+                  : (ConfirmOkCancel(question, QStringLiteral("Register Moved"), Owner()) ? TModalResult::mrYes
+                                                                                          : TModalResult::mrCancel);
+    if (answer == TModalResult::mrYes)
+        return target;
+    if (answer != TModalResult::mrNo)
+        throw ECancelled();
+    const QString chosen = ChooseSaveName(target);
+    if (chosen.isEmpty())
+        throw ECancelled();
+    return chosen;
+}
+
+void TRegisterDoc::MoveCurrentTo(const QString &path)
+{
+    auto lock = std::make_unique<TRegisterLock>();
+    if (lock->Take(path) == TRegisterLock::TResult::Taken) {
+        FLock = std::move(lock);
+        FLockPath = path;
+    } else {
+        FLock.reset();
+        FLockPath.clear();
+    }
+    FSettings.SetLastFile(path);
+    // The user chose to replace what is there (the file dialog asked).
+    RememberDisk(path, TFileIdentity::Of(path));
+    FBackupDone = false;
+    FView->ShowStatus(path);
+    FView->SetAppTitle(QStringLiteral("Ledgerbox ") + BaseFileName(path));
+    if (OnFileLoaded)
+        OnFileLoaded(path);
+}

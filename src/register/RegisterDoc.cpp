@@ -161,12 +161,20 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
 QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current, bool backup)
 {
     const QString lastFile = FSettings.LastFile();
-    const QString target = fileName.isEmpty() ? lastFile : fileName;
+    QString target = fileName.isEmpty() ? lastFile : fileName;
     if (TSettings::IsNoFile(target))
         throw EFileError(QStringLiteral(
             "Cannot save the register: no register file is open. Use File > New or File > Open first."));
     current = target == lastFile;
     if (current) {
+        RestoreLock();
+        if (FKnownPath == target && FKnown.exists && !PathEntryExists(target)) {
+            const QString chosen = AskWhereAfterMove(target);
+            if (chosen != target) {
+                MoveCurrentTo(chosen);
+                target = chosen;
+            }
+        }
         CheckBeforeSave(target);
         if (backup)
             RollingBackup(false);
@@ -224,6 +232,8 @@ void TRegisterDoc::CheckBeforeSave(const QString &target)
 void TRegisterDoc::CheckDiskChange()
 {
     const QString file = FSettings.LastFile();
+    if (!FAskingReload)
+        RestoreLock();
     if (FAskingReload || FDirty || TSettings::IsNoFile(file) || FKnownPath != file || !FKnown.exists)
         return;
     const TFileIdentity now = TFileIdentity::Of(file);

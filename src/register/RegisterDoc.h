@@ -133,6 +133,10 @@ public:
     void CheckDiskChange();
     // True while this document holds the current register's lock.
     bool HoldsLock() const { return FLock && FLock->Held(); }
+    // Asks for another name to save the current register under, when it was
+    // moved or deleted while open (a file dialog; empty: cancelled). Without
+    // it that choice is not offered.
+    std::function<QString(const QString &oldPath)> ChooseSaveName;
 
     // Amounts and balances.
     TAmount CellAmount(int col, int row) const { return ReadAmountText(FTable.CellView(col, row)); }
@@ -272,6 +276,14 @@ private:
     // register; and keeping it there (the copy when the backup fails).
     QString OtherVersionPlace(const QString &target) const;
     QString KeepOtherVersion(const QString &target, const QString &place);
+    // Puts back the current register's lock file when it was deleted.
+    void RestoreLock();
+    // The current register is no longer at its path (moved or deleted
+    // while open): asks whether to save it there again or elsewhere, and
+    // returns where; throws ECancelled when the user cancels.
+    QString AskWhereAfterMove(const QString &target);
+    // Makes path the current register's file (another name chosen for it).
+    void MoveCurrentTo(const QString &path);
     // The newest rolling backup's path, when backups are on and their
     // folder can take one; empty otherwise (Backups.cpp).
     QString RollingBackupPlace() const;

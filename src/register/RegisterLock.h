@@ -13,9 +13,12 @@
 class QLockFile;
 
 // The lock of one register: a hidden lock file beside it, ".<name>.lock",
-// holding the process id and host of its holder. A lock whose process no
-// longer runs is stale and taken over silently; a live process's lock is
-// never stale, however old.
+// holding the process id and host of its holder, as private as the register
+// (only its owner may read it when no one else may read the register). A
+// lock whose process no longer runs is stale and taken over silently; so is
+// a lock file without a readable holder (empty, cut short or unreadable)
+// that has not changed for a few seconds. A live process's lock is never
+// stale, however old.
 class TRegisterLock {
 public:
     enum class TResult {
@@ -31,6 +34,9 @@ public:
 
     TResult Take(const QString &registerPath);
     bool Held() const;
+    // Puts the lock file back when it was deleted while held; false when
+    // the lock is no longer held (another holder took it meanwhile).
+    bool Restore();
     // The holder found by a Take that gave InUse.
     qint64 HolderPid() const { return FHolderPid; }
     QString HolderHost() const { return FHolderHost; }
@@ -39,7 +45,11 @@ public:
     static QString LockPathFor(const QString &registerPath);
 
 private:
+    bool TryLock();
+
     std::unique_ptr<QLockFile> FLock;
+    QString FPath;
+    bool FPrivate = false;  // the register is its owner's alone
     qint64 FHolderPid = 0;
     QString FHolderHost;
 };

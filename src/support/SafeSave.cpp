@@ -51,6 +51,7 @@ void WriteSafely(const QString &path, const std::function<QByteArrayView()> &nex
     std::optional<TContentHash> content;
     if (checks.written)
         content.emplace();
+    file.SetCreateMode(CreateModeFor(target));
     errno = 0;
     if (!file.OpenTemporary())
         fail(FailureReason(file, errno));

@@ -8,8 +8,10 @@
 // "." + the target's name + ".ledgerbox-tmp-" + the process id + "-" + six
 // random letters or digits, for example ".Home.lb.ledgerbox-tmp-4711-k3x9qa".
 // Opening removes the temporaries of the same target that a process which no
-// longer runs has left behind (a save that was killed); a temporary of a
-// running process, and every other file, is left alone.
+// longer runs has left behind (a save that was killed), and those that have
+// not changed for a while and whose advisory lock no one holds (their
+// process id runs again, after a restart); a temporary being written, and
+// every other file, is left alone.
 //
 // Creating, writing, flushing, syncing and renaming (or exchanging) go
 // through TFileOps.
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QString>
 #include <functional>
+
+struct stat;
 
 // What a save does about another program's write that comes while the new
 // file is written: the last look before the target is replaced and the file
@@ -45,9 +49,13 @@ public:
     explicit TSaveFile(const QString &target);
     ~TSaveFile() override;  // an uncommitted temporary file is removed
 
-    // Creates the temporary file, with the mode of the existing target when
-    // there is one. False with the reason in errno.
+    // Creates the temporary file, with the mode set by SetCreateMode, else
+    // that of the existing target when there is one, from the start; it
+    // holds an advisory lock (flock) on it until it is in place or removed.
+    // False with the reason in errno.
     bool OpenTemporary();
+    // The permission bits the temporary file is created with (-1: as above).
+    void SetCreateMode(int mode) { FCreateMode = mode; }
     // Closes the temporary file and renames it over the target. False with
     // the reason in errno (or in error()); the temporary is removed then.
     bool Commit();
@@ -62,8 +70,11 @@ public:
     QString TemporaryPath() const { return FTemporary; }
 
 private:
+    unsigned CreateMode(bool exists, const struct stat &st) const;
+
     QString FTarget;
     QString FTemporary;
+    int FCreateMode = -1;
 };
 
 // The start of the names of the target's temporary files.
@@ -72,5 +83,6 @@ QString TemporaryNamePrefix(const QString &targetName);
 // name without folder); pid receives the process that made it.
 bool IsTemporaryName(const QString &targetName, const QString &name, qint64 *pid = nullptr);
 // Removes the temporary files of the target that processes which no longer
-// run have left in its folder.
-void RemoveStaleTemporaries(const QString &target);
+// run have left in its folder, and those no one holds the advisory lock of
+// that have not changed for quietSeconds.
+void RemoveStaleTemporaries(const QString &target, int quietSeconds = 10);

@@ -5,6 +5,7 @@
 #include "FaultyFileOps.h"
 #include "MainFormTest.h"
 #include "register/RegisterFile.h"
+#include "register/RegisterLock.h"
 #include "register/UndoRecord.h"
 
 #include <QDir>
@@ -102,6 +103,24 @@ bool StaleSortedFile(TRegisterDoc &doc, const QString &file, const QByteArray &b
         if (t.Cell(colBalance, r) != balances[r - 1])
             return true;
     return false;
+}
+
+// The permission bits of a file.
+int ModeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Sets a file's times back by so many seconds.
+void AgeFile(const QString &path, int seconds)
+{
+    struct stat st;
+    ::stat(QFile::encodeName(path).constData(), &st);
+    struct utimbuf times;
+    times.actime = st.st_atime - seconds;
+    times.modtime = st.st_mtime - seconds;
+    ::utime(QFile::encodeName(path).constData(), &times);
 }
 
 // Entries in no order, their balances those of that order.
@@ -332,6 +351,159 @@ private slots:
                 f.Doc().SetDirty(false);
                 Close();
             }
+        }
+    }
+
+    // A lock file from which no holder can be read (emptied, cut short) and
+    // that has not changed for a few seconds belongs to no one: the window
+    // takes the register's lock without asking. A fresh one may be in the
+    // making and is asked about as before.
+    void ownerlessLockIsStale_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("empty, old") << QByteArray() << 60 << false;
+        QTest::newRow("cut short, old") << QByteArray("12") << 60 << false;
+        QTest::newRow("empty, just made") << QByteArray() << 0 << true;
+    }
+    void ownerlessLockIsStale()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, age);
+        QFETCH(bool, asked);
+        const QString file = Path(QStringLiteral("Home.lb"));
+        const QString lockPath = TRegisterLock::LockPathFor(file);
+        WriteBytes(file, kHome);
+        WriteBytes(lockPath, content);
+        AgeFile(lockPath, age);
+        StoreLastFile(file);
+        FPrompts->answer(TModalResult::mrYes);
+        TMainForm &f = Start();
+        QCOMPARE(FPrompts->count(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(FPrompts->last().caption, QStringLiteral("Register in Use"));
+            QVERIFY(!f.Doc().HoldsLock());
+            return;
+        }
+        QVERIFY(f.Doc().HoldsLock());
+        QVERIFY(ReadBytes(lockPath).startsWith(QByteArray::number(qint64(::getpid())) + '\n'));
+        TRegisterLock other;
+        QCOMPARE(other.Take(file), TRegisterLock::TResult::InUse);
+    }
+
+    // A lock file deleted under the window is put back at the next save and
+    // when the window becomes active, so a second window still asks.
+    void deletedLockIsRestored_data()
+    {
+        QTest::addColumn<bool>("atSave");
+        QTest::newRow("at a save") << true;
+        QTest::newRow("when the window becomes active") << false;
+    }
+    void deletedLockIsRestored()
+    {
+        QFETCH(bool, atSave);
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, kHome);
+        const QString lockPath = TRegisterLock::LockPathFor(file);
+        QVERIFY(QFile::remove(lockPath));
+        if (atSave) {
+            EnterThroughPanel(f, QStringLiteral("Mine"));
+            QVERIFY(ReadBytes(file).contains("Mine"));
+        } else {
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&f, &activate);
+            QTest::qWait(20);
+        }
+        QCOMPARE(FPrompts->count(), 0);
+        QVERIFY(QFile::exists(lockPath));
+        QVERIFY(f.Doc().HoldsLock());
+        TRegisterLock other;
+        QCOMPARE(other.Take(file), TRegisterLock::TResult::InUse);
+        QCOMPARE(other.HolderPid(), qint64(::getpid()));
+        Close();
+        QVERIFY(!QFile::exists(lockPath));
+    }
+
+    // The lock file is as private as the register from the start.
+    void lockIsAsPrivateAsTheRegister_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("lockMode");
+        QTest::newRow("private register") << 0600 << 0600;
+        QTest::newRow("register others may read") << 0644 << 0644;
+    }
+    void lockIsAsPrivateAsTheRegister()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, lockMode);
+        const QString file = Path(QStringLiteral("Home.lb"));
+        WriteBytes(file, kHome);
+        ::chmod(QFile::encodeName(file).constData(), mode_t(mode));
+        StoreLastFile(file);
+        const mode_t oldMask = ::umask(022);
+        TMainForm &f = Start();
+        ::umask(oldMask);
+        QVERIFY(f.Doc().HoldsLock());
+        QCOMPARE(ModeOf(TRegisterLock::LockPathFor(file)), lockMode);
+    }
+
+    // The register was moved or deleted while open: the save says so and
+    // asks whether to save it there again, elsewhere, or not at all.
+    void movedRegisterAsks_data()
+    {
+        QTest::addColumn<bool>("deleted");          // deleted rather than moved
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("chosen");        // the name chosen in the file dialog
+        QTest::newRow("moved, saved there again") << false << int(TModalResult::mrYes) << QString();
+        QTest::newRow("moved, saved elsewhere") << false << int(TModalResult::mrNo) << QStringLiteral("Elsewhere.lb");
+        QTest::newRow("moved, file dialog cancelled") << false << int(TModalResult::mrNo) << QString();
+        QTest::newRow("deleted, cancelled") << true << int(TModalResult::mrCancel) << QString();
+    }
+    void movedRegisterAsks()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(int, answer);
+        QFETCH(QString, chosen);
+        const QString file = Path(QStringLiteral("Home.lb"));
+        const QString movedTo = Path(QStringLiteral("Moved.lb"));
+        TMainForm &f = StartWith(file, kHome);
+        if (deleted)
+            QVERIFY(QFile::remove(file));
+        else
+            QVERIFY(QFile::rename(file, movedTo));
+        FPrompts->answer(TModalResult(answer));
+        const bool dialog = answer == int(TModalResult::mrNo);
+        if (dialog)
+            FDialogs->answers.append(chosen.isEmpty() ? QString() : Path(chosen));
+        EnterThroughPanel(f, QStringLiteral("Mine"));
+        QCOMPARE(FPrompts->count(), 1);
+        QCOMPARE(FPrompts->last().caption, QStringLiteral("Register Moved"));
+        QVERIFY(FPrompts->last().text.startsWith(file + QStringLiteral("\r\n")
+                                                 + QStringLiteral("This register was moved or deleted")));
+        QCOMPARE(FDialogs->asked, dialog ? QStringList{QStringLiteral("save:") + file} : QStringList());
+        if (!deleted)
+            QCOMPARE(ReadBytes(movedTo), kHome);   // the moved file is never touched
+        if (answer == int(TModalResult::mrYes)) {
+            QVERIFY(ReadBytes(file).contains("Mine"));
+            QVERIFY(!f.Doc().Dirty());
+        } else if (!chosen.isEmpty()) {
+            const QString to = Path(chosen);
+            QVERIFY(ReadBytes(to).contains("Mine"));
+            QVERIFY(!QFile::exists(file));
+            QCOMPARE(f.Settings().LastFile(), to);
+            QVERIFY(f.Doc().HoldsLock());
+            QVERIFY(QFile::exists(TRegisterLock::LockPathFor(to)));
+            QVERIFY(!f.Doc().Dirty());
+            // The next save goes there without a question.
+            EnterThroughPanel(f, QStringLiteral("Again"));
+            QCOMPARE(FPrompts->count(), 1);
+            QVERIFY(ReadBytes(to).contains("Again"));
+        } else {
+            QVERIFY(!QFile::exists(file));
+            QVERIFY(f.Doc().Dirty());
+            QCOMPARE(Cell(colDesc, 3), QStringLiteral("Mine"));
+            f.Doc().SetDirty(false);
         }
     }
 
