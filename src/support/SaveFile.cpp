@@ -174,45 +174,23 @@ bool TSaveFile::OpenTemporary()
     return true;
 }
 
-bool TSaveFile::Commit()
-{
-    if (FTemporary.isEmpty()) {
-        errno = EBADF;
-        return false;
-    }
-    // A second handle keeps the advisory lock until the file is in place.
-    const int keep = ::fcntl(handle(), F_DUPFD_CLOEXEC, 0);
-    errno = 0;
-    close();
-    auto fail = [&](int err) {
-        if (keep >= 0)
-            ::close(keep);
-        Cancel();
-        errno = err;
-        return false;
-    };
-    if (error() != QFileDevice::NoError)
-        return fail(errno);
-    if (!TFileOps::instance().Rename(FTemporary, FTarget))
-        return fail(errno);
-    FTemporary.clear();
-    if (keep >= 0)
-        ::close(keep);
-    return true;
-}
-
 namespace {
 // The file system cannot exchange or rename without replacing.
 bool Refused(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP; }
 } // namespace
 
-bool TSaveFile::Commit(const TReplaceChecks &checks)
+bool TSaveFile::Commit() { return Place(nullptr); }
+
+bool TSaveFile::Commit(const TReplaceChecks &checks) { return Place(&checks); }
+
+bool TSaveFile::Place(const TReplaceChecks *checks)
 {
     if (FTemporary.isEmpty()) {
         errno = EBADF;
         return false;
     }
-    // A second handle of the new file tells what it is once in place.
+    // A second handle keeps the advisory lock until the file is in place
+    // and tells what the new file is then.
     const int probe = ::fcntl(handle(), F_DUPFD_CLOEXEC, 0);
     errno = 0;
     close();
@@ -226,6 +204,14 @@ bool TSaveFile::Commit(const TReplaceChecks &checks)
     if (error() != QFileDevice::NoError)
         return fail(errno);
     TFileOps &ops = TFileOps::instance();
+    if (!checks) {
+        if (!ops.Rename(FTemporary, FTarget))
+            return fail(errno);
+        FTemporary.clear();
+        if (probe >= 0)
+            ::close(probe);
+        return true;
+    }
     const QByteArray target = QFile::encodeName(FTarget);
     bool exchanged = false;
     try {
@@ -233,8 +219,8 @@ bool TSaveFile::Commit(const TReplaceChecks &checks)
         for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
             struct stat st;
             const bool exists = ::lstat(target.constData(), &st) == 0;
-            if (checks.beforeReplace)
-                checks.beforeReplace(FTarget, true);
+            if (checks->beforeReplace)
+                checks->beforeReplace(FTarget, true);
             int err = 0;
             if (exists) {
                 exchanged = ops.Exchange(FTemporary, FTarget);
@@ -253,8 +239,8 @@ bool TSaveFile::Commit(const TReplaceChecks &checks)
             if (!Refused(err))
                 return fail(err);
             // No exchange here: the last look, then a plain rename.
-            if (checks.beforeReplace)
-                checks.beforeReplace(FTarget, false);
+            if (checks->beforeReplace)
+                checks->beforeReplace(FTarget, false);
             if (!ops.Rename(FTemporary, FTarget))
                 return fail(errno);
             placed = true;
@@ -269,13 +255,13 @@ bool TSaveFile::Commit(const TReplaceChecks &checks)
     }
     const QString replaced = exchanged ? FTemporary : QString();
     FTemporary.clear();
-    if (checks.written)
-        *checks.written = TFileIdentity::OfHandle(probe);
+    if (checks->written)
+        *checks->written = TFileIdentity::OfHandle(probe);
     if (probe >= 0)
         ::close(probe);
     if (exchanged) {
-        if (checks.replaced)
-            checks.replaced(replaced);
+        if (checks->replaced)
+            checks->replaced(replaced);
         else
             ::unlink(QFile::encodeName(replaced).constData());
     }

@@ -71,6 +71,8 @@ public:
 
 private:
     unsigned CreateMode(bool exists, const struct stat &st) const;
+    // Commit: a plain rename without checks, else as Commit(checks).
+    bool Place(const TReplaceChecks *checks);
 
     QString FTarget;
     QString FTemporary;

@@ -32,6 +32,14 @@ void EnterThroughPanel(TMainForm &f, const QString &desc)
     QTest::mouseClick(f.btnEnter, Qt::LeftButton);
 }
 
+// The window becomes active again (the question, if any, comes right after).
+void Activate(TMainForm &f)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&f, &activate);
+    QTest::qWait(20);
+}
+
 // How another program writes the register.
 enum class TWriter { Append, RenameOver, SameSizeInPlace, TouchOnly };
 
@@ -411,9 +419,7 @@ private slots:
             EnterThroughPanel(f, QStringLiteral("Mine"));
             QVERIFY(ReadBytes(file).contains("Mine"));
         } else {
-            QEvent activate(QEvent::WindowActivate);
-            QCoreApplication::sendEvent(&f, &activate);
-            QTest::qWait(20);
+            Activate(f);
         }
         QCOMPARE(FPrompts->count(), 0);
         QVERIFY(QFile::exists(lockPath));
@@ -524,9 +530,7 @@ private slots:
         TMainForm &f = StartWith(file, bytes);
         for (int round = 0; round < 3; ++round) {
             WriteAsOtherProgram(file, TWriter::TouchOnly);
-            QEvent activate(QEvent::WindowActivate);
-            QCoreApplication::sendEvent(&f, &activate);
-            QTest::qWait(20);
+            Activate(f);
             QCOMPARE(FPrompts->count(), 0);
             WriteAsOtherProgram(file, TWriter::TouchOnly);
             EnterThroughPanel(f, QStringLiteral("Mine %1").arg(round));
