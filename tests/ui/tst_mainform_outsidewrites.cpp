@@ -2,6 +2,7 @@
 // Another program writes the register while the window holds it: whatever
 // the timing and whatever the backup settings, its version ends up in a file
 // that exists, and the user is told which.
+#include "CrashRegister.h"
 #include "FaultyFileOps.h"
 #include "MainFormTest.h"
 #include "register/RegisterFile.h"
@@ -90,27 +91,6 @@ QByteArray WriteAsOtherProgram(const QString &file, TWriter how)
 QStringList KeptCopies(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("Home.conflict-*")}, QDir::Files | QDir::Hidden);
-}
-
-// A register file whose entries are in date order but whose balances are
-// not those of that order: what a kill must never leave.
-bool StaleSortedFile(TRegisterDoc &doc, const QString &file, const QByteArray &bytes)
-{
-    TRegisterTable t;
-    bool upgraded = false;
-    if (!doc.ReadRegisterBytes(file, bytes, t, upgraded))
-        return true;
-    for (int r = 2; r < t.RowCount(); ++r)
-        if (t.Cell(colDate, r) < t.Cell(colDate, r - 1))
-            return false;   // not sorted: the file as it was before the sort
-    QStringList balances;
-    for (int r = 1; r < t.RowCount(); ++r)
-        balances.append(t.Cell(colBalance, r));
-    TUndoRecord::RecomputeBalances(t, 1, nullptr);
-    for (int r = 1; r < t.RowCount(); ++r)
-        if (t.Cell(colBalance, r) != balances[r - 1])
-            return true;
-    return false;
 }
 
 // The permission bits of a file.
@@ -344,14 +324,14 @@ private slots:
                     final = now;
                     QCOMPARE(FPrompts->count(), 0);
                     QVERIFY(!f.Doc().Dirty());
-                    QVERIFY(!StaleSortedFile(f.Doc(), file, final));
+                    QVERIFY(!StaleSortedRegister(final));
                     QVERIFY(final != saved);
                 }
                 seen.append(now);
                 for (const QByteArray &bytes : seen) {
                     QVERIFY2(bytes == Shuffled() || bytes == saved || bytes == final,
                              qPrintable(QStringLiteral("%1 %2").arg(stepKind).arg(n)));
-                    QVERIFY(!StaleSortedFile(f.Doc(), file, bytes));
+                    QVERIFY(!StaleSortedRegister(bytes));
                 }
                 // What the file lacks is shown as unsaved.
                 if (EncodeRegister(f.Doc().Table()) != now)
