@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -152,6 +154,22 @@ QString TRegisterDoc::AskWhereAfterMove(const QString &target)
     return chosen;
 }
 
+void TRegisterDoc::StartFileLikeCurrent(const QString &path)
+{
+    // A new file starts with the bits the register had, so that a private
+    // register stays private where it is saved again (a file already there
+    // keeps its own, as any save over it does).
+    if (!FKnown.exists || PathEntryExists(path))
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          mode_t(FKnown.mode & 0777));
+    if (fd < 0)
+        return;   // the save reports what is wrong there
+    (void)::fchmod(fd, mode_t(FKnown.mode));
+    ::close(fd);
+    RememberDisk(path, TFileIdentity::Of(path));
+}
+
 void TRegisterDoc::MoveCurrentTo(const QString &path)
 {
     auto lock = std::make_unique<TRegisterLock>();
@@ -164,7 +182,8 @@ void TRegisterDoc::MoveCurrentTo(const QString &path)
     }
     FSettings.SetLastFile(path);
     // The user chose to replace what is there (the file dialog asked).
-    RememberDisk(path, TFileIdentity::Of(path));
+    if (FKnownPath != path)
+        RememberDisk(path, TFileIdentity::Of(path));
     FBackupDone = false;
     FView->ShowStatus(path);
     FView->SetAppTitle(QStringLiteral("Ledgerbox ") + BaseFileName(path));

@@ -170,6 +170,7 @@ QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current, bool b
         RestoreLock();
         if (FKnownPath == target && FKnown.exists && !PathEntryExists(target)) {
             const QString chosen = AskWhereAfterMove(target);
+            StartFileLikeCurrent(chosen);
             if (chosen != target) {
                 MoveCurrentTo(chosen);
                 target = chosen;

@@ -282,6 +282,9 @@ private:
     // while open): asks whether to save it there again or elsewhere, and
     // returns where; throws ECancelled when the user cancels.
     QString AskWhereAfterMove(const QString &target);
+    // Creates the file where the register is saved after it was moved away,
+    // with the register's permission bits, when nothing is there.
+    void StartFileLikeCurrent(const QString &path);
     // Makes path the current register's file (another name chosen for it).
     void MoveCurrentTo(const QString &path);
     // The newest rolling backup's path, when backups are on and their

@@ -17,6 +17,7 @@ TFileIdentity FromStat(const struct stat &st)
     id.size = qint64(st.st_size);
     id.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     id.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    id.mode = int(st.st_mode & 07777);
     return id;
 }
 } // namespace

@@ -18,6 +18,7 @@ struct TFileIdentity {
     qint64 size = 0;
     qint64 modified = 0;
     qint64 changed = 0;
+    int mode = 0;          // permission bits (not compared)
     bool hashed = false;   // hash holds the content's TContentHash
     quint64 hash = 0;
 

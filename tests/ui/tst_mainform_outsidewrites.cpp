@@ -453,7 +453,10 @@ private slots:
         QFETCH(QString, chosen);
         const QString file = Path(QStringLiteral("Home.lb"));
         const QString movedTo = Path(QStringLiteral("Moved.lb"));
-        TMainForm &f = StartWith(file, kHome);
+        WriteBytes(file, kHome);
+        ::chmod(QFile::encodeName(file).constData(), 0600);
+        StoreLastFile(file);
+        TMainForm &f = Start();
         if (deleted)
             QVERIFY(QFile::remove(file));
         else
@@ -473,9 +476,11 @@ private slots:
         if (answer == int(TModalResult::mrYes)) {
             QVERIFY(ReadBytes(file).contains("Mine"));
             QVERIFY(!f.Doc().Dirty());
+            QCOMPARE(ModeOf(file), 0600);   // as private as the register was
         } else if (!chosen.isEmpty()) {
             const QString to = Path(chosen);
             QVERIFY(ReadBytes(to).contains("Mine"));
+            QCOMPARE(ModeOf(to), 0600);   // as private as the register was
             QVERIFY(!QFile::exists(file));
             QCOMPARE(f.Settings().LastFile(), to);
             QVERIFY(f.Doc().HoldsLock());
