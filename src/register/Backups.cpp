@@ -102,6 +102,18 @@ bool TRegisterDoc::IsBackupName(const QString &path) const
     return ok && QString::number(k) == tag && k < FSettings.BackupCount();
 }
 
+QString TRegisterDoc::RollingBackupPlace() const
+{
+    const QString file = FSettings.LastFile();
+    if (FSettings.BackupCount() <= 0 || TSettings::IsNoFile(file))
+        return QString();
+    const QString folder = BackupFolder(FSettings.BackupDir(), file);
+    const QFileInfo info(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!info.isDir() || !info.isWritable())
+        return QString();
+    return BackupName(folder, file, QStringLiteral("0"));
+}
+
 void TRegisterDoc::MonthlyBackup(const QString &fileName)
 {
     const TDateTime today = DateOf(Today());

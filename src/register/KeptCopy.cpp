@@ -26,7 +26,13 @@ QString KeptCopyPath(const QString &registerPath, const QString &kind, const QDa
 
 QString KeepCopyBeside(const QString &registerPath, const QString &source, const QString &kind)
 {
-    const QString copy = KeptCopyPath(registerPath, kind, Clock::instance().now());
+    return KeepCopyAs(registerPath, source, KeptCopyPath(registerPath, kind, Clock::instance().now()), kind);
+}
+
+QString KeepCopyAs(const QString &registerPath, const QString &source, const QString &chosen, const QString &kind)
+{
+    const QString copy =
+        PathEntryExists(chosen) ? KeptCopyPath(registerPath, kind, Clock::instance().now()) : chosen;
     QFile in(source);
     errno = 0;
     if (!in.open(QIODevice::ReadOnly))

@@ -18,3 +18,6 @@ QString KeptCopyPath(const QString &registerPath, const QString &kind, const QDa
 // and returns the copy's path. Throws EFileError naming the copy when it
 // cannot be made (the source is untouched).
 QString KeepCopyBeside(const QString &registerPath, const QString &source, const QString &kind);
+// The same under the name chosen beforehand (a KeptCopyPath named in a
+// question), or a new KeptCopyPath of the kind when another file took it.
+QString KeepCopyAs(const QString &registerPath, const QString &source, const QString &copy, const QString &kind);

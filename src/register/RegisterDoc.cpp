@@ -5,6 +5,7 @@
 #include "support/Files.h"
 #include "support/MsgDlg.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -125,9 +126,9 @@ bool TRegisterDoc::LoadFile(const QString &file, bool isCurrent, bool reopening,
     TRegisterOddities odd;
     // Taken before reading: a change made while the file is read shows as
     // a change at the next save, never the other way round.
-    const TFileIdentity identity = TFileIdentity::Of(file);
+    TFileIdentity identity = TFileIdentity::Of(file);
     reading = true;
-    if (!TRegisterFileReader::ReadFile(file, fresh, upgraded, UpgradeQuestion(), &odd))
+    if (!TRegisterFileReader::ReadFile(file, fresh, upgraded, UpgradeQuestion(), &odd, &identity))
         return false;
     // Asked when a file is opened; a reload of the register the table holds
     // (the end of a sort, Reload) reads what was written or shown before.
@@ -199,12 +200,21 @@ void TRegisterDoc::SaveRegister(const QString &fileName)
 QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current, bool backup)
 {
     const QString lastFile = FSettings.LastFile();
-    const QString target = fileName.isEmpty() ? lastFile : fileName;
+    QString target = fileName.isEmpty() ? lastFile : fileName;
     if (TSettings::IsNoFile(target))
         throw EFileError(QStringLiteral(
             "Cannot save the register: no register file is open. Use File > New or File > Open first."));
     current = target == lastFile;
     if (current) {
+        RestoreLock();
+        if (FKnownPath == target && FKnown.exists && !PathEntryExists(target)) {
+            const QString chosen = AskWhereAfterMove(target);
+            StartFileLikeCurrent(chosen);
+            if (chosen != target) {
+                MoveCurrentTo(chosen);
+                target = chosen;
+            }
+        }
         KeepOriginalIfAsked(target);
         CheckBeforeSave(target);
         if (backup)
@@ -215,9 +225,10 @@ QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current, bool b
 
 void TRegisterDoc::CompleteSave(const QString &target, bool current)
 {
-    WriteRegisterFile(target, FTable);
     if (current)
-        RememberDisk(target, TFileIdentity::Of(target));
+        WriteCurrent(target, FExpected, [&](const TReplaceChecks &checks) { WriteRegisterFile(target, FTable, checks); });
+    else
+        WriteRegisterFile(target, FTable);
     FDirty = false;
     ++FSaves;
 }
@@ -231,33 +242,52 @@ void TRegisterDoc::RememberDisk(const QString &path, const TFileIdentity &identi
 
 void TRegisterDoc::CheckBeforeSave(const QString &target)
 {
+    FKeptOnPurpose.clear();
     const TFileIdentity now = TFileIdentity::Of(target);
+    FExpected = now;
     if (!now.regular)
         return;  // no register there that a save could destroy (the save refuses anything else)
     const bool known = FKnownPath == target;
-    if (known && now == FKnown)
+    if (known && FKnown.SameContent(now, target)) {
+        FExpected.hashed = FKnown.hashed;   // only its times were set
+        FExpected.hash = FKnown.hash;
         return;
+    }
     const QString why = known && FKnown.exists
                             ? QStringLiteral("Another program changed this register on disk after Ledgerbox "
                                              "last read or saved it.")
                             : QStringLiteral("The file on disk holds a version of this register that Ledgerbox "
                                              "has not read.");
+    const QString place = OtherVersionPlace(target);
     if (!ConfirmOkCancel(target + QStringLiteral("\r\n") + why + QStringLiteral("\r\n")
+                             + QStringLiteral("That version will be kept in %1.").arg(QDir::toNativeSeparators(place))
+                             + QStringLiteral("\r\n")
                              + QStringLiteral("Overwrite that version with the entries shown here?"),
                          QStringLiteral("Register Changed"), Owner()))
         throw ECancelled();
-    // The version about to be replaced stays as the newest rolling backup.
-    RollingBackup(true);
+    // The version about to be replaced stays as the newest rolling backup,
+    // or as a copy beside the register.
+    FKeptOnPurpose = KeepOtherVersion(target, place);
 }
 
 void TRegisterDoc::CheckDiskChange()
 {
     const QString file = FSettings.LastFile();
+    if (!FAskingReload)
+        RestoreLock();
     if (FAskingReload || FDirty || TSettings::IsNoFile(file) || FKnownPath != file || !FKnown.exists)
         return;
     const TFileIdentity now = TFileIdentity::Of(file);
     if (!now.regular || now == FKnown || now == FDeclined)
         return;
+    if (FKnown.SameContent(now, file)) {
+        // Only its times were set: nothing to reload.
+        const TFileIdentity known = FKnown;
+        FKnown = now;
+        FKnown.hashed = known.hashed;
+        FKnown.hash = known.hash;
+        return;
+    }
     FDeclined = now;
     FAskingReload = true;
     const bool reload = ConfirmYesNo(file + QStringLiteral("\r\n")

@@ -11,6 +11,7 @@
 #include "shell/Settings.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -152,6 +153,10 @@ public:
     // Why the open register cannot be saved where it is (its folder is
     // read-only, say), found when it was opened; empty when it can.
     QString SaveProblem() const { return FSaveProblem; }
+    // Asks for another name to save the current register under, when it was
+    // moved or deleted while open (a file dialog; empty: cancelled). Without
+    // it that choice is not offered.
+    std::function<QString(const QString &oldPath)> ChooseSaveName;
 
     // Amounts and balances.
     TAmount CellAmount(int col, int row) const { return ReadAmountText(FTable.CellView(col, row)); }
@@ -240,6 +245,12 @@ private:
     void SortWriteAndRecalc(const QString &file, const std::vector<int> &rows,
                            const std::vector<std::pair<int, int>> &emptyCells, const std::vector<int> &textRows,
                            const std::vector<int> &splitRows);
+    // Sort by Date of a table that does not read back as written: the
+    // sorted lines of its file (bytes) stand in for a reload of the file.
+    void ReloadSorted(const QString &file, const QByteArray &bytes);
+    // The recalculation and save that put the sorted rows in the file; a
+    // failure leaves them shown and unsaved.
+    void RecalcSortedAndSave();
     void NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,
                         int lineCount);
 
@@ -298,6 +309,40 @@ private:
     // they are known.
     QString MissingRemainders(const std::vector<int> *splitRows = nullptr) const;
     void ReportMissingRemainders(const QString &errors);
+
+    // The guard of a save against another program's writes (OutsideChanges.cpp).
+    // Writes the current register through write, with checks that keep
+    // what another program wrote after `expected` (the file as this save
+    // may replace it) as a copy beside it; then remembers the new file and
+    // says where any copy was kept.
+    void WriteCurrent(const QString &target, const TFileIdentity &expected,
+                      const std::function<void(const TReplaceChecks &)> &write);
+    void BeforeReplace(const QString &target, bool exchange);
+    void KeepReplaced(const QString &target, const QString &replaced);
+    // Where the version on disk is kept when the user saves over it: the
+    // newest rolling backup when one can be made, else a copy beside the
+    // register; and keeping it there (the copy when the backup fails).
+    QString OtherVersionPlace(const QString &target) const;
+    QString KeepOtherVersion(const QString &target, const QString &place);
+    // Puts back the current register's lock file when it was deleted.
+    void RestoreLock();
+    // The current register is no longer at its path (moved or deleted
+    // while open): asks whether to save it there again or elsewhere, and
+    // returns where; throws ECancelled when the user cancels.
+    QString AskWhereAfterMove(const QString &target);
+    // Creates the file where the register is saved after it was moved away,
+    // with the register's permission bits, when nothing is there.
+    void StartFileLikeCurrent(const QString &path);
+    // Makes path the current register's file (another name chosen for it).
+    void MoveCurrentTo(const QString &path);
+    // The newest rolling backup's path, when backups are on and their
+    // folder can take one; empty otherwise (Backups.cpp).
+    QString RollingBackupPlace() const;
+    TFileIdentity FExpected;     // the file the next save of the current register may replace
+    TFileIdentity FLastLook;     // the file as the last look before replacing it found it
+    bool FChangedLate = false;   // that look found another program's version
+    QString FKeptOnPurpose;      // where the version the user saved over is kept
+    QStringList FKeptLate;       // copies of versions written while a save ran
 
     std::unique_ptr<TRegisterLock> FLock;  // the current register's lock, when held
     QString FLockPath;

@@ -147,7 +147,7 @@ bool FillTable(Reader &reader, const QString &path, const TUpgradeQuestion &ask,
 } // namespace
 
 bool TRegisterFileReader::ReadFile(const QString &path, TRegisterTable &into, bool &upgraded,
-                                   const TUpgradeQuestion &ask, TRegisterOddities *odd)
+                                   const TUpgradeQuestion &ask, TRegisterOddities *odd, TFileIdentity *content)
 {
     auto noteEnd = [&](const TTextFileReader &r) {
         if (!odd)
@@ -160,6 +160,8 @@ bool TRegisterFileReader::ReadFile(const QString &path, TRegisterTable &into, bo
     TTextFileReader reader(path, TTextFileReader::TPasses::One);
     bool accepted = FillTable(reader, path, ask, into, upgraded, nullptr, odd);
     noteEnd(reader);
+    if (content)
+        content->hashed = accepted && reader.ContentHash(content->hash);
     if (accepted && reader.TurnedOutUtf8()) {
         // Read as Windows-1252, the file proved to be UTF-8 at its end:
         // it is read again as UTF-8.
@@ -296,8 +298,17 @@ void WriteRegisterFile(const QString &path, const TRegisterTable &t)
     WriteRegisterFile(path, t, RegisterNeedsUtf8(t));
 }
 
-void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
+namespace {
+// checked: the file is replaced with the checks (SaveFileSafely with checks).
+void WriteRegisterChecked(const QString &path, const TRegisterTable &t, bool utf8, const TReplaceChecks &checks,
+                          bool checked)
 {
+    auto save = [&](const std::function<QByteArrayView()> &next) {
+        if (checked)
+            SaveFileSafely(path, next, QString(), checks);
+        else
+            SaveFileSafely(path, next);
+    };
     const int rows = t.RowCount();
     // A large register is encoded in parts of so many rows by a few threads
     // ahead of the writing, which takes the parts in order; a small one a
@@ -312,7 +323,7 @@ void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
         encoder.FixEncoding(utf8);
         int r = 1;
         bool first = true;
-        SaveFileSafely(path, [&]() {
+        save([&]() -> QByteArrayView {
             if (!first)
                 encoder.ClearPending();   // the mark stays in the first part
             first = false;
@@ -351,10 +362,27 @@ void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
             for (int r = 1 + p.part * kPartRows; r < last; ++r)
                 TRegisterLine::Write(t, r, *p.encoder);
         });
-    SaveFileSafely(path, [&]() -> QByteArrayView {
+    save([&]() -> QByteArrayView {
         const TPart *p = encoded.Next();
         return p ? p->encoder->Pending() : QByteArrayView();
     });
+}
+
+} // namespace
+
+void WriteRegisterFile(const QString &path, const TRegisterTable &t, const TReplaceChecks &checks)
+{
+    WriteRegisterFile(path, t, RegisterNeedsUtf8(t), checks);
+}
+
+void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8)
+{
+    WriteRegisterChecked(path, t, utf8, TReplaceChecks(), false);
+}
+
+void WriteRegisterFile(const QString &path, const TRegisterTable &t, bool utf8, const TReplaceChecks &checks)
+{
+    WriteRegisterChecked(path, t, utf8, checks, true);
 }
 
 QByteArray EncodeRegister(const TRegisterTable &t, const std::vector<int> &order, bool *utf8)

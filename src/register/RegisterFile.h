@@ -40,6 +40,7 @@
 // only once every byte is on disk. A large register is encoded in parts by
 // the worker threads ahead of the writing, which takes them in order.
 #include "register/RegisterTable.h"
+#include "support/SaveFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -72,9 +73,11 @@ public:
     // the current cell the last entry's balance). upgraded tells whether
     // the older layout was converted. False when the conversion was
     // declined. Throws EFileError when the file cannot be read. odd, when
-    // given, tells what a save would not write back as it stands.
+    // given, tells what a save would not write back as it stands; content,
+    // when given, receives the hash of the bytes read (hashed false when
+    // some were not read, as after a NUL).
     static bool ReadFile(const QString &path, TRegisterTable &into, bool &upgraded, const TUpgradeQuestion &ask,
-                         TRegisterOddities *odd = nullptr);
+                         TRegisterOddities *odd = nullptr, TFileIdentity *content = nullptr);
     // The same from the bytes of a register file already read (path names
     // it in the question), decoding one line at a time.
     static bool ReadBytes(const QString &path, const QByteArray &bytes, TRegisterTable &into, bool &upgraded,
@@ -103,6 +106,9 @@ bool RegisterNeedsUtf8(const TRegisterTable &table);
 void WriteRegisterFile(const QString &path, const TRegisterTable &table);
 // The same in the encoding already decided (RegisterNeedsUtf8).
 void WriteRegisterFile(const QString &path, const TRegisterTable &table, bool utf8);
+// The same with checks of what the save replaces (support/SaveFile.h).
+void WriteRegisterFile(const QString &path, const TRegisterTable &table, const TReplaceChecks &checks);
+void WriteRegisterFile(const QString &path, const TRegisterTable &table, bool utf8, const TReplaceChecks &checks);
 // The bytes of the register file for the table (the entry rows, in the
 // given order of table rows, or as they stand when order is empty).
 // utf8 tells whether the bytes are UTF-8 (with a mark) or Windows-1252.

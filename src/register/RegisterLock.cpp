@@ -5,23 +5,33 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
-TFileIdentity TFileIdentity::Of(const QString &path)
+namespace {
+
+// A lock file that has not changed for this long while no holder can be
+// read from it was left half made or emptied: no one holds it.
+constexpr time_t kOwnerlessSeconds = 5;
+
+bool QuietFor(const QString &path, time_t seconds)
 {
-    TFileIdentity id;
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return id;
-    id.exists = true;
-    id.regular = S_ISREG(st.st_mode);
-    id.device = qint64(st.st_dev);
-    id.inode = qint64(st.st_ino);
-    id.size = qint64(st.st_size);
-    id.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    id.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return id;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+           && ::time(nullptr) - st.st_mtim.tv_sec >= seconds;
 }
+
+bool PrivateFile(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 0077) == 0;
+}
+
+// Drops the toolkit's warning about a lock file that is already gone.
+void QuietHandler(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
 
 TRegisterLock::TRegisterLock() = default;
 TRegisterLock::~TRegisterLock() = default;
@@ -40,18 +50,52 @@ bool TRegisterLock::Held() const { return FLock && FLock->isLocked(); }
 
 TRegisterLock::TResult TRegisterLock::Take(const QString &registerPath)
 {
-    FLock = std::make_unique<QLockFile>(LockPathFor(registerPath));
+    FPath = LockPathFor(registerPath);
+    FPrivate = PrivateFile(registerPath);
+    FLock = std::make_unique<QLockFile>(FPath);
     FLock->setStaleLockTime(0);
     FHolderPid = 0;
     FHolderHost.clear();
-    if (FLock->tryLock(0))
+    if (TryLock())
         return TResult::Taken;
     if (FLock->error() == QLockFile::LockFailedError) {
         QString app;
-        FLock->getLockInfo(&FHolderPid, &FHolderHost, &app);
-        FLock.reset();
-        return TResult::InUse;
+        if (!FLock->getLockInfo(&FHolderPid, &FHolderHost, &app) && QuietFor(FPath, kOwnerlessSeconds)) {
+            FLock->removeStaleLockFile();
+            if (TryLock())
+                return TResult::Taken;
+            FLock->getLockInfo(&FHolderPid, &FHolderHost, &app);
+        }
+        if (FLock->error() == QLockFile::LockFailedError) {
+            FLock.reset();
+            return TResult::InUse;
+        }
     }
     FLock.reset();
     return TResult::NotPossible;
+}
+
+bool TRegisterLock::TryLock()
+{
+    // Created private from the start when the register is private.
+    const mode_t old = ::umask(0077);
+    if (!FPrivate)
+        ::umask(old);
+    const bool taken = FLock->tryLock(0);
+    ::umask(old);
+    return taken;
+}
+
+bool TRegisterLock::Restore()
+{
+    if (!Held())
+        return false;
+    struct stat st;
+    if (::lstat(QFile::encodeName(FPath).constData(), &st) == 0)
+        return true;
+    // Deleted under the window: made again, or lost to whoever took it.
+    const QtMessageHandler previous = qInstallMessageHandler(QuietHandler);
+    FLock->unlock();
+    qInstallMessageHandler(previous);
+    return TryLock();
 }

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sort by Date: the register is saved, its entries are put in date order and
-// written, the file is loaded again and the balances are recalculated. When
-// the file written holds exactly the rows it was written from (every empty
+// Sort by Date: the register is saved, its entries are put in date order as
+// a reload of the sorted file would read them, the balances are
+// recalculated, and the sorted rows are written once with their balances,
+// so that the file is at every moment either the save or the final file.
+// When the file holds exactly the rows it was written from (every empty
 // cell read back as a space), the sorted table stands for the reloaded file
 // and no second reading is needed; otherwise the file's lines are sorted.
 #include "register/SortByDate.h"
 #include "register/CommaText.h"
 #include "register/RegisterDoc.h"
 #include "register/RegisterFile.h"
+#include "support/AppError.h"
 #include "support/LineEncoder.h"
 #include "support/Simd.h"
 #include "support/Threads.h"
@@ -474,8 +477,10 @@ void TRegisterDoc::SortByDate(bool forceBackup)
     QStringList lines = ReadTextLines(file);
     const int lineCount = int(lines.size());
     std::vector<quint32> order = SortLinesByDate(lines);
-    // The lines are those the save wrote, so they go back in the same encoding.
-    WriteTextLines(file, lines);
+    // The lines are those the save wrote, so they go back in the same
+    // encoding; they are read as a load of them would read them, and reach
+    // the file only with their recomputed balances.
+    const QByteArray sorted = EncodeLines(lines);
     lines = QStringList();
 
     const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
@@ -483,11 +488,40 @@ void TRegisterDoc::SortByDate(bool forceBackup)
     // there; undoing the sort restores them once the rows are back.
     if (FRecord)
         FRecord->NoteOldBalances(FTable);
-    LoadRegister(file);
+    ReloadSorted(file, sorted);
     NoteSortReload(order, emptyCells, lineCount);
-    RecalcBalances();
+    RecalcSortedAndSave();
     if (FRecord)
         FRecord->OldBalancesKept = false;
+}
+
+void TRegisterDoc::ReloadSorted(const QString &file, const QByteArray &bytes)
+{
+    FView->ApplyColWidths();
+    TRegisterTable fresh;
+    bool upgraded = false;
+    if (!ReadRegisterBytes(file, bytes, fresh, upgraded))
+        throw ECancelled();
+    // The file is the one this document knows: taking the lock again never asks.
+    std::unique_ptr<TRegisterLock> lock;
+    TakeLockFor(file, true, lock);
+    MonthlyBackup(file);
+    const int lastRow = fresh.RowCount() - 1;
+    FTable.Assign(std::move(fresh));
+    FTable.SetCurrent(lastRow, colBalance);
+    const TFileIdentity identity = FKnown;
+    FinishLoad(file, true, upgraded, identity, std::move(lock));
+}
+
+void TRegisterDoc::RecalcSortedAndSave()
+{
+    try {
+        RecalcBalances();
+    } catch (...) {
+        // The table holds the sorted register, which the file lacks.
+        FDirty = true;
+        throw;
+    }
 }
 
 void TRegisterDoc::SortRowsAndWrite(const QString &file)
@@ -505,24 +539,15 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
         for (const int r : rows)
             order.push_back(quint32(r - 1));
     }
-    std::vector<int> back(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        back[size_t(rows[i] - 1)] = int(i) + 1;
     const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
 
     TTableUpdate update(FTable);
     if (moved) {
         FTable.PermuteRows(rows, true);
     }
-    // The file is written by the rules that make it read back as written.
-    try {
-        WriteRegisterFile(file, FTable);
-    } catch (...) {
-        if (moved)
-            FTable.PermuteRows(back);
-        throw;
-    }
-    // What loading the file just written gives: every empty cell a space.
+    // The sorted rows reach the file only with their recomputed balances
+    // (below), as a table that reads back as written: what loading them
+    // would give is every empty cell a space.
     for (int r = 1; r < FTable.RowCount(); ++r)
         for (int c = 0; c < kRegisterCols; ++c)
             if (FTable.CellView(c, r).isEmpty())
@@ -537,11 +562,11 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
     std::unique_ptr<TRegisterLock> lock;
     TakeLockFor(file, FKnownPath == file && FKnown.exists, lock);
     MonthlyBackup(file);
-    const TFileIdentity identity = TFileIdentity::Of(file);
+    const TFileIdentity identity = FKnown;
     FTable.NotifyReset();
     FinishLoad(file, true, false, identity, std::move(lock));
     NoteSortReload(order, emptyCells, int(rows.size()));
-    RecalcBalances();
+    RecalcSortedAndSave();
 }
 
 void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int> &rows,
@@ -568,16 +593,19 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         return out;
     };
 
-    // The record notes each change as it is made, as a reload notes it, and
-    // takes the order back when the sorted rows cannot be written: the
-    // table is then as it was, and the file holds the save made before.
+    // The record notes each change as it is made, as a reload and the
+    // recalculation note them, and takes everything back when the sorted
+    // rows cannot be written: the table is then as it was, and the file
+    // holds the save made before. The sorted rows are written once, with
+    // their recomputed balances, so that the file is always either the save
+    // made before the sort or the sort's final file.
     TTableUpdate update(FTable);
-    // The recalculation that follows the reload is worked out while the
-    // sorted rows are written, on other threads: both only read the table
-    // (its rows classified by the new order, so that the save changes
-    // nothing in them), and the empty cells count as the spaces the reload
-    // gives them.
+    // The recalculation is worked out on other threads during the checks
+    // before the save: both only read the table (its rows classified by the new
+    // order, so that the save changes nothing in them), and the empty cells
+    // count as the spaces the reload gives them.
     std::future<TUndoRecord::TBalancePlan> plan;
+    QString errors;
     try {
         if (moved) {
             // The text in the new order, so that what follows reads memory in order.
@@ -588,8 +616,35 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         } else {
             FRecord->NotePermutation(std::move(order));
         }
+        // The checks before the save, while the plan is worked out.
+        bool current = false;
+        const QString target = PrepareSave(QString(), current, false);
+        // A plan that failed (for want of memory) is worked out again below.
+        std::optional<TUndoRecord::TBalancePlan> balances;
+        if (plan.valid()) {
+            try {
+                balances = plan.get();
+            } catch (...) {
+                // left empty: worked out again below
+            }
+        }
+        // What loading the sorted file gives: every empty cell a space.
+        for (const auto &[row, col] : emptyCells) {
+            const int to = moved ? int(newIndex[size_t(row - 1)]) + 1 : row;
+            FTable.SetCellText(col, to, u" ");
+            FRecord->NoteCell(col, to, TCellText(), FTable.CellView(col, to));
+        }
+        // The recalculation. Only the rows whose category holds a ";" can
+        // lack a remainder (the cells set since hold none).
+        if (balances)
+            TUndoRecord::ApplyBalances(FTable, std::move(*balances), FRecord.get());
+        else
+            TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
+        const std::vector<int> split = moveRows(splitRows);
+        errors = MissingRemainders(&split);
         // The sorted rows, in the encoding the rules give the same rows in
-        // any order (only rows with text beyond ASCII take part).
+        // any order (only rows with text beyond ASCII take part), as the
+        // recalculation left them.
         TEncodingCheck check;
         bool utf8 = false;
         for (const int row : moveRows(textRows)) {
@@ -603,7 +658,8 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
             check.SetFileStart(FTable.RowCommaText(1));
             utf8 = check.NeedsUtf8();
         }
-        WriteRegisterFile(file, FTable, utf8);
+        WriteCurrent(target, FExpected,
+                     [&](const TReplaceChecks &checks) { WriteRegisterFile(target, FTable, utf8, checks); });
     } catch (...) {
         if (plan.valid())
             plan.wait();   // it reads the table, which the undo changes
@@ -614,22 +670,8 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         FRecord = std::move(fresh);
         throw;
     }
-    // A plan that failed (for want of memory) is worked out again below,
-    // where a failure ends the command as any failed recalculation does.
-    std::optional<TUndoRecord::TBalancePlan> balances;
-    if (plan.valid()) {
-        try {
-            balances = plan.get();
-        } catch (...) {
-            // left empty: worked out again below
-        }
-    }
-    // What loading the file just written gives: every empty cell a space.
-    for (const auto &[row, col] : emptyCells) {
-        const int to = moved ? int(newIndex[size_t(row - 1)]) + 1 : row;
-        FTable.SetCellText(col, to, u" ");
-        FRecord->NoteCell(col, to, TCellText(), FTable.CellView(col, to));
-    }
+    FDirty = false;
+    ++FSaves;
     FTable.SetCurrent(FTable.RowCount() - 1, colBalance);
     update.End();
 
@@ -640,26 +682,13 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
     std::unique_ptr<TRegisterLock> lock;
     TakeLockFor(file, true, lock);
     MonthlyBackup(file);
-    const TFileIdentity identity = TFileIdentity::Of(file);
+    const TFileIdentity identity = FKnown;
     FTable.NotifyReset();
     // The reset is the reload, whose changes are noted above.
     if (FRecord->UnaccountedResets > 0)
         --FRecord->UnaccountedResets;
     FinishLoad(file, true, false, identity, std::move(lock));
-
-    // The recalculation and its save. Only the rows whose category holds a
-    // ";" can lack a remainder (the cells set since hold none).
-    {
-        const TUndoScope step(*this, QStringLiteral("Recalculate"));
-        if (balances)
-            TUndoRecord::ApplyBalances(FTable, std::move(*balances), FRecord.get());
-        else
-            TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
-        const std::vector<int> split = moveRows(splitRows);
-        const QString errors = MissingRemainders(&split);
-        SaveRegister();
-        ReportMissingRemainders(errors);
-    }
+    ReportMissingRemainders(errors);
 }
 
 void TRegisterDoc::NoteSortReload(std::vector<quint32> &order, const std::vector<std::pair<int, int>> &emptyCells,

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/Registry.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -121,13 +124,31 @@ bool TRegistry::Open(const QString &keyPath, bool write, bool canCreate)
     return true;
 }
 
+namespace {
+
+// The store holds paths and hashed bank ids: its file is its owner's alone,
+// from the start (the file written next to it is created so) and also when
+// an older run left it readable by others.
+void SyncPrivately(QSettings &settings)
+{
+    const QByteArray path = QFile::encodeName(settings.fileName());
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0077) != 0)
+        ::chmod(path.constData(), st.st_mode & 0700);
+    const mode_t old = ::umask(0077);
+    settings.sync();
+    ::umask(old);
+}
+
+} // namespace
+
 bool TRegistry::Sync()
 {
     if (!FSettings)
         return false;
     if (!FWritable)
         return true;
-    FSettings->sync();
+    SyncPrivately(*FSettings);
     if (FSettings->status() != QSettings::NoError)
         FWriteFailed = true;
     return !FWriteFailed;

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,4 +49,23 @@ bool TFileOps::Sync(QFileDevice &file)
 bool TFileOps::Rename(const QString &from, const QString &to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+namespace {
+bool RenameAt2(const QString &from, const QString &to, unsigned flags)
+{
+    int r;
+    do
+        r = ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                        flags);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+} // namespace
+
+bool TFileOps::Exchange(const QString &from, const QString &to) { return RenameAt2(from, to, RENAME_EXCHANGE); }
+
+bool TFileOps::RenameNoReplace(const QString &from, const QString &to)
+{
+    return RenameAt2(from, to, RENAME_NOREPLACE);
 }

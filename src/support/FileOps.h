@@ -2,7 +2,7 @@
 #pragma once
 // The steps by which a file is written safely (SaveFileSafely, the backup
 // copy): creating the temporary file, writing, flushing, syncing and
-// renaming it over the target. They all go through the installed TFileOps,
+// renaming it over the target (or exchanging it with the target). They all go through the installed TFileOps,
 // so that tests can make any one of them fail the way a full disk, a broken
 // device or a lost connection would. The default implementation calls the
 // system.
@@ -27,6 +27,13 @@ public:
     virtual bool Sync(QFileDevice &file);
     // rename(2): replaces `to` by `from` in one step.
     virtual bool Rename(const QString &from, const QString &to);
+    // renameat2(2) with RENAME_EXCHANGE: `from` and `to` trade places in one
+    // step, so the file that stood at `to` is afterwards at `from`. EINVAL
+    // (or ENOSYS, EOPNOTSUPP) where the file system cannot do it.
+    virtual bool Exchange(const QString &from, const QString &to);
+    // renameat2(2) with RENAME_NOREPLACE: a rename that fails with EEXIST
+    // when `to` exists.
+    virtual bool RenameNoReplace(const QString &from, const QString &to);
 
     static TFileOps &instance();
     // The caller keeps ownership; nullptr restores the system's operations.

@@ -144,6 +144,16 @@ TWriteTarget ResolveWriteTarget(const QString &path, const QString &like)
     return t;
 }
 
+int CreateModeFor(const TWriteTarget &target)
+{
+    if (target.mode < 0)
+        return -1;
+    int mode = target.mode & 0777;
+    if (target.owner >= 0 || (target.group >= 0 && gid_t(target.group) != ::getegid()))
+        mode &= ~0077;
+    return mode;
+}
+
 void ApplyTargetMode(int fd, const TWriteTarget &target)
 {
     if (fd < 0 || target.mode < 0)
@@ -191,6 +201,7 @@ bool CopyFileReplacing(const QString &src, const QString &dst)
     // target only once it is complete and on disk, so a failed copy leaves
     // the old file.
     TSaveFile out(target.path);
+    out.SetCreateMode(CreateModeFor(target));
     if (!out.OpenTemporary())
         return false;
     ApplyTargetMode(out.handle(), target);

@@ -36,6 +36,11 @@ struct TWriteTarget {
 // of `like` when given (the register a report or a split is made from), else
 // those of the file it replaces; a new file with neither gets the defaults.
 TWriteTarget ResolveWriteTarget(const QString &path, const QString &like = QString());
+// The permission bits a temporary file for the target is created with, so
+// that it is never more open than the file it becomes: the target's bits,
+// without those of group and others while its owner or group is still to be
+// set; -1 for the default.
+int CreateModeFor(const TWriteTarget &target);
 // Gives an open new file (its descriptor) the target's owner, group and
 // permission bits. When the group cannot be given, the new file keeps the
 // default group without the group's permissions, so nobody gains access.

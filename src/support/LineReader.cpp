@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/LineReader.h"
+#include "support/ContentHash.h"
 #include "support/AppError.h"
 #include "support/FailureReason.h"
 #include "support/Files.h"
@@ -202,6 +203,23 @@ bool TTextLineReader::Next(QStringView &line)
 
 struct TTextFileReader::TFile {
     QFile f;
+    // The content's hash, of every byte from the start once, as it is read.
+    TContentHash hash;
+    qint64 hashed = 0;
+    void Hash(qint64 at, const char *bytes, qint64 n)
+    {
+        if (at <= hashed && at + n > hashed) {
+            hash.Add(bytes + (hashed - at), at + n - hashed);
+            hashed = at + n;
+        }
+    }
+    QByteArray ReadAll()
+    {
+        const qint64 at = f.pos();
+        QByteArray rest = f.readAll();
+        Hash(at, rest.constData(), rest.size());
+        return rest;
+    }
 };
 
 namespace {
@@ -218,6 +236,7 @@ void TTextFileReader::Fail(int err)
 qsizetype TTextFileReader::ReadSome(char *to, qsizetype max)
 {
     qsizetype got = 0;
+    const qint64 at = FFile->f.pos();
     while (got < max) {
         errno = 0;
         const qint64 r = FFile->f.read(to + got, max - got);
@@ -227,6 +246,7 @@ qsizetype TTextFileReader::ReadSome(char *to, qsizetype max)
             break;
         got += r;
     }
+    FFile->Hash(at, to, got);
     return got;
 }
 
@@ -290,7 +310,7 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
     qsizetype got = ReadSome(FBuf.data(), FBuf.size());
     bool atEnd = got < FBuf.size();
     if (sequential && !atEnd) {
-        QByteArray rest = FFile->f.readAll();
+        QByteArray rest = FFile->ReadAll();
         if (FFile->f.error() != QFileDevice::NoError)
             Fail(errno);
         FBuf.truncate(got);
@@ -310,7 +330,7 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
         FEncoding = p[0] == 0xFF ? TTextEncoding::Utf16LE : TTextEncoding::Utf16BE;
         FBuf.truncate(got);
         if (!atEnd) {
-            FBuf += FFile->f.readAll();
+            FBuf += FFile->ReadAll();
             if (FFile->f.error() != QFileDevice::NoError)
                 Fail(errno);
         }
@@ -416,6 +436,14 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
 }
 
 TTextFileReader::~TTextFileReader() { delete FFile; }
+
+bool TTextFileReader::ContentHash(quint64 &hash) const
+{
+    if (FFile->hashed != FFile->f.size())
+        return false;
+    hash = FFile->hash.Value();
+    return true;
+}
 
 bool TTextFileReader::Refill()
 {

@@ -118,6 +118,9 @@ public:
     // In one pass, after the last line: the file is UTF-8, and what was
     // read as Windows-1252 must be read again as UTF-8.
     bool TurnedOutUtf8() const { return FOnePass && FUtf8 && FMulti && !FCarried; }
+    // The hash (TContentHash) of the file's bytes, once every byte has been
+    // read (not after a NUL ended the text early); false until then.
+    bool ContentHash(quint64 &hash) const;
 
 private:
     void Fail(int err);

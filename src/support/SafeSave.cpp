@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/SafeSave.h"
 #include "support/AppError.h"
+#include "support/ContentHash.h"
 #include "support/FailureReason.h"
 #include "support/FileOps.h"
 #include "support/Files.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,9 +31,9 @@ void SyncFolderOf(const QString &path)
     }
 }
 
-} // namespace
-
-void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &next, const QString &like)
+// checked: the target is replaced by Commit(checks) (an exchange where it can be).
+void WriteSafely(const QString &path, const std::function<QByteArrayView()> &next, const QString &like,
+                 const TReplaceChecks &checks, bool checked)
 {
     const QString shown = QDir::toNativeSeparators(path);
     auto fail = [&](const QString &reason) -> void {
@@ -46,6 +48,10 @@ void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &
 
     TSaveFile file(target.path);
     TFileOps &ops = TFileOps::instance();
+    std::optional<TContentHash> content;
+    if (checks.written)
+        content.emplace();
+    file.SetCreateMode(CreateModeFor(target));
     errno = 0;
     if (!file.OpenTemporary())
         fail(FailureReason(file, errno));
@@ -63,6 +69,8 @@ void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &
         }
         if (part.isEmpty())
             break;
+        if (content)
+            content->Add(part);
         qsizetype written = 0;
         while (written < part.size()) {
             errno = 0;
@@ -89,9 +97,26 @@ void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &
         fail(reason);
     }
     errno = 0;
-    if (!file.Commit())
+    if (!(checked ? file.Commit(checks) : file.Commit()))
         fail(FailureReason(file, errno));
+    if (content) {
+        checks.written->hashed = true;
+        checks.written->hash = content->Value();
+    }
     SyncFolderOf(target.path);
+}
+
+} // namespace
+
+void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &next, const QString &like)
+{
+    WriteSafely(path, next, like, TReplaceChecks(), false);
+}
+
+void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &next, const QString &like,
+                    const TReplaceChecks &checks)
+{
+    WriteSafely(path, next, like, checks, true);
 }
 
 void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString &like)

@@ -4,6 +4,8 @@
 // target's folder (TSaveFile), flushed and synced, and renamed over the
 // target only when everything was written; a failure leaves the old file
 // untouched and throws EFileError with the system's reason.
+#include "support/SaveFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -21,3 +23,8 @@ void SaveFileSafely(const QString &path, const QByteArray &bytes, const QString 
 // written through one buffer instead of being held whole.
 void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &next,
                     const QString &like = QString());
+// The same with checks of what the save replaces (TReplaceChecks): the
+// target is exchanged for the new file where the file system can, and
+// checks.written also receives the content hash of the bytes written.
+void SaveFileSafely(const QString &path, const std::function<QByteArrayView()> &next, const QString &like,
+                    const TReplaceChecks &checks);

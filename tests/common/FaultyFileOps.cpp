@@ -48,10 +48,14 @@ void TFaultyFileOps::Reset()
     FFailedBytes.clear();
     FFailedExisted = false;
     targets.clear();
+    beforeStep = nullptr;
+    refuseExchange = false;
 }
 
 bool TFaultyFileOps::Fails(TFileStep step)
 {
+    if (beforeStep)
+        beforeStep(step, FCurrent);
     const int n = ++FCounts[int(step)];
     if (step != FStep || n != FN)
         return false;
@@ -107,4 +111,22 @@ bool TFaultyFileOps::Rename(const QString &from, const QString &to)
     if (Fails(TFileStep::Rename))
         return false;
     return TFileOps::Rename(from, to);
+}
+
+bool TFaultyFileOps::Exchange(const QString &from, const QString &to)
+{
+    if (refuseExchange) {
+        errno = EINVAL;
+        return false;
+    }
+    if (Fails(TFileStep::Rename))
+        return false;
+    return TFileOps::Exchange(from, to);
+}
+
+bool TFaultyFileOps::RenameNoReplace(const QString &from, const QString &to)
+{
+    if (Fails(TFileStep::Rename))
+        return false;
+    return TFileOps::RenameNoReplace(from, to);
 }

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 enum class TFileStep { Create, Write, Flush, Sync, Rename };
 const char *StepName(TFileStep step);
@@ -35,12 +36,21 @@ public:
     QByteArray FailedTargetBytes() const { return FFailedBytes; }
     // The target of every temporary file created, in order.
     QStringList targets;
+    // Called at the start of every step with the target being written (the
+    // exchange or rename that puts a file in place counts as the rename):
+    // a test writes there as another program would between the steps.
+    std::function<void(TFileStep step, const QString &target)> beforeStep;
+    // The exchange fails with EINVAL, as on a file system that cannot do it
+    // (not counted as a step).
+    bool refuseExchange = false;
 
     int Create(const QString &path, int flags, unsigned mode) override;
     qint64 Write(QFileDevice &file, const char *data, qint64 size) override;
     bool Flush(QFileDevice &file) override;
     bool Sync(QFileDevice &file) override;
     bool Rename(const QString &from, const QString &to) override;
+    bool Exchange(const QString &from, const QString &to) override;
+    bool RenameNoReplace(const QString &from, const QString &to) override;
 
 private:
     bool Fails(TFileStep step);

@@ -59,11 +59,14 @@ QByteArray VersionBytes(const QString &dir, int version, qint64 *micros = nullpt
 // Starts the saver and kills it `delay` microseconds after it has finished
 // `saves` saves (so that the kills also fall into later saves, however slow
 // the machine). Returns its process id (the process is gone then).
-qint64 KillSaverAfter(const QString &path, int saves, qint64 delay)
+qint64 KillSaverAfter(const QString &path, int saves, qint64 delay, bool sort = false)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(LB_CRASH_SAVER), {path, QString::number(kEntries)});
+    QStringList args{path, QString::number(kEntries)};
+    if (sort)
+        args << QStringLiteral("sort");
+    child.start(QStringLiteral(LB_CRASH_SAVER), args);
     if (!child.waitForStarted(10000))
         return -1;
     // "ready": the table is built, the saves begin.
@@ -94,6 +97,7 @@ class TestCrashSafety : public QObject {
 private slots:
     void killedSaveLeavesOldOrNewFile();
     void staleTemporariesGoAtTheNextSave();
+    void killedSortNeverLeavesStaleBalances();
 };
 
 void TestCrashSafety::killedSaveLeavesOldOrNewFile()
@@ -187,6 +191,49 @@ void TestCrashSafety::staleTemporariesGoAtTheNextSave()
 
     running.kill();
     running.waitForFinished();
+}
+
+// Sort by Date killed at any moment leaves the register in no date order
+// (as saved before the sort) or sorted with the balances of its new order,
+// never sorted with the old order's balances.
+void TestCrashSafety::killedSortNeverLeavesStaleBalances()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Home.lb"));
+    WriteBytes(path, "2024-01-01,\" \",\" \",Start,\" \",\" \",100.00,100.00\r\n");
+    // How long one sort takes here: its save, the order, the balances and
+    // the sorted file.
+    qint64 sortMicros = 0;
+    {
+        TSettings settings;
+        settings.AssignDefaults();
+        settings.SetBackupCount(0);
+        settings.SetLastFile(dir.filePath(QStringLiteral("timing.lb")));
+        TRegisterDoc doc(settings);
+        FillCrashRegister(doc.Table(), kEntries);
+        QElapsedTimer timer;
+        timer.start();
+        doc.SortByDate(false);
+        sortMicros = qMax<qint64>(timer.nsecsElapsed() / 1000, 2000);
+        QVERIFY(!StaleSortedRegister(ReadBytes(settings.LastFile())));
+    }
+    constexpr int kKills = 18;
+    int sawSorted = 0, sawUnsorted = 0;
+    for (int i = 0; i < kKills; ++i) {
+        const qint64 delay = sortMicros * 3 / 2 * (i / 3) / (kKills / 3);
+        QVERIFY(KillSaverAfter(path, i % 3, delay, true) > 0);
+        const QByteArray now = ReadBytes(path);
+        QVERIFY2(!StaleSortedRegister(now),
+                 qPrintable(QStringLiteral("kill %1 after %2 us: date order with stale balances").arg(i).arg(delay)));
+        TRegisterTable t;
+        bool upgraded = false;
+        TRegisterFileReader::ReadBytes(path, now, t, upgraded, [](const QString &) { return false; });
+        (t.RowCount() > 2 && t.Cell(colDate, 2) >= t.Cell(colDate, 1) && t.Cell(colDate, 3) >= t.Cell(colDate, 2)
+             ? sawSorted
+             : sawUnsorted)++;
+    }
+    qInfo("%d kills within %lld us of a sort: sorted %d times, not yet sorted %d times", kKills, sortMicros * 3 / 2,
+          sawSorted, sawUnsorted);
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)

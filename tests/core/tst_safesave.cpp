@@ -5,6 +5,9 @@
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 #include "support/AppError.h"
+#include "support/ContentHash.h"
+#include "support/SaveFile.h"
+#include "FaultyFileOps.h"
 #include "support/SafeSave.h"
 #include "TestSupport.h"
 
@@ -12,7 +15,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +91,12 @@ private slots:
     void failures();
     void fullDisk_data();
     void fullDisk();
+    void contentHash_data();
+    void temporaryIsPrivateAndLocked_data();
+    void temporaryIsPrivateAndLocked();
+    void abandonedTemporaries_data();
+    void abandonedTemporaries();
+    void contentHash();
 };
 
 void TestSafeSave::replacesWhole()
@@ -208,6 +220,158 @@ void TestSafeSave::fullDisk()
     doc.SaveRegister();
     QVERIFY(!doc.Dirty());
     QCOMPARE(ReadBytes(path).count('\n'), 800);
+}
+
+// The hash kept of a register's content is the same however its bytes were
+// handed over (a save's parts, a load's blocks, a whole read), and another
+// content gives another hash.
+void TestSafeSave::contentHash_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("part");
+    QTest::newRow("empty") << 0 << 1;
+    QTest::newRow("one byte") << 1 << 1;
+    QTest::newRow("below a block, odd parts") << 65535 << 7;
+    QTest::newRow("blocks and a tail, odd parts") << 300001 << 4099;
+    QTest::newRow("blocks and a tail, large parts") << 300001 << 200000;
+}
+
+void TestSafeSave::contentHash()
+{
+    QFETCH(int, size);
+    QFETCH(int, part);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 131 + i / 251);
+    TContentHash whole;
+    whole.Add(bytes);
+    TContentHash parts;
+    for (int at = 0; at < size; at += part)
+        parts.Add(bytes.constData() + at, std::min(part, size - at));
+    QCOMPARE(parts.Value(), whole.Value());
+    QCOMPARE(parts.Size(), qint64(size));
+
+    // A save gives the file's identity and the same hash as a read of it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Home.lb"));
+    TFileIdentity written;
+    TReplaceChecks checks;
+    checks.written = &written;
+    qsizetype at = 0;
+    SaveFileSafely(
+        path,
+        [&]() {
+            const QByteArrayView next(bytes.constData() + at, std::min<qsizetype>(part, size - at));
+            at += next.size();
+            return next;
+        },
+        QString(), checks);
+    QCOMPARE(ReadBytes(path), bytes);
+    QVERIFY(written == TFileIdentity::Of(path));
+    QVERIFY(written.hashed);
+    QCOMPARE(written.hash, whole.Value());
+    quint64 read = 0;
+    qint64 readSize = 0;
+    QVERIFY(HashFileContent(path, read, readSize));
+    QCOMPARE(read, whole.Value());
+
+    if (size > 0) {
+        bytes[size / 2] = char(bytes[size / 2] ^ 1);
+        TContentHash other;
+        other.Add(bytes);
+        QVERIFY(other.Value() != whole.Value());
+    }
+    TContentHash longer;
+    longer.Add(bytes + QByteArray(1, '\0'));
+    QVERIFY(longer.Value() != whole.Value());
+}
+
+// The temporary file is created with the bits it ends with (never wider for
+// a moment) and holds its advisory lock while it is written.
+void TestSafeSave::temporaryIsPrivateAndLocked_data()
+{
+    QTest::addColumn<int>("mode");   // of the register; -1: a new file
+    QTest::addColumn<bool>("like");  // a new file made like the register
+    QTest::addColumn<int>("expected");
+    QTest::newRow("private register") << 0600 << false << 0600;
+    QTest::newRow("register shared with its group") << 0640 << false << 0640;
+    QTest::newRow("new file like a private register") << 0600 << true << 0600;
+}
+
+void TestSafeSave::temporaryIsPrivateAndLocked()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, like);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString reg = dir.filePath(QStringLiteral("Home.lb"));
+    WriteBytes(reg, "old\r\n");
+    ::chmod(QFile::encodeName(reg).constData(), mode_t(mode));
+    const QString target = like ? dir.filePath(QStringLiteral("Home.txt")) : reg;
+    const mode_t oldMask = ::umask(022);
+    TFaultyFileOps ops;
+    int seenMode = -1;
+    bool locked = false;
+    ops.beforeStep = [&](TFileStep step, const QString &) {
+        if (step != TFileStep::Write || seenMode >= 0)
+            return;
+        const QString name = QFileInfo(target).fileName();
+        for (const QString &f : FilesIn(dir.path())) {
+            if (!IsTemporaryName(name, f))
+                continue;
+            const QByteArray path = QFile::encodeName(dir.filePath(f));
+            struct stat st;
+            ::stat(path.constData(), &st);
+            seenMode = int(st.st_mode & 07777);
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(fd);
+        }
+    };
+    SaveFileSafely(target, QByteArray("new\r\n"), like ? reg : QString());
+    ::umask(oldMask);
+    QCOMPARE(seenMode, expected);
+    QVERIFY(locked);
+    struct stat st;
+    ::stat(QFile::encodeName(target).constData(), &st);
+    QCOMPARE(int(st.st_mode & 07777), expected);
+}
+
+// A temporary that a process left behind is removed by the next save of its
+// target: its process no longer runs, or no one holds its advisory lock
+// (its process id runs again after a restart); one being written stays.
+void TestSafeSave::abandonedTemporaries_data()
+{
+    QTest::addColumn<bool>("running");  // its name carries a process id that runs
+    QTest::addColumn<bool>("locked");   // someone holds its advisory lock
+    QTest::addColumn<int>("quiet");     // seconds it must have been unchanged
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("process gone") << false << false << 10 << true;
+    QTest::newRow("process id runs again, no lock") << true << false << 0 << true;
+    QTest::newRow("process id runs, being written") << true << true << 0 << false;
+    QTest::newRow("process id runs, just made") << true << false << 10 << false;
+}
+
+void TestSafeSave::abandonedTemporaries()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, locked);
+    QFETCH(int, quiet);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString reg = dir.filePath(QStringLiteral("Home.lb"));
+    WriteBytes(reg, "old\r\n");
+    // Process 1 always runs; 0x7ffffff0 never does.
+    const QString tmp = dir.filePath(TemporaryNamePrefix(QStringLiteral("Home.lb"))
+                                     + QString::number(running ? 1 : 0x7ffffff0) + QStringLiteral("-abc123"));
+    WriteBytes(tmp, "half a save");
+    const int fd = ::open(QFile::encodeName(tmp).constData(), O_RDONLY | O_CLOEXEC);
+    if (locked)
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    RemoveStaleTemporaries(reg, quiet);
+    ::close(fd);
+    QCOMPARE(!QFile::exists(tmp), removed);
+    QCOMPARE(ReadBytes(reg), QByteArray("old\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSafeSave)

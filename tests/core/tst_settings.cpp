@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kKey = QStringLiteral("Software\\Corvane\\Ledgerbox");
@@ -84,6 +86,7 @@ private slots:
     void writers();
 
     void roundTrip();
+    void storeIsPrivate();
     void maximizedKeepsNormalBounds();
     void saveWindowPosZero();
     void deleteMarker();
@@ -323,6 +326,30 @@ void TestSettings::roundTrip()
     QVERIFY(loaded.boundsLoaded);
     QVERIFY(!loaded.maximized);
     QCOMPARE(loaded.normalBounds, QRect(40, 30, 900, 640));
+}
+
+// The store holds paths and hashed bank ids: its file is its owner's alone,
+// when it is made and when an older run left it readable by others.
+void TestSettings::storeIsPrivate()
+{
+    const QString path = Store()->fileName();
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        else
+            QFile::remove(path);
+        const mode_t oldMask = ::umask(022);
+        TSettings s;
+        s.AssignDefaults();
+        s.SetLastFile(QStringLiteral("/home/ann/Checks/2026.lb"));
+        const bool saved = SaveWindowSettings(kKey, TWindowPlacement(), s.List());
+        ::umask(oldMask);
+        QVERIFY(saved);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+    }
 }
 
 void TestSettings::maximizedKeepsNormalBounds()

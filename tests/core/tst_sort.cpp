@@ -72,7 +72,7 @@ private slots:
     void dateOrderOfManyForms();
     void failedWriteLeavesTheTable_data();
     void failedWriteLeavesTheTable();
-    void writesThreeTimes();
+    void writesTwice();
     void alreadySortedRewritesTheSameFile();
     void tableIsWhatTheFileReadsBackAs_data();
     void tableIsWhatTheFileReadsBackAs();
@@ -317,10 +317,11 @@ void TestSort::failedWriteLeavesTheTable()
     QVERIFY(!FDoc->Dirty());
 }
 
-// The file is written three times: the save, the sorted rows and the save of
-// the recalculation. When the sorted rows cannot be written, the file holds
+// The file is written twice: the save, and the sorted rows with their
+// recomputed balances, so that no moment leaves a sorted file with the old
+// order's balances. When the sorted rows cannot be written, the file holds
 // the save and the table is as it was.
-void TestSort::writesThreeTimes()
+void TestSort::writesTwice()
 {
     open({Line("2025-03-01", "c", "5.00", " ", "9.00"), Line("2025-01-01", "a", " ", "100.00", "9.00"),
           Line("2025-02-01", "b", " ", "20.00", "9.00")});
@@ -344,8 +345,20 @@ void TestSort::writesThreeTimes()
     }
     TFaultyFileOps ops;
     FDoc->SortByDate(false);
-    QCOMPARE(ops.Count(TFileStep::Rename), 3);
+    QCOMPARE(ops.Count(TFileStep::Rename), 2);
     QCOMPARE(column(colDesc), (QStringList{"a", "b", "edited"}));
+    QCOMPARE(column(colBalance), (QStringList{"100.00", "120.00", "115.00"}));
+    QCOMPARE(ReadTextLines(file), TableLines(t));
+
+    // The same with a forced backup (the split's sort), another way through.
+    t.SetCell(colDate, 1, QStringLiteral("2025-04-01"));
+    t.SetCell(colBalance, 1, QStringLiteral("0.00"));
+    FDoc->SetDirty(true);
+    ops.Reset();
+    FDoc->SortByDate(true);
+    QCOMPARE(ops.targets.count(file), 2);
+    QCOMPARE(column(colDesc), (QStringList{"b", "edited", "a"}));
+    QCOMPARE(column(colBalance), (QStringList{"20.00", "15.00", "115.00"}));
     QCOMPARE(ReadTextLines(file), TableLines(t));
 }
 

@@ -374,10 +374,12 @@ private slots:
         QDir sub(FDir->path());
         QVERIFY(QFile::remove(FFile));
         QVERIFY(QDir(FDir->path()).removeRecursively());
+        FPrompts->answer(TModalResult::mrYes);  // the register is gone: save it there again
         TypeEntry(QStringLiteral("Lunch"), QStringLiteral("8"));
         QCOMPARE(Cell(colDesc, 1), QStringLiteral("Lunch"));
         QVERIFY(f.Doc().Dirty());
-        QCOMPARE(FPrompts->count(), 1);
+        QCOMPARE(FPrompts->count(), 2);
+        QCOMPARE(FPrompts->messages.at(0).caption, QStringLiteral("Register Moved"));
         QCOMPARE(FPrompts->last().type, TMsgDlgType::mtError);
         QVERIFY2(FPrompts->last().text.startsWith(QStringLiteral("Cannot write ")), qPrintable(FPrompts->last().text));
         // Steps after the save did not run: the panel keeps its text.

@@ -273,16 +273,19 @@ private slots:
         TMainForm &f = StartOn(a);
         f.Doc().CellEdited(colDesc, 1, QStringLiteral("Salary"));
         QVERIFY(QDir(sub.filePath(QStringLiteral("money"))).removeRecursively());
-        FPrompts->answer(TModalResult::mrNo);  // do not close without the changes
+        FPrompts->answer(TModalResult::mrYes);  // the register is gone: save it there again
+        FPrompts->answer(TModalResult::mrNo);   // do not close without the changes
         QVERIFY(!f.close());
         QVERIFY(f.isVisible());
-        QCOMPARE(FPrompts->count(), 2);
-        QCOMPARE(FPrompts->messages.at(0).type, TMsgDlgType::mtError);
-        QVERIFY(FPrompts->messages.at(0).text.startsWith(QStringLiteral("Cannot write ")));
-        QCOMPARE(FPrompts->messages.at(1).caption, QStringLiteral("Close"));
+        QCOMPARE(FPrompts->count(), 3);
+        QCOMPARE(FPrompts->messages.at(0).caption, QStringLiteral("Register Moved"));
+        QCOMPARE(FPrompts->messages.at(1).type, TMsgDlgType::mtError);
+        QVERIFY(FPrompts->messages.at(1).text.startsWith(QStringLiteral("Cannot write ")));
+        QCOMPARE(FPrompts->messages.at(2).caption, QStringLiteral("Close"));
         QVERIFY(!ProgramStore().contains(QStringLiteral("Maximized")));  // nothing stored
         QVERIFY(f.Doc().Dirty());
         // Choosing to leave without the changes closes the window.
+        FPrompts->answer(TModalResult::mrYes);
         FPrompts->answer(TModalResult::mrYes);
         QVERIFY(f.close());
     }

@@ -121,12 +121,14 @@ void TRecurringMenu::CheckDue()
 
 void TRecurringMenu::mmDataRecurringClick()
 {
+    FDoc.RequireOpen();
     TRecurringWindow window(FWindow, *FBook, FDoc, FRun);
     window.exec();
 }
 
 void TRecurringMenu::mmEditMakeRecurringClick()
 {
+    FDoc.RequireOpen();
     FBook->Sync();
     if (!FBook->HasRegister())
         throw AppError(QStringLiteral("Open a register first: recurring entries belong to a register."));

@@ -44,6 +44,11 @@ TFileMenu::TFileMenu(QMainWindow *window, TRegisterDoc &doc, TMRU &mru, std::fun
     run.Connect(mmFileExit, &QAction::triggered, this, &TFileMenu::mmFileExitClick);
 
     new TMRUMenu(FMRU, mmFileRecent, window);
+    // A register moved away while open may be saved under another name.
+    FDoc.ChooseSaveName = [this](const QString &oldPath) {
+        return FileDialogs::instance().SaveFile(FWindow, QStringLiteral("Save Register As"), oldPath,
+                                                RegisterFileFilter(), QStringLiteral("lb"));
+    };
     FMRU.OnClick = [this, run](const QString &path) { run([this, path] { MRUClicked(path); }); };
 }
 
