@@ -49,6 +49,9 @@ public:
     QPushButton *btnThisYear = nullptr, *btnLastYear = nullptr, *btnLast12 = nullptr, *btnAll = nullptr;
     QTabWidget *Tabs = nullptr;
     QChartView *BalanceView = nullptr, *MonthView = nullptr, *CategoryView = nullptr;
+    // The Categories tab: spending by category and, below it, money in by category.
+    QWidget *CategoryPage = nullptr;
+    QChartView *MoneyInView = nullptr;
     QLabel *NoteLabel = nullptr;
     QPushButton *btnSave = nullptr, *btnCopy = nullptr, *btnClose = nullptr;
 
@@ -74,6 +77,8 @@ private:
     void DrawBalance();
     void DrawMonths();
     void DrawCategories();
+    void DrawCategoryBars(QChartView *view, const std::vector<TCategoryFigure> &figures,
+                          const QString &title, const QColor &colour, bool spending);
     void SettleChart();
     QChartView *CurrentView() const;
     QString ChartName() const;
@@ -95,5 +100,5 @@ private:
     TAmount FOpening = 0;
     std::vector<TMonthFigures> FMonths;
     std::vector<TCategoryFigure> FCategories;
-    TAmount FCategoryTotal = 0;
+    std::vector<TCategoryFigure> FMoneyIn;
 };
