@@ -180,6 +180,10 @@ public:
     // Inserts rows at the given positions (ascending, positions after the
     // insert), as one change of the open command.
     void InsertRows(const std::vector<int> &positions, const std::vector<QStringList> &rows);
+    // Sets the cells of column col in rows (rising) to texts, one for each,
+    // as one undo step named name, and saves the register (ColumnCells.cpp).
+    void ReplaceColumnCells(int col, const std::vector<int> &rows, const std::vector<QString> &texts,
+                            const QString &name);
 
     // Builds a table from the bytes of a register file (encoding by the
     // reading rules), decoding one line at a time; asks about the

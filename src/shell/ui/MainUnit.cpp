@@ -11,6 +11,7 @@
 #include "register/ui/RegisterGrid.h"
 #include "register/ui/EditMenu.h"
 #include "reports/ui/ReportsMenu.h"
+#include "categories/ui/CategoriesCommand.h"
 #include "shell/MRU.h"
 #include "shell/ui/FileMenu.h"
 #include "shell/ui/HelpMenu.h"
@@ -91,6 +92,7 @@ void TMainForm::FormCreate()
     FDataCommands = new TDataCommands(this, mmData, FDoc, run);
     FReconMode = new TReconcileMode(this, mmData, FGrid, FEntryPanel, run);
     FReportsMenu = new TReportsMenu(this, FDoc.Table(), FSettings, FGrid->MainGrid, FGrid->Model, run);
+    CreateCategoriesAndBudget(run);
 
     // Their controls and items under the names of the window's form.
     MainGrid = FGrid->MainGrid;
@@ -413,3 +415,12 @@ void TMainForm::btnEnterClick() { FEntryPanel->btnEnterClick(); }
 void TMainForm::EnterEntry() { FEntryPanel->EnterEntry(); }
 void TMainForm::ResetEntryFields(bool resetDate) { FEntryPanel->ResetEntryFields(resetDate); }
 void TMainForm::AmountEditExit() { FEntryPanel->AmountEditExit(); }
+
+// ---------------------------------------------------------------------------
+// Categories and budget
+
+void TMainForm::CreateCategoriesAndBudget(const TCommandRunner &run)
+{
+    FCategories = new TCategoriesCommand(this, mmData, FDoc, FGrid->Model, run);
+    mmDataCategories = FCategories->mmDataCategories;
+}

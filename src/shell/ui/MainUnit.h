@@ -34,6 +34,9 @@ class TRegisterColumns;
 class TRegisterGrid;
 class TRegisterModel;
 class TReportsMenu;
+class TCategoriesCommand;
+class TBudgetCommand;
+class TCommandRunner;
 struct TFindState;
 
 // The message the window posts itself on the first run (WM_APP + 1).
@@ -152,6 +155,11 @@ private:
     TReconcileMode *FReconMode = nullptr;
     TReportsMenu *FReportsMenu = nullptr;
 
+    // Data > Categories and Reports > Budget; the budget follows a rename.
+    void CreateCategoriesAndBudget(const TCommandRunner &run);
+    TCategoriesCommand *FCategories = nullptr;
+    TBudgetCommand *FBudget = nullptr;
+
 public:
     // Controls and menu items, named as in the program's forms (they belong
     // to the objects above).
@@ -174,6 +182,7 @@ public:
             *mmDataSortDate = nullptr, *mmDataAutoSort = nullptr, *mmDataReconMode = nullptr;
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
     QAction *mmReportCharts = nullptr;
+    QAction *mmDataCategories = nullptr, *mmReportBudget = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
     TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
     TQuickFillBinder *QuickFill = nullptr;  // completion and quick-fill of the entry panel
