@@ -17,7 +17,7 @@ enum class TRunMode {
     UsageError,  // a wrong command line: the error and the usage on standard error
 };
 
-enum class TReportKind { Summary, Detail, Text };
+enum class TReportKind { Summary, Detail, Text, Budget };
 
 struct TCommandLine {
     TRunMode mode = TRunMode::Window;
@@ -37,6 +37,8 @@ struct TCommandLine {
     std::optional<int> width;     // 0 = fit to the data, else 60 to 9999
     std::optional<bool> stack;
     QString output;               // empty: standard output
+    // The budget report's month, "yyyy-mm"; unset: this month.
+    std::optional<QString> month;
 };
 
 // Exit codes of the headless modes.

@@ -12,6 +12,7 @@
 #include "register/ui/EditMenu.h"
 #include "reports/ui/ReportsMenu.h"
 #include "categories/ui/CategoriesCommand.h"
+#include "budget/ui/BudgetCommand.h"
 #include "shell/MRU.h"
 #include "shell/ui/FileMenu.h"
 #include "shell/ui/HelpMenu.h"
@@ -423,4 +424,7 @@ void TMainForm::CreateCategoriesAndBudget(const TCommandRunner &run)
 {
     FCategories = new TCategoriesCommand(this, mmData, FDoc, FGrid->Model, run);
     mmDataCategories = FCategories->mmDataCategories;
+    FBudget = new TBudgetCommand(this, FReportsMenu->mmReport, FDoc, FGrid->Model, run);
+    mmReportBudget = FBudget->mmReportBudget;
+    FCategories->OnRenamed = [this](const QStringList &from, const QString &to) { FBudget->CategoriesRenamed(from, to); };
 }
