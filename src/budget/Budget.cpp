@@ -6,6 +6,11 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+bool ReadBudgetAmount(const QString &text, TAmount &amount)
+{
+    return ParseAmount(QString(text).remove(QLatin1Char(',')), amount) && amount >= 0;
+}
+
 TAmount RoundToCent(TAmount amount)
 {
     constexpr TAmount cent = kAmountUnit / 100;
@@ -171,7 +176,7 @@ std::optional<TBudget> TBudget::Parse(const QString &text, int &badLine, QString
             return std::nullopt;
         }
         TAmount amount = 0;
-        if (!ParseAmount(fields.last(), amount) || amount < 0) {
+        if (!ReadBudgetAmount(fields.last(), amount)) {
             why = QStringLiteral("\"%1\" is not an amount of money").arg(fields.last());
             return std::nullopt;
         }

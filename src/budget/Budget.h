@@ -75,5 +75,9 @@ TBudget TBudget::FromText(const QString &text, Error &&error)
     return *budget;
 }
 
+// A budget amount as typed or written in the file: digit grouping commas
+// allowed, never below zero. False for any other text.
+bool ReadBudgetAmount(const QString &text, TAmount &amount);
+
 // Rounds to the cent, halves away from zero.
 TAmount RoundToCent(TAmount amount);

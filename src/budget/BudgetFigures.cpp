@@ -42,8 +42,10 @@ TBudgetMonthView BudgetMonth(TChartData &data, const TBudget &budget, TMonthInde
         const int s = spent.IndexOf(row.name);
         row.spent = s >= 0 ? spent.At(s).total : 0;
         row.budget = budget.For(row.name, month);
-        if (row.budget)
+        if (row.budget) {
             view.totals.budget = AddAmounts(view.totals.budget, *row.budget);
+            view.totals.budgeted = true;
+        }
         view.totals.spent = AddAmounts(view.totals.spent, row.spent);
         view.rows.push_back(std::move(row));
     }
@@ -56,15 +58,10 @@ TBudgetYearView BudgetYear(TChartData &data, const TBudget &budget, int year)
     view.year = year;
     for (int m = 1; m <= 12; ++m) {
         const TMonthIndex month = MonthIndexOf(year, m);
-        TBudgetTotals t;
-        for (const TBudget::TLine &line : budget.Lines())
-            if (const std::optional<TAmount> b = budget.For(line.name, month))
-                t.budget = AddAmounts(t.budget, *b);
-        const TCategoryTable spent = data.SummaryLines({month, month});
-        for (int k = 0; k < spent.Count(); ++k)
-            t.spent = AddAmounts(t.spent, spent.At(k).total);
+        const TBudgetTotals t = BudgetMonth(data, budget, month).totals;
         view.totals.budget = AddAmounts(view.totals.budget, t.budget);
         view.totals.spent = AddAmounts(view.totals.spent, t.spent);
+        view.totals.budgeted = view.totals.budgeted || t.budgeted;
         view.months.push_back({month, t});
     }
     return view;
@@ -88,8 +85,8 @@ QString BudgetMonthText(const TBudgetMonthView &view)
                         QStringLiteral("Left")});
     for (const TBudgetRow &r : view.rows)
         text += Row({BudgetName(r.name), OptionalAmount(r.budget), AmountText(r.spent), OptionalAmount(r.Left())});
-    text += Row({QStringLiteral("Total"), AmountText(view.totals.budget), AmountText(view.totals.spent),
-                 AmountText(view.totals.Left())});
+    text += Row({QStringLiteral("Total"), OptionalAmount(view.totals.Budget()), AmountText(view.totals.spent),
+                 OptionalAmount(view.totals.Left())});
     return text;
 }
 
@@ -100,8 +97,8 @@ QString BudgetYearText(const TBudgetYearView &view)
     for (const auto &[month, t] : view.months)
         text += Row({QStringLiteral("%1-%2").arg(YearOfMonth(month), 4, 10, QLatin1Char('0'))
                          .arg(MonthOfYear(month), 2, 10, QLatin1Char('0')),
-                     AmountText(t.budget), AmountText(t.spent), AmountText(t.Left())});
-    text += Row({QStringLiteral("Total"), AmountText(view.totals.budget), AmountText(view.totals.spent),
-                 AmountText(view.totals.Left())});
+                     OptionalAmount(t.Budget()), AmountText(t.spent), OptionalAmount(t.Left())});
+    text += Row({QStringLiteral("Total"), OptionalAmount(view.totals.Budget()), AmountText(view.totals.spent),
+                 OptionalAmount(view.totals.Left())});
     return text;
 }

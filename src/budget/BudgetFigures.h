@@ -24,7 +24,12 @@ struct TBudgetRow {
 
 struct TBudgetTotals {
     TAmount budget = 0, spent = 0;
-    TAmount Left() const { return SubAmounts(budget, spent); }
+    bool budgeted = false;   // a budget is set for any of it
+    std::optional<TAmount> Budget() const { return budgeted ? std::optional<TAmount>(budget) : std::nullopt; }
+    std::optional<TAmount> Left() const
+    {
+        return budgeted ? std::optional<TAmount>(SubAmounts(budget, spent)) : std::nullopt;
+    }
 };
 
 // One row per category in use in the month or the twelve before it (but for
@@ -37,7 +42,7 @@ struct TBudgetMonthView {
 };
 TBudgetMonthView BudgetMonth(TChartData &data, const TBudget &budget, TMonthIndex month);
 
-// The twelve months of a year: every category's budget and all that was spent.
+// The twelve months of a year: each month's totals as its month view has them.
 struct TBudgetYearView {
     int year = 0;
     std::vector<std::pair<TMonthIndex, TBudgetTotals>> months;

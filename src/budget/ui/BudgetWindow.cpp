@@ -260,29 +260,29 @@ void TBudgetWindow::LoadBudget()
     FFilePath = FDoc.Settings().LastFile();
     FBudget = TBudget();
     FFile.reset();
+    FLoadProblem.clear();
     if (FFilePath.isEmpty()) {
         NoteLabel->setText(QStringLiteral("The register has no file yet: a budget can be kept once it is saved."));
         return;
     }
     FFile = std::make_unique<TBudgetFile>(FFilePath);
+    FLoadProblem.clear();
     try {
         FBudget = FFile->Load();
-        NoteLabel->setText(QString());
     } catch (const AppError &e) {
         // Shown, not overwritten: a budget typed now is refused until the
         // file is mended, so that the broken one is not lost.
-        NoteLabel->setText(e.message());
-        FFile.reset();
+        FLoadProblem = e.message();
     }
+    NoteLabel->setText(FLoadProblem);
 }
 
 void TBudgetWindow::SaveBudget()
 {
     if (!FFile)
-        throw EFileError(NoteLabel->text().isEmpty()
-                             ? QStringLiteral("The budget cannot be kept: the register has no file yet.")
-                             : QStringLiteral("The budget cannot be kept while its file cannot be read: %1")
-                                   .arg(NoteLabel->text()));
+        throw EFileError(QStringLiteral("The budget cannot be kept: the register has no file yet."));
+    if (!FLoadProblem.isEmpty())
+        throw EFileError(QStringLiteral("The budget cannot be kept while its file cannot be read: %1").arg(FLoadProblem));
     try {
         FFile->Save(FBudget, FDoc.HoldsLock());
     } catch (const ESideFileChanged &) {
@@ -307,7 +307,7 @@ void TBudgetWindow::SetBudgetText(int row, const QString &text)
     std::optional<TAmount> amount;
     if (!text.trimmed().isEmpty()) {
         TAmount v = 0;
-        if (!ParseAmount(text.trimmed(), v) || v < 0)
+        if (!ReadBudgetAmount(text.trimmed(), v))
             throw EConvertError(QStringLiteral("\"%1\" is not an amount of money: type the budget as, for "
                                                "example, 250.00, or leave it empty for none.")
                                     .arg(text.trimmed()));
@@ -408,15 +408,15 @@ void TBudgetWindow::Refresh()
         }
         rows.push_back(std::move(m));
     }
-    FMonthModel->SetRows(std::move(rows), {QStringLiteral("Total"), FMonthView.totals.budget, FMonthView.totals.spent,
+    FMonthModel->SetRows(std::move(rows), {QStringLiteral("Total"), FMonthView.totals.Budget(), FMonthView.totals.spent,
                                            FMonthView.totals.Left(), QString()});
 
     FYearView = BudgetYear(*FData, FBudget, YearOfMonth(FMonth));
     std::vector<TBudgetModelRow> months;
     for (const auto &[month, t] : FYearView.months)
-        months.push_back({QLocale().toString(MonthDate(month), QStringLiteral("MMMM")), t.budget, t.spent, t.Left(),
+        months.push_back({QLocale().toString(MonthDate(month), QStringLiteral("MMMM")), t.Budget(), t.spent, t.Left(),
                           QString()});
-    FYearModel->SetRows(std::move(months), {QStringLiteral("Total %1").arg(FYearView.year), FYearView.totals.budget,
+    FYearModel->SetRows(std::move(months), {QStringLiteral("Total %1").arg(FYearView.year), FYearView.totals.Budget(),
                                             FYearView.totals.spent, FYearView.totals.Left(), QString()});
     setWindowTitle(QStringLiteral("Budget, %1").arg(MonthName(FMonth)));
 }

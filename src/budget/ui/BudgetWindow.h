@@ -87,6 +87,7 @@ private:
     std::unique_ptr<TChartData> FData;
     std::unique_ptr<TBudgetFile> FFile;
     QString FFilePath;
+    QString FLoadProblem;   // why the file could not be read
     TBudget FBudget;
     TMonthIndex FMonth = 0;
     TBudgetMonthView FMonthView;
