@@ -118,6 +118,11 @@ set_anchor enter "dd (100k file)" "$a_ddsmall"
 set_anchor delete "dd (100k file)" "$a_ddsmall"
 set_anchor toggle "dd (100k file)" "$a_ddsmall"
 steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle)
+# The Budget window and the Categories window, beside the Charts window.
+for s in budget_open charts_follow budget_follow categories_list category_rename_plan; do
+  set_anchor "$s" "mawk group-by" "$a_group"
+done
+steps+=(budget_open charts_follow budget_follow categories_list category_rename_plan)
 if [ "$hledger_ok" = 1 ]; then
   set_anchor load_summary "hledger bal (100k)" "$(time_cmd hledger -f "$work/small.journal" bal)"
   steps+=(load_summary)

@@ -5,6 +5,7 @@
 #include "budget/ui/BudgetBarDelegate.h"
 #include "budget/ui/BudgetModel.h"
 #include "register/RegisterDoc.h"
+#include "register/TableFollower.h"
 #include "reports/Categories.h"
 #include "shell/Settings.h"
 #include "shell/ui/WindowPlacement.h"
@@ -25,7 +26,6 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,21 +66,11 @@ TBudgetWindow *OpenBudgetWindow(QWidget *owner)
 
 void ShowBudgetWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard)
 {
-    TBudgetWindow *w = OpenBudgetWindow(owner);
-    const bool created = !w;
-    if (created) {
-        w = new TBudgetWindow(owner, doc, guard);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    w->show();
-    if (created)
-        ApplyWindowPlacement(w, TWindowPlacement());
-    w->raise();
-    w->activateWindow();
+    ShowWindowOf<TBudgetWindow>(owner, [&] { return new TBudgetWindow(owner, doc, guard); });
 }
 
 TBudgetWindow::TBudgetWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard)
-    : QWidget(owner, Qt::Window), FDoc(doc), FTable(&doc.Table())
+    : QWidget(owner, Qt::Window), FDoc(doc)
 {
     setObjectName(QStringLiteral("BudgetWindow"));
     setWindowTitle(QStringLiteral("Budget"));
@@ -161,20 +151,24 @@ TBudgetWindow::TBudgetWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard)
     lay->addWidget(Tabs, 1);
     lay->addLayout(bottom);
 
-    FRefreshTimer = new QTimer(this);
-    FRefreshTimer->setSingleShot(true);
-    FRefreshTimer->setInterval(0);
-    connect(FRefreshTimer, &QTimer::timeout, this, &TBudgetWindow::Refresh);
-
-    FData = std::make_unique<TChartData>(*FTable, FDoc.Settings().CategoryRefunds());
+    FData = std::make_unique<TChartData>(doc.Table(), FDoc.Settings().CategoryRefunds());
     FData->SetOpeningTexts({FDoc.Settings().InitialEntry()});
-    FTable->AddObserver(this);
-    if (guard)
-        connect(guard, &QObject::destroyed, this, [this] {
-            Detach();
-            hide();
-            deleteLater();
-        });
+    FFollower = new TTableFollower(doc.Table(), guard, this);
+    FFollower->LastCol = colDeposit;
+    FFollower->OnReset = [this] {
+        FData->Rebuild();
+        // Another register may have been loaded: its own budget.
+        if (FDoc.Settings().LastFile() != FFilePath)
+            LoadBudget();
+    };
+    FFollower->OnInserted = [this](int first, int last) { FData->RowsInserted(first, last); };
+    FFollower->OnRemoving = [this](int first, int last) { FData->RowsRemoving(first, last); };
+    FFollower->OnChanged = [this](int first, int last, int fc, int lc) { FData->RowsChanged(first, last, fc, lc); };
+    FFollower->Settled = [this] { Refresh(); };
+    FFollower->Gone = [this] {
+        hide();
+        deleteLater();
+    };
     resize(720, 560);
     FMonth = ThisMonth();
     ShowMonth();
@@ -182,63 +176,17 @@ TBudgetWindow::TBudgetWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard)
     Refresh();
 }
 
-TBudgetWindow::~TBudgetWindow() { Detach(); }
-
-void TBudgetWindow::Detach()
-{
-    if (FTable)
-        FTable->RemoveObserver(this);
-    FTable = nullptr;
-    FRefreshTimer->stop();
-}
+TBudgetWindow::~TBudgetWindow() = default;
 
 // --- Following the register ------------------------------------------------------
 
-void TBudgetWindow::EndResetTable()
-{
-    FData->Rebuild();
-    // Another register may have been loaded: its own budget.
-    if (FDoc.Settings().LastFile() != FFilePath)
-        LoadBudget();
-    ScheduleRefresh();
-}
-
-void TBudgetWindow::BeginInsertRows(int first, int last)
-{
-    FInsertFirst = first;
-    FInsertLast = last;
-}
-
-void TBudgetWindow::EndInsertRows()
-{
-    FData->RowsInserted(FInsertFirst, FInsertLast);
-    ScheduleRefresh();
-}
-
-void TBudgetWindow::BeginRemoveRows(int first, int last)
-{
-    FData->RowsRemoving(first, last);
-    ScheduleRefresh();
-}
-
-void TBudgetWindow::RowsChanged(int first, int last, int firstCol, int lastCol)
-{
-    FData->RowsChanged(first, last, firstCol, lastCol);
-    if (firstCol <= colDeposit)
-        ScheduleRefresh();
-}
-
-void TBudgetWindow::ScheduleRefresh()
-{
-    if (FTable)
-        FRefreshTimer->start();
-}
+void TBudgetWindow::ScheduleRefresh() { FFollower->Schedule(); }
 
 bool TBudgetWindow::event(QEvent *e)
 {
     // The refunds setting may have changed in the preferences, or the file
     // by hand, meanwhile.
-    if (e->type() == QEvent::WindowActivate && FTable) {
+    if (e->type() == QEvent::WindowActivate && FFollower->Table()) {
         if (FFile && FFile->ChangedOnDisk())
             LoadBudget();
         ScheduleRefresh();
@@ -388,8 +336,7 @@ void TBudgetWindow::ShowMonth()
 
 void TBudgetWindow::Refresh()
 {
-    FRefreshTimer->stop();
-    if (!FTable)
+    if (!FFollower->Table())
         return;
     FData->SetCategoryRefunds(FDoc.Settings().CategoryRefunds());
     FData->SetOpeningTexts({FDoc.Settings().InitialEntry()});

@@ -20,8 +20,8 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class QTimer;
 class TBudgetFile;
+class TTableFollower;
 class TBudgetModel;
 class TRegisterDoc;
 
@@ -32,7 +32,7 @@ void ShowBudgetWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard);
 class TBudgetWindow;
 TBudgetWindow *OpenBudgetWindow(QWidget *owner);
 
-class TBudgetWindow : public QWidget, private TTableObserver {
+class TBudgetWindow : public QWidget {
     Q_OBJECT
 public:
     TBudgetWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard);
@@ -69,21 +69,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // TTableObserver
-    void EndResetTable() override;
-    void BeginInsertRows(int first, int last) override;
-    void EndInsertRows() override;
-    void BeginRemoveRows(int first, int last) override;
-    void RowsChanged(int first, int last, int firstCol, int lastCol) override;
-
-    void Detach();
     void ScheduleRefresh();
     void LoadBudget();
     void SaveBudget();
     void ShowMonth();
 
     TRegisterDoc &FDoc;
-    TRegisterTable *FTable;
+    TTableFollower *FFollower = nullptr;
     std::unique_ptr<TChartData> FData;
     std::unique_ptr<TBudgetFile> FFile;
     QString FFilePath;
@@ -93,7 +85,5 @@ private:
     TBudgetMonthView FMonthView;
     TBudgetYearView FYearView;
     TBudgetModel *FMonthModel = nullptr, *FYearModel = nullptr;
-    QTimer *FRefreshTimer = nullptr;
-    int FInsertFirst = 0, FInsertLast = 0;
     bool FSettingPicker = false;
 };

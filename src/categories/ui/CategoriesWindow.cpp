@@ -2,6 +2,7 @@
 #include "categories/ui/CategoriesWindow.h"
 
 #include "register/RegisterDoc.h"
+#include "register/TableFollower.h"
 #include "reports/Categories.h"
 #include "shell/ui/WindowPlacement.h"
 #include "support/AppError.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -47,25 +47,12 @@ QString CountText(int n) { return QLocale().toString(n); }
 void ShowCategoriesWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard, TCommandRunner run,
                           TCategoryRenamed renamed)
 {
-    TCategoriesWindow *w = nullptr;
-    for (TCategoriesWindow *c : owner->findChildren<TCategoriesWindow *>(QString(), Qt::FindDirectChildrenOnly))
-        if (c->isVisible())
-            w = c;
-    const bool created = !w;
-    if (created) {
-        w = new TCategoriesWindow(owner, doc, guard, run, std::move(renamed));
-        w->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    w->show();
-    if (created)
-        ApplyWindowPlacement(w, TWindowPlacement());
-    w->raise();
-    w->activateWindow();
+    ShowWindowOf<TCategoriesWindow>(owner, [&] { return new TCategoriesWindow(owner, doc, guard, run, std::move(renamed)); });
 }
 
 TCategoriesWindow::TCategoriesWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard, TCommandRunner run,
                                      TCategoryRenamed renamed)
-    : QWidget(owner, Qt::Window), FDoc(doc), FTable(&doc.Table()), FRun(run), FRenamed(std::move(renamed))
+    : QWidget(owner, Qt::Window), FDoc(doc), FRun(run), FRenamed(std::move(renamed))
 {
     setObjectName(QStringLiteral("CategoriesWindow"));
     setWindowTitle(QStringLiteral("Categories"));
@@ -111,55 +98,29 @@ TCategoriesWindow::TCategoriesWindow(QWidget *owner, TRegisterDoc &doc, QObject 
     lay->addWidget(List, 1);
     lay->addLayout(buttons);
 
-    FRefreshTimer = new QTimer(this);
-    FRefreshTimer->setSingleShot(true);
-    FRefreshTimer->setInterval(0);
-    connect(FRefreshTimer, &QTimer::timeout, this, &TCategoriesWindow::Refresh);
-    FTable->AddObserver(this);
-    if (guard)
-        connect(guard, &QObject::destroyed, this, [this] {
-            Detach();
-            hide();
-            deleteLater();
-        });
+    // Only the category and the amounts change the list.
+    FFollower = new TTableFollower(doc.Table(), guard, this);
+    FFollower->FirstCol = colCat;
+    FFollower->LastCol = colDeposit;
+    FFollower->Settled = [this] { Refresh(); };
+    FFollower->Gone = [this] {
+        hide();
+        deleteLater();
+    };
     resize(560, 480);
     Refresh();
     if (List->topLevelItemCount() > 0)
         List->setCurrentItem(List->topLevelItem(0));
 }
 
-TCategoriesWindow::~TCategoriesWindow() { Detach(); }
-
-void TCategoriesWindow::Detach()
-{
-    if (FTable)
-        FTable->RemoveObserver(this);
-    FTable = nullptr;
-    FRefreshTimer->stop();
-}
-
-void TCategoriesWindow::RowsChanged(int, int, int firstCol, int lastCol)
-{
-    for (const int col : {int(colCat), int(colPayment), int(colDeposit)})
-        if (col >= firstCol && col <= lastCol) {
-            ScheduleRefresh();
-            return;
-        }
-}
-
-void TCategoriesWindow::ScheduleRefresh()
-{
-    if (FTable)
-        FRefreshTimer->start();
-}
+TCategoriesWindow::~TCategoriesWindow() = default;
 
 void TCategoriesWindow::Refresh()
 {
-    FRefreshTimer->stop();
-    if (!FTable)
+    if (!FFollower->Table())
         return;
     const QStringList selected = SelectedNames();
-    FNames = CategoriesInUse(*FTable);
+    FNames = CategoriesInUse(*FFollower->Table());
     List->setSortingEnabled(false);
     List->clear();
     QList<QTreeWidgetItem *> items;
@@ -213,9 +174,9 @@ void TCategoriesWindow::UpdateButtons()
 
 void TCategoriesWindow::Apply(QStringList from, QString to, const QString &stepName)
 {
-    if (!FTable)
+    if (!FFollower->Table())
         return;
-    const TCategoryRename plan = PlanCategoryRename(*FTable, from, to);
+    const TCategoryRename plan = PlanCategoryRename(*FFollower->Table(), from, to);
     FDoc.ReplaceColumnCells(colCat, plan.rows, plan.texts, stepName);
     if (FRenamed)
         FRenamed(from, to);

@@ -7,7 +7,6 @@
 // that names them. Each is one undo step with one save. The window is not
 // modal and follows the register as it changes.
 #include "categories/CategoryNames.h"
-#include "register/RegisterTable.h"
 #include "support/ui/CommandRunner.h"
 
 #include <QWidget>
@@ -15,8 +14,8 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
 class QTreeWidget;
+class TTableFollower;
 class TRegisterDoc;
 
 // Told after a rename or merge: the names that went and the one they became.
@@ -27,7 +26,7 @@ using TCategoryRenamed = std::function<void(const QStringList &from, const QStri
 void ShowCategoriesWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard, TCommandRunner run,
                           TCategoryRenamed renamed);
 
-class TCategoriesWindow : public QWidget, private TTableObserver {
+class TCategoriesWindow : public QWidget {
     Q_OBJECT
 public:
     TCategoriesWindow(QWidget *owner, TRegisterDoc &doc, QObject *guard, TCommandRunner run,
@@ -53,21 +52,12 @@ public:
     QPushButton *btnRename = nullptr, *btnMerge = nullptr, *btnClose = nullptr;
 
 private:
-    // TTableObserver
-    void EndResetTable() override { ScheduleRefresh(); }
-    void EndInsertRows() override { ScheduleRefresh(); }
-    void EndRemoveRows() override { ScheduleRefresh(); }
-    void RowsChanged(int, int, int firstCol, int lastCol) override;
-
-    void Detach();
-    void ScheduleRefresh();
     void UpdateButtons();
     void Apply(QStringList from, QString to, const QString &stepName);
 
     TRegisterDoc &FDoc;
-    TRegisterTable *FTable;
+    TTableFollower *FFollower = nullptr;
     TCommandRunner FRun;
     TCategoryRenamed FRenamed;
     std::vector<TCategoryUse> FNames;
-    QTimer *FRefreshTimer = nullptr;
 };
