@@ -198,7 +198,7 @@ void TestCharts::savesAndCopiesTheChartShown()
     TChartsWindow *w = Open();
     QVERIFY(w);
     w->Tabs->setCurrentIndex(tab);
-    auto *view = static_cast<QChartView *>(w->Tabs->currentWidget());
+    QWidget *view = w->Tabs->currentWidget();   // the chart, or the Categories page with its two
 
     FDialogs->answers << Path(name);
     QTest::mouseClick(w->btnSave, Qt::LeftButton);
