@@ -68,9 +68,9 @@ TCategoriesWindow::TCategoriesWindow(QWidget *owner, TRegisterDoc &doc, QObject 
     List->setSortingEnabled(true);
     List->sortByColumn(kNameCol, Qt::AscendingOrder);
     List->header()->setSectionResizeMode(kNameCol, QHeaderView::Stretch);
-    List->header()->setSectionResizeMode(kEntriesCol, QHeaderView::ResizeToContents);
-    List->header()->setSectionResizeMode(kTotalCol, QHeaderView::ResizeToContents);
     List->header()->setStretchLastSection(false);
+    List->headerItem()->setTextAlignment(kEntriesCol, Qt::AlignRight | Qt::AlignVCenter);
+    List->headerItem()->setTextAlignment(kTotalCol, Qt::AlignRight | Qt::AlignVCenter);
     listLabel->setBuddy(List);
     SummaryLabel = Named(new QLabel(this), "SummaryLabel");
 
@@ -138,6 +138,16 @@ void TCategoriesWindow::Refresh()
     }
     List->addTopLevelItems(items);
     List->setSortingEnabled(true);
+    // The number columns as wide as their widest text, with room between them.
+    const QFontMetrics fm(List->font());
+    const int gap = fm.horizontalAdvance(QStringLiteral("0000"));
+    int entriesWidth = fm.horizontalAdvance(QStringLiteral("Entries")), totalWidth = fm.horizontalAdvance(QStringLiteral("Total"));
+    for (const QTreeWidgetItem *item : items) {
+        entriesWidth = std::max(entriesWidth, fm.horizontalAdvance(item->text(kEntriesCol)));
+        totalWidth = std::max(totalWidth, fm.horizontalAdvance(item->text(kTotalCol)));
+    }
+    List->header()->resizeSection(kEntriesCol, entriesWidth + gap);
+    List->header()->resizeSection(kTotalCol, totalWidth + gap);
     SelectNames(selected);
     SummaryLabel->setText(FNames.size() == 1 ? QStringLiteral("1 category")
                                              : QStringLiteral("%1 categories").arg(CountText(int(FNames.size()))));
