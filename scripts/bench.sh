@@ -170,6 +170,11 @@ steps=(load quickfill_build quickfill_type save save_first import recalc sort_st
 set_anchor recurring_due "mawk group-by" "$a_group"
 set_anchor forecast "mawk running sum" "$a_sum"
 steps+=(recurring_due forecast)
+# The Budget window and the Categories window, beside the Charts window.
+for s in budget_open charts_follow budget_follow categories_list category_rename_plan; do
+  set_anchor "$s" "mawk group-by" "$a_group"
+done
+steps+=(budget_open charts_follow budget_follow categories_list category_rename_plan)
 if [ "$hledger_ok" = 1 ]; then
   set_anchor load_summary "hledger bal (100k)" "$(time_cmd hledger -f "$work/small.journal" bal)"
   steps+=(load_summary)

@@ -215,6 +215,10 @@ public:
     // before the register, doing it again after it (the reverse of the
     // command's own order). An empty handler removes the kind's.
     void SetSideTextHandler(const QString &kind, std::function<void(const QString &)> handler);
+    // Sets the cells of column col in rows (rising) to texts, one for each,
+    // as one undo step named name, and saves the register (ColumnCells.cpp).
+    void ReplaceColumnCells(int col, const std::vector<int> &rows, const std::vector<QString> &texts,
+                            const QString &name);
 
     // Builds a table from the bytes of a register file (encoding by the
     // reading rules), decoding one line at a time; asks about the

@@ -19,6 +19,27 @@ void TUndoRecord::NoteCell(int col, int row, TCellText before, TCellText after)
     FSteps.push_back(std::move(s));
 }
 
+void TUndoRecord::NoteColumnCells(int col, const std::vector<int> &rows, const TRegisterTable &before,
+                                  const std::vector<QString> &after)
+{
+    if (rows.empty())
+        return;
+    TStep s;
+    s.kind = TKind::ColumnCells;
+    s.col = col;
+    s.positions = rows;
+    s.order.reserve(rows.size() * 2);
+    for (const int row : rows) {
+        s.before.append(before.Cell(col, row));
+        s.order.push_back(quint32(s.before.size()));
+    }
+    for (const QString &text : after) {
+        s.after.append(text);
+        s.order.push_back(quint32(s.after.size()));
+    }
+    FSteps.push_back(std::move(s));
+}
+
 void TUndoRecord::NoteSwap(int a, int b)
 {
     if (a == b)
@@ -280,6 +301,17 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
     case TKind::Permute:
         Permute(table, forward ? s.order : Inverse(s.order));
         break;
+    case TKind::ColumnCells: {
+        const QString &texts = forward ? s.after : s.before;
+        const size_t n = s.positions.size(), ends = forward ? n : 0;
+        quint32 from = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const quint32 end = s.order[ends + i];
+            table.SetCellText(s.col, s.positions[i], QStringView(texts).mid(from, end - from));
+            from = end;
+        }
+        break;
+    }
     case TKind::Balances:
         if (forward) {
             if (s.row2 == 0)

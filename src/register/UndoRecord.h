@@ -48,6 +48,10 @@ public:
     // The changes, in the order they were made. Each is applied to the
     // table by the caller first (or, for the batches, through Apply below).
     void NoteCell(int col, int row, TCellText before, TCellText after);
+    // Many cells of one column set at once (rows rising, one text per row),
+    // kept as two texts and their ends rather than a step per cell.
+    void NoteColumnCells(int col, const std::vector<int> &rows, const TRegisterTable &before,
+                         const std::vector<QString> &after);
     void NoteSwap(int a, int b);
     // rows[i] went in at position positions[i] (ascending; positions in the
     // table after the insert).
@@ -121,7 +125,7 @@ public:
 
 private:
     // Move: the row at row went to row2 step by step (adjacent exchanges).
-    enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances, SideText };
+    enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances, SideText, ColumnCells };
     struct TStep {
         TKind kind = TKind::Cell;
         int col = 0, row = 0, row2 = 0;
@@ -132,6 +136,9 @@ private:
         std::vector<TBalanceNotes> balances;   // Balances: the changed rows, in rising rows
         bool restore = true;          // Balances: undo restores the old balances
         QString side;                 // SideText: the file's kind (texts in before, after)
+        // ColumnCells: the rows in positions, their old and new texts one
+        // after the other in before and after, each text's end in order
+        // (old ends, then new ends).
     };
     void Apply(TRegisterTable &table, const TStep &step, bool forward) const;
     static void RestoreBalances(TRegisterTable &table, const TStep &step);

@@ -161,9 +161,49 @@ void TChartData::TDay::Add(TAmount change)
 }
 
 TChartData::TChartData(const TRegisterTable &table, bool categoryRefunds)
-    : FTable(table), FRefunds(categoryRefunds)
+    : FTable(table), FRefunds(categoryRefunds), FOpeningTexts{QStringLiteral("Opening balance")}
 {
     Rebuild();
+}
+
+void TChartData::SetOpeningTexts(const QStringList &texts)
+{
+    QStringList all{QStringLiteral("Opening balance")};
+    for (const QString &t : texts)
+        if (!t.trimmed().isEmpty())
+            all << t.trimmed();
+    if (all == FOpeningTexts)
+        return;
+    FOpeningTexts = all;
+    Rebuild();
+}
+
+bool TChartData::IsOpeningAt(int tableRow) const
+{
+    if (tableRow < 1 || tableRow >= FTable.RowCount())
+        return false;
+    if (!IsBlank(FTable.CellView(colCat, tableRow)) || IsPaymentText(FTable.CellView(colPayment, tableRow)))
+        return false;
+    const QString desc = FTable.Cell(colDesc, tableRow).trimmed();
+    for (const QString &t : FOpeningTexts)
+        if (desc.compare(t, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+qint64 TChartData::OpeningDay() const
+{
+    return FOpeningRow && !FRowDay.empty() ? FRowDay.front() : kNoDay;
+}
+
+void TChartData::RecheckOpening(qint64 before, int tableRow)
+{
+    FOpeningRow = IsOpeningAt(tableRow);
+    const qint64 after = OpeningDay();
+    if (before != after) {
+        Touch(before);
+        Touch(after);
+    }
 }
 
 namespace {
@@ -202,6 +242,7 @@ void TChartData::Rebuild()
     FDays.clear();
     FMonths.clear();
     FTouched.clear();
+    FOpeningRow = IsOpeningAt(1);
     auto hint = FDays.end();
     for (int row = 1; row <= entries; ++row) {
         qint64 day;
@@ -248,7 +289,9 @@ void TChartData::Settle()
 
 void TChartData::RowsChanged(int first, int last, int firstCol, int lastCol)
 {
-    if (!TouchesFigures(firstCol, lastCol))
+    // The first entry's description decides whether it is the opening balance.
+    const bool opening = first <= 1 && colDesc >= firstCol && colDesc <= lastCol;
+    if (!TouchesFigures(firstCol, lastCol) && !opening)
         return;
     first = std::max(first, 1);
     last = std::min(last, int(FRowDay.size()));
@@ -258,6 +301,7 @@ void TChartData::RowsChanged(int first, int last, int firstCol, int lastCol)
         Rebuild();
         return;
     }
+    const qint64 openingBefore = OpeningDay();
     for (int row = first; row <= last; ++row) {
         qint64 &day = FRowDay[size_t(row - 1)];
         if (day == kNoDay)
@@ -268,6 +312,8 @@ void TChartData::RowsChanged(int first, int last, int firstCol, int lastCol)
             ++FUndated;
         Touch(day);
     }
+    if (first == 1)
+        RecheckOpening(openingBefore, 1);
     Settle();
 }
 
@@ -280,6 +326,7 @@ void TChartData::RowsInserted(int first, int last)
         return;
     }
     const size_t at = size_t(first - 1), count = size_t(last - first + 1);
+    const qint64 openingBefore = OpeningDay();
     FRowDay.insert(FRowDay.begin() + qsizetype(at), count, kNoDay);
     FRowChange.insert(FRowChange.begin() + qsizetype(at), count, 0);
     for (int row = first; row <= last; ++row) {
@@ -289,6 +336,8 @@ void TChartData::RowsInserted(int first, int last)
             ++FUndated;
         Touch(day);
     }
+    if (first == 1)
+        RecheckOpening(openingBefore, 1);
     Settle();
 }
 
@@ -298,14 +347,19 @@ void TChartData::RowsRemoving(int first, int last)
     last = std::min(last, int(FRowDay.size()));
     if (first > last)
         return;
+    const qint64 openingBefore = OpeningDay();
     for (int row = first; row <= last; ++row) {
         const qint64 day = FRowDay[size_t(row - 1)];
         if (day == kNoDay)
             --FUndated;
         Touch(day);
     }
+    // The table still holds the rows: the first entry to come is the one after them.
+    const bool firstGoes = first == 1;
     FRowDay.erase(FRowDay.begin() + (first - 1), FRowDay.begin() + last);
     FRowChange.erase(FRowChange.begin() + (first - 1), FRowChange.begin() + last);
+    if (firstGoes)
+        RecheckOpening(openingBefore, last + 1);
     Settle();
 }
 
@@ -348,7 +402,9 @@ void TChartData::EnsureMonths(const TMonthRange &range)
     std::vector<TAllocation> allocations;
     qint64 lastDay = kNoDay;
     TMonth *month = nullptr;
-    for (size_t i = 0; i < FRowDay.size(); ++i) {
+    // The opening balance is the balance line's start, not money in.
+    const size_t from = FOpeningRow ? 1 : 0;
+    for (size_t i = from; i < FRowDay.size(); ++i) {
         const qint64 day = FRowDay[i];
         if (day < lo || day > hi)
             continue;
@@ -358,27 +414,61 @@ void TChartData::EnsureMonths(const TMonthRange &range)
         }
         if (!month)
             continue;
-        AllocateEntry(FTable, int(i) + 1, TAllocMode::Summary, FRefunds, allocations);
-        for (const TAllocation &a : allocations)
-            month->table.Add(a.name, a.amount);
+        // Classified as with refunds on, so that a deposit keeps its category.
+        const int row = int(i) + 1;
+        const TEntryClass entry = ClassifyEntry(FTable, row, true);
+        const bool payment = IsPaymentText(FTable.CellView(colPayment, row));
+        const bool refund = !payment && entry.category != kIncomeCategory;
+        AllocateClassified(entry, TAllocMode::Summary, allocations);
+        if (payment) {
+            month->payments = AddAmounts(month->payments, entry.amount);
+            for (const TAllocation &a : allocations)
+                month->out.Add(a.name, a.amount);
+        } else {
+            month->deposits = AddAmounts(month->deposits, refund ? NegateAmount(entry.amount) : entry.amount);
+            for (const TAllocation &a : allocations)
+                month->in.Add(a.name, refund ? NegateAmount(a.amount) : a.amount);
+        }
         ++month->entries;
     }
-    for (TMonth *m : targets) {
-        if (!m)
-            continue;
-        for (int k = 0; k < m->table.Count(); ++k) {
-            const TCategoryTable::TRow &r = m->table.At(k);
-            if (r.name == kIncomeCategory)
-                m->income = AddAmounts(m->income, r.total);
-            else
-                m->spending = AddAmounts(m->spending, r.total);
+}
+
+std::vector<TChartData::TFlow> TChartData::Flows(const TMonthRange &range, QHash<QString, int> *index)
+{
+    EnsureMonths(range);
+    std::vector<TFlow> flows;
+    QHash<QString, int> own;
+    QHash<QString, int> &at = index ? *index : own;
+    at.clear();
+    auto slot = [&](const TCategoryTable &t, int k) -> TFlow & {
+        const auto it = at.constFind(t.Key(k));
+        if (it != at.constEnd()) {
+            flows[size_t(*it)].name = t.At(k).name;
+            return flows[size_t(*it)];
+        }
+        at.insert(t.Key(k), int(flows.size()));
+        flows.push_back({t.At(k).name, 0, 0, false});
+        return flows.back();
+    };
+    for (auto it = FMonths.lower_bound(range.first); it != FMonths.end() && it->first <= range.last; ++it) {
+        for (int k = 0; k < it->second.out.Count(); ++k) {
+            TFlow &f = slot(it->second.out, k);
+            f.out = AddAmounts(f.out, it->second.out.At(k).total);
+            f.paid = true;
+        }
+        for (int k = 0; k < it->second.in.Count(); ++k) {
+            TFlow &f = slot(it->second.in, k);
+            f.in = AddAmounts(f.in, it->second.in.At(k).total);
         }
     }
+    return flows;
 }
 
 std::vector<TMonthFigures> TChartData::Months(const TMonthRange &range)
 {
-    EnsureMonths(range);
+    QHash<QString, int> index;
+    const std::vector<TFlow> flows = Flows(range, &index);
+    const QString incomeKey = CategoryKey(kIncomeCategory);
     std::vector<TMonthFigures> out;
     out.reserve(size_t(range.Count()));
     for (TMonthIndex m = range.first; m <= range.last; ++m) {
@@ -386,30 +476,28 @@ std::vector<TMonthFigures> TChartData::Months(const TMonthRange &range)
         f.month = m;
         const auto it = FMonths.find(m);
         if (it != FMonths.end()) {
-            f.income = it->second.income;
-            f.spending = it->second.spending;
-            f.entries = it->second.entries;
+            const TMonth &month = it->second;
+            f.spending = month.payments;
+            f.entries = month.entries;
+            // A deposit to a category that is spending over the range is a refund.
+            if (FRefunds)
+                for (int k = 0; k < month.in.Count(); ++k) {
+                    if (month.in.Key(k) == incomeKey)
+                        continue;
+                    const TFlow &flow = flows[size_t(index.value(month.in.Key(k)))];
+                    if (flow.out >= flow.in)
+                        f.refunds = AddAmounts(f.refunds, month.in.At(k).total);
+                }
+            f.income = SubAmounts(month.deposits, f.refunds);
+            f.net = SubAmounts(month.deposits, month.payments);
         }
-        f.net = SubAmounts(f.income, f.spending);
         out.push_back(f);
     }
     return out;
 }
 
-std::vector<TCategoryFigure> TChartData::Categories(const TMonthRange &range, int top, const QString &other)
+std::vector<TCategoryFigure> TChartData::TopFigures(std::vector<TCategoryFigure> all, int top, const QString &other) const
 {
-    EnsureMonths(range);
-    TCategoryTable sums;
-    for (auto it = FMonths.lower_bound(range.first); it != FMonths.end() && it->first <= range.last; ++it) {
-        const TCategoryTable &t = it->second.table;
-        for (int k = 0; k < t.Count(); ++k)
-            if (t.At(k).name != kIncomeCategory)
-                sums.Add(t.At(k).name, t.At(k).total);
-    }
-    std::vector<TCategoryFigure> all;
-    for (int k = 0; k < sums.Count(); ++k)
-        if (sums.At(k).total != 0)
-            all.push_back({sums.At(k).name, sums.At(k).total, 1});
     std::sort(all.begin(), all.end(), [](const TCategoryFigure &a, const TCategoryFigure &b) {
         if (a.amount != b.amount)
             return a.amount > b.amount;
@@ -430,6 +518,40 @@ std::vector<TCategoryFigure> TChartData::Categories(const TMonthRange &range, in
             rest.name = other + QStringLiteral(" categories");
     all.push_back(rest);
     return all;
+}
+
+std::vector<TCategoryFigure> TChartData::Categories(const TMonthRange &range, int top, const QString &other)
+{
+    std::vector<TCategoryFigure> all;
+    for (const TFlow &f : Flows(range)) {
+        if (f.name == kIncomeCategory)
+            continue;
+        const TAmount amount = FRefunds ? SubAmounts(f.out, f.in) : f.out;
+        if (amount > 0)
+            all.push_back({f.name, amount, 1});
+    }
+    return TopFigures(std::move(all), top, other);
+}
+
+std::vector<TCategoryFigure> TChartData::MoneyIn(const TMonthRange &range, int top, const QString &other)
+{
+    std::vector<TCategoryFigure> all;
+    for (const TFlow &f : Flows(range)) {
+        const TAmount amount = FRefunds ? SubAmounts(f.in, f.out) : f.in;
+        if (amount > 0)
+            all.push_back({f.name, amount, 1});
+    }
+    return TopFigures(std::move(all), top, other);
+}
+
+TCategoryTable TChartData::SummaryLines(const TMonthRange &range)
+{
+    TCategoryTable lines;
+    for (const TFlow &f : Flows(range))
+        if (f.name != kIncomeCategory && (FRefunds || f.paid))
+            lines.Add(f.name, FRefunds ? SubAmounts(f.out, f.in) : f.out);
+    lines.Sort();
+    return lines;
 }
 
 TAmount TChartData::OpeningBalance(const TMonthRange &range) const

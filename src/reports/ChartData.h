@@ -3,11 +3,19 @@
 // The figures behind the charts: the running balance over time, income and
 // spending per month, and spending by category, for a range of months.
 //
-// Everything is counted by the reports' own rules (the payment test, the
-// multi-category allocation in summary mode, refunds, the "+++" income row),
-// so a month's income, spending and net equal the category summary's "+++"
-// line, the sum of its other lines and its "===" line. Entries whose Date
-// cell is not a calendar date "yyyy-mm-dd" are left out and counted.
+// Money is read by its direction: a month's income is what came in
+// (deposits), its spending what went out (payments), and its net their
+// difference, the month's change of balance. With category refunds on, a
+// deposit with a category is a refund to that category when the category's
+// net over the range is spending: it lowers that category's spending and is
+// counted as a refund, neither income nor spending. A category whose net over
+// the range is money in (such as a salary) is money in by category, and its
+// deposits are income. Categories are split by the reports' multi-category
+// allocation in summary mode, so a category's spending equals its line in
+// the category summary. The first entry, when it is the opening balance the
+// welcome dialog writes, is the balance line's starting point and no income.
+// Entries whose Date cell is not a calendar date "yyyy-mm-dd" are left out
+// and counted.
 //
 // TChartData follows a register table: it keeps each entry's day and balance
 // change and a summary of every day, so a change of a few rows recomputes
@@ -17,7 +25,9 @@
 #include "register/Amounts.h"
 #include "reports/Categories.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <climits>
 #include <map>
@@ -71,9 +81,10 @@ TMonthRange QuickRange(TQuickRange kind, const TMonthRange &entryMonths, TMonthI
 
 struct TMonthFigures {
     TMonthIndex month = 0;
-    TAmount income = 0;     // the "+++" total
-    TAmount spending = 0;   // every other category: payments less refunds
-    TAmount net = 0;        // income less spending
+    TAmount income = 0;     // deposits that are no refunds
+    TAmount spending = 0;   // payments
+    TAmount refunds = 0;    // deposits that are refunds to spending categories
+    TAmount net = 0;        // deposits less payments: the change of balance
     int entries = 0;
 };
 
@@ -108,6 +119,14 @@ class TChartData {
 public:
     explicit TChartData(const TRegisterTable &table, bool categoryRefunds = true);
 
+    // The descriptions that make the first entry the opening balance (besides
+    // "Opening balance"), matched without regard to case or outer blanks:
+    // the welcome dialog's description setting. A change reads the table again.
+    void SetOpeningTexts(const QStringList &texts);
+    // The first entry is the opening balance: a deposit without a category
+    // described so.
+    bool HasOpeningEntry() const { return FOpeningRow; }
+
     // Reads the whole table again.
     void Rebuild();
     // The table told of a change (table rows, header = 0).
@@ -127,11 +146,24 @@ public:
 
     // Every month of the range, months without entries as zeros.
     std::vector<TMonthFigures> Months(const TMonthRange &range);
-    // Spending by category over the range ("+++" left out), largest first;
-    // categories whose total is zero are left out. When more than top + 1
-    // remain, the rest are summed into one figure named other.
+    // Spending by category over the range, largest first: payments less
+    // refunds (with category refunds on), only categories where that is
+    // above zero. When more than top + 1 remain, the rest are summed into one
+    // figure named other.
     std::vector<TCategoryFigure> Categories(const TMonthRange &range, int top = 15,
                                             const QString &other = QStringLiteral("Other"));
+    // Money in by category over the range, largest first: deposits less
+    // payments (with category refunds on; deposits alone with it off), only
+    // categories where that is above zero; deposits without a category are
+    // "+++".
+    std::vector<TCategoryFigure> MoneyIn(const TMonthRange &range, int top = 15,
+                                         const QString &other = QStringLiteral("Other"));
+    // The category summary's lines over the range, "+++" left out: each
+    // category's payments less refunds by the summary's allocation, in the
+    // summary's order, zero totals kept.
+    TCategoryTable SummaryLines(const TMonthRange &range);
+    // The first dated day, kNoDay when there is none.
+    qint64 FirstDay() const { return FDays.empty() ? kNoDay : FDays.begin()->first; }
     // The balance before the range's first day.
     TAmount OpeningBalance(const TMonthRange &range) const;
     // The steps of the range that hold entries, in date order.
@@ -147,12 +179,28 @@ private:
         void Add(TAmount change);
     };
     struct TMonth {
-        TCategoryTable table;
-        TAmount income = 0, spending = 0;
+        TCategoryTable out;   // payments by category
+        TCategoryTable in;    // deposits by category ("+++" for none)
+        TAmount deposits = 0, payments = 0;
         int entries = 0;
+    };
+    // Per category over a range: payments and deposits.
+    struct TFlow {
+        QString name;
+        TAmount out = 0, in = 0;
+        bool paid = false;   // a payment names it
     };
 
     void ReadRow(int row, qint64 &day, TAmount &change) const;
+    // Whether table row tableRow is an opening balance.
+    bool IsOpeningAt(int tableRow) const;
+    // Notes the opening entry before a change (row 1 of the table as it will be).
+    qint64 OpeningDay() const;
+    // After a change: marks the old and new opening days when they differ.
+    void RecheckOpening(qint64 before, int tableRow);
+    // Sums the months of the range per category (folded names).
+    std::vector<TFlow> Flows(const TMonthRange &range, QHash<QString, int> *index = nullptr);
+    std::vector<TCategoryFigure> TopFigures(std::vector<TCategoryFigure> all, int top, const QString &other) const;
     // Marks a day (and its month) as changed.
     void Touch(qint64 day);
     // Recomputes the touched days from the cache and drops touched months.
@@ -162,6 +210,8 @@ private:
 
     const TRegisterTable &FTable;
     bool FRefunds;
+    bool FOpeningRow = false;
+    QStringList FOpeningTexts;
     std::vector<qint64> FRowDay;       // entry row - 1 -> its day, or kNoDay
     std::vector<TAmount> FRowChange;   // entry row - 1 -> its balance change
     int FUndated = 0;

@@ -4,6 +4,7 @@
 #include "recurring/DueOccurrences.h"
 #include "recurring/RecurringFile.h"
 #include "import/CommandImport.h"
+#include "budget/BudgetReport.h"
 #include "register/RegisterDoc.h"
 #include "register/SideFile.h"
 #include "reports/Reports.h"
@@ -12,6 +13,7 @@
 #include "shell/WindowSettings.h"
 #include "support/AppError.h"
 #include "support/Clock.h"
+#include "support/Dates.h"
 #include "support/MsgDlg.h"
 #include "support/SafeSave.h"
 #include "support/TextFile.h"
@@ -98,6 +100,70 @@ private:
     Prompts *FPrevious;
 };
 
+// --- The budget report ---------------------------------------------------------
+
+// "--report budget" among the arguments (as two arguments or one with "=").
+bool AsksForBudget(const QStringList &arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if ((a == QLatin1String("--report") || a == QLatin1String("-report")) && i + 1 < arguments.size()
+            && arguments.at(i + 1) == QLatin1String("budget"))
+            return true;
+        if (a == QLatin1String("--report=budget") || a == QLatin1String("-report=budget"))
+            return true;
+    }
+    return false;
+}
+
+// ledgerbox --report budget [--month YYYY-MM] [--output PATH] FILE
+TCommandLine ParseBudgetReport(const QStringList &arguments)
+{
+    QCommandLineParser p;
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("kind"));
+    const QCommandLineOption month(QStringLiteral("month"), QString(), QStringLiteral("month"));
+    const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("path"));
+    p.addOptions({report, month, output});
+    for (const char *name : kQtValueOptions)
+        p.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char *name : kQtSwitches)
+        p.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    if (!p.parse(arguments))
+        return UsageError(p.errorText().contains(QLatin1String("Unknown option"))
+                              ? p.errorText() + QStringLiteral(" The budget report takes --month and --output.")
+                              : p.errorText());
+    TCommandLine cl;
+    cl.mode = TRunMode::Report;
+    cl.report = TReportKind::Budget;
+    const QStringList files = p.positionalArguments();
+    if (files.isEmpty())
+        return UsageError(QStringLiteral("--report needs the register file to report on."));
+    if (files.size() > 1)
+        return UsageError(QStringLiteral("--report takes one register file; %1 were given.").arg(files.size()));
+    cl.file = QFileInfo(files.constFirst()).absoluteFilePath();
+    if (p.isSet(month)) {
+        const QString text = p.value(month);
+        if (text.size() != 7 || !QDate::fromString(text + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd")).isValid())
+            return UsageError(QStringLiteral("--month wants a month as yyyy-mm, not %1.").arg(Quoted(text)));
+        cl.month = text;
+    }
+    if (p.isSet(output)) {
+        cl.output = p.value(output);
+        if (cl.output.isEmpty())
+            return UsageError(QStringLiteral("--output wants the path of the report file."));
+    }
+    return cl;
+}
+
+QByteArray BudgetBytes(const TCommandLine &cl, const TRegisterTable &table, const TSettings &settings)
+{
+    QDate month = ToQDate(Today());
+    if (cl.month)
+        month = QDate::fromString(*cl.month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    return BudgetReportBytes(table, settings, cl.file, MonthIndexOf(month.year(), month.month()));
+}
+
 // The report's bytes, or none after a message on standard error.
 std::optional<QByteArray> ReportBytes(const TCommandLine &cl, QIODevice &err)
 {
@@ -122,6 +188,8 @@ std::optional<QByteArray> ReportBytes(const TCommandLine &cl, QIODevice &err)
         return CategoryDetailBytes(table, settings, cl.byMonth, cl.byName, nullptr);
     case TReportKind::Text:
         break;
+    case TReportKind::Budget:
+        return BudgetBytes(cl, table, settings);
     }
     // The bounds are kept as the texts the dialog stores ("-" or "yyyy-mm-dd").
     if (cl.from)
@@ -397,6 +465,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
                   QCommandLineOption(QStringLiteral("dry-run")),
                   QCommandLineOption(QStringLiteral("account"), QString(), QStringLiteral("name"))});
 
+    if (AsksForBudget(arguments) && !arguments.contains(QStringLiteral("--help")) && !arguments.contains(QStringLiteral("-h")))
+        return ParseBudgetReport(arguments);
     if (!p.parse(arguments))
         return UsageError(p.errorText());
 
@@ -509,6 +579,7 @@ QString UsageText()
         "                 [--output PATH] FILE\n"
         "  or:  ledgerbox --due FILE\n"
         "  or:  ledgerbox --import STATEMENT [--dry-run] [--account NAME] FILE\n"
+        "  or:  ledgerbox --report budget [--month YYYY-MM] [--output PATH] FILE\n"
         "\n"
         "Keeps a personal check register. With FILE, opens that register instead of the\n"
         "last one used.\n"
@@ -539,6 +610,8 @@ QString UsageText()
         "                       prints each transaction's line and a count\n"
         "  --dry-run            import: print the same, change nothing\n"
         "  --account NAME       import: of a statement of several accounts, the one to add\n"
+        "  --month YYYY-MM      budget: the month to show (this month when not given);\n"
+        "                       the budget is read from the file beside FILE\n"
         "\n"
         "A report takes what its options do not set from the preferences (such as\n"
         "Category Refunds and the last choices of Ledgerbox to Text). It reads the\n"

@@ -22,7 +22,7 @@ enum class TRunMode {
     Import,      // --import STATEMENT REGISTER: a bank statement appended to a register
 };
 
-enum class TReportKind { Summary, Detail, Text };
+enum class TReportKind { Summary, Detail, Text, Budget };
 
 struct TCommandLine {
     TRunMode mode = TRunMode::Window;
@@ -50,6 +50,8 @@ struct TCommandLine {
     QString statement;
     bool dryRun = false;
     QString account;
+    // The budget report's month, "yyyy-mm"; unset: this month.
+    std::optional<QString> month;
 };
 
 // Exit codes of the headless modes.

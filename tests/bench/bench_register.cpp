@@ -22,6 +22,8 @@
 #include "register/SortByDate.h"
 #include "export/RegisterExport.h"
 #include "reports/ChartData.h"
+#include "budget/BudgetFigures.h"
+#include "categories/CategoryNames.h"
 #include "import/ImportEntries.h"
 #include "import/Statement.h"
 #include "reports/Reports.h"
@@ -395,6 +397,44 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     print("forecast", [&] { return Time(runs, {}, [&] {
         ForecastBalance(doc.Table(), recurring, benchToday, BalanceOn(doc.Table(), benchToday), benchToday.addMonths(12));
     }); });
+    // The Budget window beside them: as it opens (the month, the twelve
+    // before it and the year), and following one edit, as the Charts
+    // window follows it.
+    {
+        TChartData c(doc.Table(), settings.CategoryRefunds());
+        const TMonthIndex last = c.EntryMonths().last;
+        TBudget budget;
+        for (const auto &[name, amount] : AveragesOfLast12(c, last))
+            budget.SetMonthly(name, amount);
+        auto budgetFigures = [&](TChartData &d) {
+            BudgetMonth(d, budget, last);
+            BudgetYear(d, budget, YearOfMonth(last));
+        };
+        print("budget_open", [&] { return Time(runs, {}, [&] {
+            TChartData d(doc.Table(), settings.CategoryRefunds());
+            budgetFigures(d);
+        }); });
+        const int row = doc.Table().RowCount() - 2;
+        auto edit = [&] {
+            doc.Table().SetCell(colPayment, row, QStringLiteral("12.34"));
+            c.RowsChanged(row, row, colPayment, colPayment);
+        };
+        print("charts_follow", [&] { return Time(runs, {}, [&] {
+            edit();
+            const TMonthRange r = QuickRange(TQuickRange::Last12, c.EntryMonths(), last);
+            c.Months(r);
+            c.Categories(r);
+            c.Balance(r, BalanceStepFor(r));
+        }); });
+        print("budget_follow", [&] { return Time(runs, {}, [&] {
+            edit();
+            budgetFigures(c);
+        }); });
+        print("categories_list", [&] { return Time(runs, {}, [&] { CategoriesInUse(doc.Table()); }); });
+        print("category_rename_plan", [&] { return Time(runs, {}, [&] {
+            PlanCategoryRename(doc.Table(), {QStringLiteral("Groceries")}, QStringLiteral("Food"));
+        }); });
+    }
     print("detail_month", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, true, false, nullptr); }); });
     print("detail_name", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }); });
     const QVector<int> widths = {80, 50, 90, 220, 20, 80, 80, 90};

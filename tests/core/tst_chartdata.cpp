@@ -91,8 +91,10 @@ private slots:
     void monthFigures_data();
     void monthFigures();
     void categoriesLargestFirstWithOther();
-    void equalsTheCategorySummary_data();
+    void agreesWithAWalk_data();
+    void agreesWithAWalk();
     void equalsTheCategorySummary();
+    void openingBalanceIsNoIncome();
     void balanceOfTheSmallRegister();
     void balanceStepsKeepFirstLastAndExtremes();
     void balanceStepsMatchEveryEntry();
@@ -112,14 +114,16 @@ void TestChartData::monthFigures_data()
     QTest::addColumn<int>("month");
     QTest::addColumn<double>("income");
     QTest::addColumn<double>("spending");
+    QTest::addColumn<double>("refunded");
     QTest::addColumn<double>("net");
-    // January: a payment of 50.00 and a refund of 30.00 in Food.
-    QTest::newRow("refund on, January") << true << 1 << 1000.0 << 20.0 << 980.0;
-    QTest::newRow("refund off, January") << false << 1 << 1030.0 << 50.0 << 980.0;
+    // January: a payment of 50.00 and a refund of 30.00 in Food: the refund
+    // is neither income nor spending.
+    QTest::newRow("refund on, January") << true << 1 << 1000.0 << 50.0 << 30.0 << 980.0;
+    QTest::newRow("refund off, January") << false << 1 << 1030.0 << 50.0 << 0.0 << 980.0;
     // February: Food=20;Gas on 45.00 and a payment without a category.
-    QTest::newRow("split and UNK") << true << 2 << 0.0 << 57.5 << -57.5;
-    QTest::newRow("income only") << true << 3 << 500.0 << 0.0 << 500.0;
-    QTest::newRow("no entries") << true << 4 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("split and UNK") << true << 2 << 0.0 << 57.5 << 0.0 << -57.5;
+    QTest::newRow("income only") << true << 3 << 500.0 << 0.0 << 0.0 << 500.0;
+    QTest::newRow("no entries") << true << 4 << 0.0 << 0.0 << 0.0 << 0.0;
 }
 
 void TestChartData::monthFigures()
@@ -128,6 +132,7 @@ void TestChartData::monthFigures()
     QFETCH(int, month);
     QFETCH(double, income);
     QFETCH(double, spending);
+    QFETCH(double, refunded);
     QFETCH(double, net);
     const TRegisterTable t = MakeRegister(SmallEntries());
     TChartData d(t, refunds);
@@ -139,6 +144,7 @@ void TestChartData::monthFigures()
     QCOMPARE(f.month, M(2024, month));
     QCOMPARE(f.income, A(income));
     QCOMPARE(f.spending, A(spending));
+    QCOMPARE(f.refunds, A(refunded));
     QCOMPARE(f.net, A(net));
 }
 
@@ -158,8 +164,8 @@ void TestChartData::categoriesLargestFirstWithOther()
     QCOMPARE(names(d.Categories({M(2024, 1), M(2024, 1)})), (QStringList{"Food 20.00"}));
     QVERIFY(d.Categories({M(2024, 3), M(2024, 3)}).empty());   // income only
 
-    // Beyond top + 1 categories the rest become "Other"; a refund-only
-    // category is negative and comes last; a category named Other keeps its name.
+    // Beyond top + 1 categories the rest become "Other"; a category named
+    // Other keeps its name; money in to a category is no negative spending.
     QList<QStringList> rows;
     for (int i = 1; i <= 5; ++i)
         rows << Payment("2024-05-01", QStringLiteral("C%1").arg(i), AmountText(A(i * 10)));
@@ -167,33 +173,143 @@ void TestChartData::categoriesLargestFirstWithOther()
     const TRegisterTable t2 = MakeRegister(rows);
     TChartData d2(t2);
     QCOMPARE(names(d2.Categories({M(2024, 5), M(2024, 5)}, 10)),
-             (QStringList{"Other 100.00", "C5 50.00", "C4 40.00", "C3 30.00", "C2 20.00", "C1 10.00",
-                          "Back -4.00"}));
+             (QStringList{"Other 100.00", "C5 50.00", "C4 40.00", "C3 30.00", "C2 20.00", "C1 10.00"}));
+    QCOMPARE(names(d2.MoneyIn({M(2024, 5), M(2024, 5)})), (QStringList{"Back 4.00"}));
     const std::vector<TCategoryFigure> top3 = d2.Categories({M(2024, 5), M(2024, 5)}, 3);
-    QCOMPARE(names(top3), (QStringList{"Other 100.00", "C5 50.00", "C4 40.00", "Other categories 56.00"}));
-    QCOMPARE(top3.back().categories, 4);
+    QCOMPARE(names(top3), (QStringList{"Other 100.00", "C5 50.00", "C4 40.00", "Other categories 60.00"}));
+    QCOMPARE(top3.back().categories, 3);
 }
 
-void TestChartData::equalsTheCategorySummary_data()
+void TestChartData::agreesWithAWalk_data()
 {
     QTest::addColumn<bool>("refunds");
-    QTest::addColumn<int>("entries");
-    QTest::newRow("small") << true << 0;
-    QTest::newRow("three years") << true << 3000;
-    QTest::newRow("three years, no refunds") << false << 3000;
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {7u, 11u, 12u})
+        for (const bool refunds : {true, false})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1, refunds %2").arg(seed).arg(refunds ? "on" : "off")))
+                << refunds << seed;
+}
+
+// Random registers with refunds, multi-category cells, salaries, odd dates
+// and an opening balance, against a plain walk over every entry for each of
+// a few ranges: a month's income, spending, refunds and net, the categories
+// on both sides, the category summary's lines and the balance line.
+void TestChartData::agreesWithAWalk()
+{
+    QFETCH(bool, refunds);
+    QFETCH(quint32, seed);
+    QList<QStringList> rows = RandomEntries(2500, seed);
+    QRandomGenerator rng(seed);
+    for (int i = 0; i < 60; ++i)
+        rows.insert(int(rng.bounded(rows.size())),
+                    Deposit(QDate(2021, 1, 1).addDays(int(rng.bounded(1100))).toString(Qt::ISODate), "Salary",
+                            "2,775.00"));
+    rows.prepend(Deposit("2020-11-17", " ", "2,450.00", "Opening balance"));
+    const TRegisterTable t = MakeRegister(rows);
+    TChartData d(t, refunds);
+    QVERIFY(d.HasOpeningEntry());
+    const TMonthRange all = d.EntryMonths();
+    QCOMPARE(all.first, M(2020, 11));
+
+    for (const TMonthRange range : {all, TMonthRange{M(2021, 3), M(2021, 3)}, TMonthRange{M(2022, 1), M(2022, 12)},
+                                    TMonthRange{M(2020, 10), M(2021, 1)}}) {
+        // The summary's lines over the range, per folded name (the opening balance left out).
+        std::map<QString, TAmount> lines;
+        std::vector<TAllocation> parts;
+        auto inRange = [&](int row) {
+            const qint64 day = EntryDay(t.CellView(colDate, row));
+            return day != kNoDay && range.Contains(MonthOfDay(day)) && row != 1;
+        };
+        for (int row = 1; row < t.RowCount(); ++row) {
+            if (!inRange(row))
+                continue;
+            AllocateEntry(t, row, TAllocMode::Summary, refunds, parts);
+            for (const TAllocation &a : parts)
+                lines[CategoryKey(a.name)] += a.amount;
+        }
+        // The walk: each entry by its direction, a refund by its category's
+        // net over the range; deposits by category for the money in.
+        std::map<TMonthIndex, TMonthFigures> months;
+        std::map<QString, TAmount> depositsByCategory;
+        for (int row = 1; row < t.RowCount(); ++row) {
+            if (!inRange(row))
+                continue;
+            TMonthFigures &f = months[MonthOfDay(EntryDay(t.CellView(colDate, row)))];
+            ++f.entries;
+            f.net += BalanceChange(t, row);
+            if (IsPaymentText(t.CellView(colPayment, row))) {
+                f.spending += ReadAmountText(t.CellView(colPayment, row));
+                continue;
+            }
+            AllocateEntry(t, row, TAllocMode::Summary, true, parts);
+            for (const TAllocation &a : parts) {
+                const QString key = CategoryKey(a.name);
+                const bool refund = a.name != kIncomeCategory;
+                depositsByCategory[key] += refund ? -a.amount : a.amount;
+                if (refunds && refund && lines[key] >= 0)
+                    f.refunds -= a.amount;
+                else
+                    f.income += refund ? -a.amount : a.amount;
+            }
+        }
+        for (const TMonthFigures &f : d.Months(range)) {
+            const TMonthFigures w = months.count(f.month) ? months.at(f.month) : TMonthFigures{};
+            QCOMPARE(f.entries, w.entries);
+            QCOMPARE(f.income, w.income);
+            QCOMPARE(f.spending, w.spending);
+            QCOMPARE(f.refunds, w.refunds);
+            QCOMPARE(f.net, w.net);
+            QCOMPARE(f.net, f.income + f.refunds - f.spending);
+            // The net is the month's change of balance on the balance line,
+            // which starts from the opening balance.
+            const TMonthRange one{f.month, f.month};
+            const std::vector<TBalancePoint> steps = d.Balance(one, TBalanceStep::Month);
+            const TAmount start = f.month == M(2020, 11) ? A(2450) : d.OpeningBalance(one);
+            QCOMPARE(steps.empty() ? 0 : steps.back().last - start, f.net);
+        }
+        // Spending by category is the summary's line where that is spending,
+        // and never below zero; money in the rest.
+        std::map<QString, TAmount> spendingWanted, moneyInWanted;
+        for (const auto &[key, amount] : lines) {
+            if (key == kIncomeCategory)
+                continue;
+            if (amount > 0)
+                spendingWanted[key] = amount;
+            else if (refunds && amount < 0)
+                moneyInWanted[key] = -amount;
+        }
+        for (const auto &[key, amount] : depositsByCategory)
+            if (key == kIncomeCategory || !refunds)
+                moneyInWanted[key] += amount;
+        std::map<QString, TAmount> spendingGot, moneyInGot;
+        for (const TCategoryFigure &c : d.Categories(range, 1000)) {
+            QVERIFY2(c.amount > 0, qPrintable(c.name));
+            spendingGot[CategoryKey(c.name)] = c.amount;
+        }
+        for (const TCategoryFigure &c : d.MoneyIn(range, 1000)) {
+            QVERIFY2(c.amount > 0, qPrintable(c.name));
+            moneyInGot[CategoryKey(c.name)] = c.amount;
+        }
+        QCOMPARE(spendingGot, spendingWanted);
+        QCOMPARE(moneyInGot, moneyInWanted);
+        const TCategoryTable summary = d.SummaryLines(range);
+        for (int k = 0; k < summary.Count(); ++k)
+            QCOMPARE(summary.At(k).total, lines.at(summary.Key(k)));
+        // Salary is money in, never negative spending.
+        if (range == all)
+            QVERIFY(moneyInGot.count(QStringLiteral("salary")) && !spendingGot.count(QStringLiteral("salary")));
+    }
 }
 
 void TestChartData::equalsTheCategorySummary()
 {
-    QFETCH(bool, refunds);
-    QFETCH(int, entries);
+    // The summary report's lines for each month, as written, are the chart's
+    // summary lines: the same allocation, the same refunds.
     QTemporaryDir dir;
     FakeShell shell;
-    const TRegisterTable t = MakeRegister(entries ? RandomEntries(entries, 7) : SmallEntries());
-    const TSettings settings = ReportSettings(dir.filePath(QStringLiteral("Home.lb")), refunds);
+    const TRegisterTable t = MakeRegister(RandomEntries(3000, 7));
+    const TSettings settings = ReportSettings(dir.filePath(QStringLiteral("Home.lb")), true);
     const QString path = CategorySummaryReport(t, settings, nullptr);
-
-    // The report's month sections: "+++", the other lines and "===".
     std::map<QString, std::map<QString, TAmount>> report;
     QString month;
     QFile f(path);
@@ -208,40 +324,26 @@ void TestChartData::equalsTheCategorySummary()
         const QStringList parts = line.simplified().split(QLatin1Char(' '));
         report[month][parts.first()] = ReadAmountText(parts.last());
     }
-
-    TChartData d(t, refunds);
-    const TMonthRange all = d.EntryMonths();
-    QVERIFY(!all.IsEmpty());
+    TChartData d(t, true);
     int compared = 0;
-    std::map<QString, TAmount> categorySums;
-    for (const TMonthFigures &m : d.Months(all)) {
+    for (const TMonthFigures &m : d.Months(d.EntryMonths())) {
         const QString key = QStringLiteral("%1-%2").arg(YearOfMonth(m.month)).arg(MonthOfYear(m.month), 2, 10, QLatin1Char('0'));
-        if (!m.entries) {
-            QVERIFY2(!report.count(key), qPrintable(key));
+        if (!m.entries)
             continue;
-        }
         const auto &lines = report.at(key);
-        TAmount spending = 0;
-        for (const auto &[name, amount] : lines)
-            if (name != QLatin1String("+++") && name != QLatin1String("==="))
-                spending += amount;
-        QCOMPARE(m.income, lines.at(QStringLiteral("+++")));
         QCOMPARE(m.net, lines.at(QStringLiteral("===")));
-        QCOMPARE(m.spending, spending);
-        for (const TCategoryFigure &c : d.Categories({m.month, m.month}, 1000)) {
+        const TCategoryTable summary = d.SummaryLines({m.month, m.month});
+        for (int k = 0; k < summary.Count(); ++k) {
             const auto it = std::find_if(lines.begin(), lines.end(), [&](const auto &l) {
-                return CompareCategoryNames(l.first, c.name) == 0;
+                return CompareCategoryNames(l.first, summary.At(k).name) == 0;
             });
-            QVERIFY2(it != lines.end(), qPrintable(c.name));
-            QCOMPARE(c.amount, it->second);
-            categorySums[CategoryKey(c.name)] += c.amount;
+            QVERIFY2(it != lines.end(), qPrintable(summary.At(k).name));
+            QCOMPARE(summary.At(k).total, it->second);
         }
+        QCOMPARE(qsizetype(summary.Count()), qsizetype(lines.size() - 2));   // less "+++" and "==="
         ++compared;
     }
-    QVERIFY(compared >= (entries ? 30 : 3));
-    // The whole range is the sum of its months.
-    for (const TCategoryFigure &c : d.Categories(all, 1000))
-        QCOMPARE(c.amount, categorySums.at(CategoryKey(c.name)));
+    QVERIFY(compared >= 30);
 }
 
 void TestChartData::balanceOfTheSmallRegister()
@@ -488,6 +590,56 @@ void TestChartData::emptyRowIsNoEntry()
     QCOMPARE(d.UndatedCount(), 1);
     t.SetCell(colDate, 1, QStringLiteral("2024-05-01"));
     QCOMPARE(d.UndatedCount(), 0);
+}
+
+// The welcome's first entry starts the balance line and is no income; it
+// follows edits of the first entry's description and the rows above it.
+void TestChartData::openingBalanceIsNoIncome()
+{
+    TRegisterTable t = MakeRegister({Deposit("2026-11-20", " ", "2,450.00", "Beginning Balance"),
+                                     Payment("2026-11-25", "Food", "50.00"), Deposit("2026-12-01", "Salary", "2,775.00"),
+                                     Deposit("2026-12-15", "Salary", "2,775.00")});
+    TChartData d(t, true);
+    TFollower follower(t, d);
+    const TMonthRange range{M(2026, 11), M(2026, 12)};
+    auto figures = [&] {
+        QStringList out;
+        for (const TMonthFigures &f : d.Months(range))
+            out << QStringLiteral("%1/%2/%3/%4").arg(AmountText(f.income), AmountText(f.spending),
+                                                    AmountText(f.refunds), AmountText(f.net));
+        return out;
+    };
+    // Not described as the welcome's setting says: income like any other.
+    QVERIFY(!d.HasOpeningEntry());
+    QCOMPARE(figures(), (QStringList{"2,450.00/50.00/0.00/2,400.00", "5,550.00/0.00/0.00/5,550.00"}));
+    d.SetOpeningTexts({QStringLiteral("Beginning Balance")});
+    QVERIFY(d.HasOpeningEntry());
+    QCOMPARE(figures(), (QStringList{"0.00/50.00/0.00/-50.00", "5,550.00/0.00/0.00/5,550.00"}));
+    QCOMPARE(d.FirstDay(), Day(2026, 11, 20));
+    QCOMPARE(d.Balance(range, TBalanceStep::Day).front().first, A(2450));
+    // The salary is money in, not negative spending.
+    QCOMPARE(d.Categories(range).size(), size_t(1));
+    QCOMPARE(d.MoneyIn(range).front().name, QStringLiteral("Salary"));
+    // Renamed: no longer the opening balance; an entry put above it neither.
+    t.SetCell(colDesc, 1, QStringLiteral("Gift"));
+    QVERIFY(!d.HasOpeningEntry());
+    QCOMPARE(figures().front(), QStringLiteral("2,450.00/50.00/0.00/2,400.00"));
+    t.SetCell(colDesc, 1, QStringLiteral("opening balance "));
+    QCOMPARE(figures().front(), QStringLiteral("0.00/50.00/0.00/-50.00"));
+    t.SetRowCount(t.RowCount() + 1);
+    t.SetRowCells(t.RowCount() - 1, Payment("2026-11-01", "Rent", "700.00"));
+    t.SwapRows(1, t.RowCount() - 1);
+    QVERIFY(!d.HasOpeningEntry());
+    QCOMPARE(figures().front(), QStringLiteral("2,450.00/750.00/0.00/1,700.00"));
+    t.SwapRows(1, t.RowCount() - 1);
+    QVERIFY(d.HasOpeningEntry());
+    QCOMPARE(figures().front(), QStringLiteral("0.00/750.00/0.00/-750.00"));
+    t.RemoveRow(1);
+    QVERIFY(!d.HasOpeningEntry());
+    QCOMPARE(figures().front(), QStringLiteral("0.00/750.00/0.00/-750.00"));
+    TChartData fresh(t, true);
+    fresh.SetOpeningTexts({QStringLiteral("Beginning Balance")});
+    QCOMPARE(Figures(d, range), Figures(fresh, range));
 }
 
 QTEST_GUILESS_MAIN(TestChartData)

@@ -110,6 +110,7 @@ private slots:
     void failures();
 
     void guideBesideTheProgram();
+    void budgetReport();
 
     // --export
     void exportWritesTheDialogsBytes_data();
@@ -656,6 +657,38 @@ void TestCommandLine::dueFailures()
     r = RunProgram({QStringLiteral("--due"), reg, QStringLiteral("--output"), QStringLiteral("x")});
     QCOMPARE(r.code, 2);
     QVERIFY(r.err.startsWith("ledgerbox: --output is not an option of --due."));
+}
+
+// The budget beside the register against its month, as the window copies
+// it; a wrong month and a broken budget file end with their message.
+void TestCommandLine::budgetReport()
+{
+    const QString path = FDir->filePath(QStringLiteral("Budget.lb"));
+    WriteBytes(path, "2026-12-01,\" \",Food,Market,\" \",50.00,\" \",-50.00\r\n"
+                     "2026-12-02,\" \",Food=20;Gas,Fuel,\" \",45.00,\" \",-95.00\r\n"
+                     "2026-12-03,\" \",Food,Back,\" \",\" \",5.00,-90.00\r\n"
+                     "2026-12-04,\" \",Salary,Pay,\" \",\" \",100.00,10.00\r\n"
+                     "2026-11-04,\" \",\" \",Kiosk,\" \",3.00,\" \",7.00\r\n");
+    const QString budget = FDir->filePath(QStringLiteral("Budget.budget"));
+    WriteBytes(budget, "# by hand\nFood 100.00\nGas\t2026-12\t30\nRent\t2027-01\t700.00\n");
+    TRun r = RunProgram({QStringLiteral("--report"), QStringLiteral("budget"), QStringLiteral("--month"),
+                         QStringLiteral("2026-12"), path});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QByteArray("Category\tBudget\tSpent\tLeft\n"
+                               "Food\t100.00\t65.00\t35.00\n"
+                               "Gas\t30.00\t25.00\t5.00\n"
+                               "Other (no category)\t\t0.00\t\n"
+                               "Total\t130.00\t90.00\t40.00\n"));
+    r = RunProgram({QStringLiteral("--report=budget"), QStringLiteral("--month"), QStringLiteral("2026-13"), path});
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.startsWith("ledgerbox: --month wants a month as yyyy-mm, not \"2026-13\".\n"));
+    WriteBytes(budget, "Food\nGas 5\n");
+    r = RunProgram({QStringLiteral("--report"), QStringLiteral("budget"), path});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, (QStringLiteral("Cannot read %1, line 1: a line holds a category and an amount, or a category, "
+                                    "a month (yyyy-mm) and an amount\n").arg(budget)).toUtf8());
+    QCOMPARE(r.out, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

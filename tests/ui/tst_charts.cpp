@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBarCategoryAxis>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
@@ -36,6 +39,7 @@ private slots:
     void savesAndCopiesTheChartShown();
     void closesWithTheMainWindow();
     void fitsTheScreen();
+    void readsMoneyByItsDirection();
 
 private:
     TChartsWindow *Open();
@@ -194,7 +198,7 @@ void TestCharts::savesAndCopiesTheChartShown()
     TChartsWindow *w = Open();
     QVERIFY(w);
     w->Tabs->setCurrentIndex(tab);
-    auto *view = static_cast<QChartView *>(w->Tabs->currentWidget());
+    QWidget *view = w->Tabs->currentWidget();   // the chart, or the Categories page with its two
 
     FDialogs->answers << Path(name);
     QTest::mouseClick(w->btnSave, Qt::LeftButton);
@@ -260,6 +264,52 @@ void TestCharts::fitsTheScreen()
                                 .arg(area.width()).arg(area.height())));
     QVERIFY(area.contains(w->btnClose->mapToGlobal(w->btnClose->rect().bottomRight())));
     (void)f;
+}
+
+// The welcome's opening balance, two paychecks in a category and a refund:
+// the paychecks are income, the opening balance is none, the refund a series
+// of its own, and the salary money in rather than negative spending.
+void TestCharts::readsMoneyByItsDirection()
+{
+    const QByteArray entries = RegisterLine("2025-11-20", "\"Beginning Balance\"", "\" \"", "\"2,450.00\"", "\"2,450.00\"")
+                               + RegisterLine("2025-11-25", "Market", "80.00", "\" \"", "\"2,370.00\"", "Food")
+                               + RegisterLine("2025-12-01", "Pay", "\" \"", "\"2,775.00\"", "\"5,145.00\"", "Salary")
+                               + RegisterLine("2025-12-05", "Returned", "\" \"", "20.00", "\"5,165.00\"", "Food")
+                               + RegisterLine("2025-12-15", "Pay", "\" \"", "\"2,775.00\"", "\"7,940.00\"", "Salary");
+    StartWith(Path(QStringLiteral("Home.lb")), entries);
+    TChartsWindow *w = Open();
+    QVERIFY(w);
+    QCOMPARE(w->Range(), (TMonthRange{MonthIndexOf(2025, 11), MonthIndexOf(2025, 12)}));
+    QCOMPARE(IncomeBar(w, 0), 0.0);
+    QStringList sets;
+    for (QAbstractSeries *s : w->MonthView->chart()->series())
+        if (auto *bars = qobject_cast<QBarSeries *>(s))
+            for (QBarSet *set : bars->barSets())
+                sets << QStringLiteral("%1 %2 %3").arg(set->label()).arg(set->at(0)).arg(set->at(1));
+    QCOMPARE(sets, (QStringList{"Income 0 5550", "Spending 80 0", "Refunds 0 20"}));
+    // The balance line starts at the first entry, at the opening balance.
+    w->Tabs->setCurrentWidget(w->BalanceView);
+    auto *line = qobject_cast<QLineSeries *>(w->BalanceView->chart()->series().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->at(0), QPointF(double(QDate(2025, 11, 20).startOfDay().toMSecsSinceEpoch()), 2450.0));
+    // Categories: spending above, money in below; no bar below zero.
+    w->Tabs->setCurrentWidget(w->CategoryPage);
+    auto labels = [](QChartView *view) {
+        QStringList out;
+        for (QAbstractSeries *s : view->chart()->series())
+            if (auto *bars = qobject_cast<QHorizontalBarSeries *>(s))
+                for (int i = 0; i < bars->barSets().at(0)->count(); ++i)
+                    if (bars->barSets().at(0)->at(i) < 0)
+                        out << QStringLiteral("negative");
+        for (QAbstractAxis *a : view->chart()->axes(Qt::Vertical))
+            if (auto *axis = qobject_cast<QBarCategoryAxis *>(a))
+                out << axis->categories();
+        return out;
+    };
+    QCOMPARE(labels(w->CategoryView), (QStringList{"Food  60.00"}));
+    QVERIFY(w->MoneyInView->isVisible());
+    QCOMPARE(labels(w->MoneyInView), (QStringList{"Salary  5,550.00"}));
+    QCOMPARE(w->MoneyInView->chart()->title(), QStringLiteral("Money in by category, November 2025 to December 2025"));
 }
 
 QTEST_MAIN(TestCharts)

@@ -67,7 +67,7 @@ double DayX(qint64 day) { return double(QDate::fromJulianDay(day).startOfDay().t
 // Colours for the charts, from the window's palette: text, lines and the
 // background follow it, and the series take a lighter tone on dark themes.
 struct TChartStyle {
-    QColor background, text, grid, balance, income, spending, net, category;
+    QColor background, text, grid, balance, income, spending, net, category, refund, moneyIn;
     QFont font, titleFont;
 
     explicit TChartStyle(const QWidget *w)
@@ -84,6 +84,8 @@ struct TChartStyle {
         spending = dark ? QColor(0xef, 0x9a, 0x9a) : QColor(0xc6, 0x28, 0x28);
         net = dark ? QColor(0xff, 0xe0, 0x82) : QColor(0x30, 0x30, 0x30);
         category = dark ? QColor(0xff, 0xb7, 0x4d) : QColor(0xe6, 0x5c, 0x00);
+        refund = dark ? QColor(0xb3, 0x9d, 0xdb) : QColor(0x5e, 0x35, 0xb1);
+        moneyIn = income;
         font = w->font();
         titleFont = font;
         titleFont.setBold(true);
@@ -276,10 +278,19 @@ TChartsWindow::TChartsWindow(QWidget *owner, TRegisterTable &table, const TSetti
     Tabs->setObjectName(QStringLiteral("Tabs"));
     BalanceView = MakeView(QStringLiteral("BalanceChart"), Tabs);
     MonthView = MakeView(QStringLiteral("MonthChart"), Tabs);
-    CategoryView = MakeView(QStringLiteral("CategoryChart"), Tabs);
+    // The Categories tab: spending by category above, money in by category below.
+    CategoryPage = new QWidget(Tabs);
+    CategoryPage->setObjectName(QStringLiteral("CategoryPage"));
+    CategoryView = MakeView(QStringLiteral("CategoryChart"), CategoryPage);
+    MoneyInView = MakeView(QStringLiteral("MoneyInChart"), CategoryPage);
+    auto *categoryLayout = new QVBoxLayout(CategoryPage);
+    categoryLayout->setContentsMargins(0, 0, 0, 0);
+    categoryLayout->setSpacing(0);
+    categoryLayout->addWidget(CategoryView, 2);
+    categoryLayout->addWidget(MoneyInView, 1);
     Tabs->addTab(BalanceView, QStringLiteral("&Balance"));
     Tabs->addTab(MonthView, QStringLiteral("&Income and Spending"));
-    Tabs->addTab(CategoryView, QStringLiteral("Cat&egories"));
+    Tabs->addTab(CategoryPage, QStringLiteral("Cat&egories"));
     connect(Tabs, &QTabWidget::currentChanged, this, &TChartsWindow::DrawCurrent);
 
     NoteLabel = new QLabel(this);
@@ -320,6 +331,7 @@ TChartsWindow::TChartsWindow(QWidget *owner, TRegisterTable &table, const TSetti
     connect(FRefreshTimer, &QTimer::timeout, this, &TChartsWindow::Refresh);
 
     FData = std::make_unique<TChartData>(table, settings.CategoryRefunds());
+    FData->SetOpeningTexts({settings.InitialEntry()});
     FTable->AddObserver(this);
     if (guard)
         connect(guard, &QObject::destroyed, this, [this] {
@@ -465,8 +477,9 @@ void TChartsWindow::Refresh()
     if (!FTable)
         return;
     FData->SetCategoryRefunds(FSettings.CategoryRefunds());
+    FData->SetOpeningTexts({FSettings.InitialEntry()});
     // Only the chart shown is drawn; the others when their tab is chosen.
-    FRoom = CurrentView()->size();
+    FRoom = Tabs->currentWidget()->size();
     FStale = {true, true, true};
     DrawCurrent();
     const int undated = FData->UndatedCount();
@@ -489,6 +502,11 @@ void TChartsWindow::DrawBalance()
     FBalanceX.clear();
     const double x0 = DayX(FirstDayOfMonth(FRange.first));
     double x1 = DayX(LastDayOfMonth(FRange.last) + 1);
+    // Before the register's first entry there is no balance: the line starts
+    // at that entry (the opening balance, when the register has one).
+    const qint64 firstDay = FData->FirstDay();
+    const bool startsInRange = firstDay != kNoDay && firstDay >= FirstDayOfMonth(FRange.first)
+                               && firstDay <= LastDayOfMonth(FRange.last);
 
     // A step line: the balance holds until the next step, where it moves
     // through the step's first balance, its low and high in the order they
@@ -500,17 +518,21 @@ void TChartsWindow::DrawBalance()
     series->setPen(pen);
     QList<QPointF> points;
     points.reserve(qsizetype(FBalance.size()) * 5 + 2);
-    TAmount low = FOpening, high = FOpening, current = FOpening;
+    const bool fromFirst = startsInRange && !FBalance.empty();
+    TAmount current = fromFirst ? FBalance.front().first : FOpening;
+    TAmount low = current, high = current;
     auto add = [&](double x, TAmount v) {
         if (!points.isEmpty() && points.back() == QPointF(x, Units(v)))
             return;
         points.append(QPointF(x, Units(v)));
     };
-    add(x0, FOpening);
+    if (!fromFirst)
+        add(x0, FOpening);
     for (const TBalancePoint &p : FBalance) {
         const double x = DayX(p.day);
         FBalanceX.push_back(x);
-        add(x, current);
+        if (!points.isEmpty())
+            add(x, current);
         add(x, p.first);
         add(x, p.lowFirst ? p.low : p.high);
         add(x, p.lowFirst ? p.high : p.low);
@@ -589,6 +611,14 @@ void TChartsWindow::DrawMonths()
     income->setBorderColor(style.income);
     spending->setColor(style.spending);
     spending->setBorderColor(style.spending);
+    // Refunds are neither income nor spending: a series of their own, when there are any.
+    const bool anyRefunds = std::any_of(FMonths.begin(), FMonths.end(), [](const TMonthFigures &f) { return f.refunds != 0; });
+    QBarSet *refunds = nullptr;
+    if (anyRefunds) {
+        refunds = new QBarSet(QStringLiteral("Refunds"));
+        refunds->setColor(style.refund);
+        refunds->setBorderColor(style.refund);
+    }
     auto *net = new QLineSeries;
     net->setName(QStringLiteral("Net"));
     QPen pen(style.net);
@@ -601,13 +631,17 @@ void TChartsWindow::DrawMonths()
         const TMonthFigures &f = FMonths[i];
         income->append(Units(f.income));
         spending->append(Units(f.spending));
+        if (refunds)
+            refunds->append(Units(f.refunds));
         net->append(double(i), Units(f.net));
-        low = std::min({low, f.income, f.spending, f.net});
-        high = std::max({high, f.income, f.spending, f.net});
+        low = std::min({low, f.income, f.spending, f.refunds, f.net});
+        high = std::max({high, f.income, f.spending, f.refunds, f.net});
     }
     auto *bars = new QBarSeries;
     bars->append(income);
     bars->append(spending);
+    if (refunds)
+        bars->append(refunds);
     bars->setBarWidth(0.8);
     chart->addSeries(bars);
     chart->addSeries(net);
@@ -639,44 +673,44 @@ void TChartsWindow::DrawMonths()
         if (index < 0 || index >= int(FMonths.size()))
             return QString();
         const TMonthFigures &f = FMonths[size_t(index)];
-        return QStringLiteral("%1\nIncome: %2\nSpending: %3\nNet: %4")
-            .arg(MonthName(f.month), AmountText(f.income), AmountText(f.spending), AmountText(f.net));
+        QString text = QStringLiteral("%1\nIncome: %2\nSpending: %3").arg(MonthName(f.month), AmountText(f.income), AmountText(f.spending));
+        if (f.refunds != 0)
+            text += QStringLiteral("\nRefunds: %1").arg(AmountText(f.refunds));
+        return text + QStringLiteral("\nNet: %1").arg(AmountText(f.net));
     };
-    for (QBarSet *set : {income, spending})
-        connect(set, &QBarSet::hovered, this, [monthTip](bool state, int index) {
-            ShowTip(state ? monthTip(index) : QString());
-        });
+    for (QBarSet *set : {income, spending, refunds})
+        if (set)
+            connect(set, &QBarSet::hovered, this, [monthTip](bool state, int index) {
+                ShowTip(state ? monthTip(index) : QString());
+            });
     connect(net, &QLineSeries::hovered, this, [monthTip](const QPointF &point, bool state) {
         ShowTip(state ? monthTip(int(std::lround(point.x()))) : QString());
     });
 }
 
-void TChartsWindow::DrawCategories()
+void TChartsWindow::DrawCategoryBars(QChartView *view, const std::vector<TCategoryFigure> &figures,
+                                     const QString &title, const QColor &colour, bool spending)
 {
     const TChartStyle style(this);
-    QChart *chart = FreshChart(CategoryView);
+    QChart *chart = FreshChart(view);
     style.Apply(chart);
     chart->legend()->hide();
 
-    // The fifteen largest and "Other", fewer when the labels would not fit.
-    const int lineHeight = QFontMetrics(style.font).height();
-    const int fit = (FRoom.height() - 4 * lineHeight - 60) / (lineHeight + 6);
-    FCategories = FData->Categories(FRange, std::clamp(fit - 1, 3, 15));
-    FCategoryTotal = 0;
-    for (const TCategoryFigure &c : FCategories)
-        FCategoryTotal = AddAmounts(FCategoryTotal, c.amount);
-    auto *set = new QBarSet(QStringLiteral("Spending"));
-    set->setColor(style.category);
-    set->setBorderColor(style.category);
+    TAmount total = 0;
+    for (const TCategoryFigure &c : figures)
+        total = AddAmounts(total, c.amount);
+    auto *set = new QBarSet(spending ? QStringLiteral("Spending") : QStringLiteral("Money in"));
+    set->setColor(colour);
+    set->setBorderColor(colour);
     QStringList names;
-    TAmount low = 0, high = 0;
+    TAmount high = 0;
     // Horizontal bars go upwards: the largest is added last, to stand on top.
-    for (auto it = FCategories.rbegin(); it != FCategories.rend(); ++it) {
-        QString name = it->name == kUnknownCategory ? QStringLiteral("UNK (no category)")
-                                                     : VisibleText(it->name, kLabelChars);
+    for (auto it = figures.rbegin(); it != figures.rend(); ++it) {
+        const QString name = it->name == kUnknownCategory ? QStringLiteral("UNK (no category)")
+                             : it->name == kIncomeCategory ? QStringLiteral("+++ (no category)")
+                                                           : VisibleText(it->name, kLabelChars);
         names << QStringLiteral("%1  %2").arg(name, AmountText(it->amount));
         set->append(Units(it->amount));
-        low = std::min(low, it->amount);
         high = std::max(high, it->amount);
     }
     auto *bars = new QHorizontalBarSeries;
@@ -685,8 +719,8 @@ void TChartsWindow::DrawCategories()
     chart->addSeries(bars);
     auto *yAxis = new QBarCategoryAxis;
     yAxis->append(names.isEmpty() ? QStringList{QStringLiteral(" ")} : names);
-    const int markWidth = QFontMetrics(style.font).horizontalAdvance(AmountText(std::max(high, -low))) + 24;
-    QCategoryAxis *xAxis = AmountAxis(low, high, std::clamp((FRoom.width() - 300) / markWidth, 3, 10));
+    const int markWidth = QFontMetrics(style.font).horizontalAdvance(AmountText(high)) + 24;
+    QCategoryAxis *xAxis = AmountAxis(0, high, std::clamp((FRoom.width() - 300) / markWidth, 3, 10));
     // Room on the right for half of the last mark's label.
     chart->setMargins(QMargins(6, 6, 6 + markWidth / 2, 6));
     style.Apply(xAxis);
@@ -696,24 +730,54 @@ void TChartsWindow::DrawCategories()
     chart->addAxis(xAxis, Qt::AlignBottom);
     bars->attachAxis(yAxis);
     bars->attachAxis(xAxis);
-    chart->setTitle(FCategories.empty() ? QStringLiteral("No spending, %1").arg(RangeText(FRange))
-                                        : QStringLiteral("Spending by category, %1").arg(RangeText(FRange)));
+    chart->setTitle(title);
 
-    connect(set, &QBarSet::hovered, this, [this](bool state, int index) {
-        const int i = int(FCategories.size()) - 1 - index;
-        if (!state || i < 0 || i >= int(FCategories.size())) {
+    connect(set, &QBarSet::hovered, this, [figures, total, spending](bool state, int index) {
+        const int i = int(figures.size()) - 1 - index;
+        if (!state || i < 0 || i >= int(figures.size())) {
             ShowTip(QString());
             return;
         }
-        const TCategoryFigure &c = FCategories[size_t(i)];
+        const TCategoryFigure &c = figures[size_t(i)];
         const QString name = VisibleText(c.name, kLabelChars);
         QString text = c.categories > 1 ? QStringLiteral("%1 (%2 categories): %3").arg(name).arg(c.categories).arg(AmountText(c.amount))
                                         : QStringLiteral("%1: %2").arg(name, AmountText(c.amount));
-        if (FCategoryTotal > 0)
-            text += QStringLiteral("\n%1% of all spending in the range")
-                        .arg(QLocale().toString(100.0 * double(c.amount) / double(FCategoryTotal), 'f', 1));
+        if (total > 0)
+            text += (spending ? QStringLiteral("\n%1% of all spending in the range")
+                              : QStringLiteral("\n%1% of all money in by category in the range"))
+                        .arg(QLocale().toString(100.0 * double(c.amount) / double(total), 'f', 1));
         ShowTip(text);
     });
+}
+
+void TChartsWindow::DrawCategories()
+{
+    const TChartStyle style(this);
+    // The fifteen largest and "Other" of each part, fewer when the labels
+    // would not fit; the room is shared by the number of rows.
+    const int lineHeight = QFontMetrics(style.font).height();
+    const int fit = std::max((FRoom.height() - 8 * lineHeight - 120) / (lineHeight + 6), 4);
+    FCategories = FData->Categories(FRange, 15);
+    FMoneyIn = FData->MoneyIn(FRange, 15);
+    const int wanted = int(FCategories.size() + FMoneyIn.size());
+    if (wanted > fit) {
+        const int spendRows = std::clamp(fit * int(FCategories.size()) / std::max(wanted, 1), 4, fit);
+        FCategories = FData->Categories(FRange, std::max(spendRows - 1, 3));
+        FMoneyIn = FData->MoneyIn(FRange, std::max(fit - spendRows - 1, 3));
+    }
+    const QString range = RangeText(FRange);
+    DrawCategoryBars(CategoryView, FCategories,
+                     FCategories.empty() ? QStringLiteral("No spending, %1").arg(range)
+                                         : QStringLiteral("Spending by category, %1").arg(range),
+                     style.category, true);
+    MoneyInView->setVisible(!FMoneyIn.empty());
+    if (!FMoneyIn.empty())
+        DrawCategoryBars(MoneyInView, FMoneyIn, QStringLiteral("Money in by category, %1").arg(range),
+                         style.moneyIn, false);
+    // Each part's height follows its number of rows.
+    auto *lay = static_cast<QVBoxLayout *>(CategoryPage->layout());
+    lay->setStretch(0, std::max(int(FCategories.size()), 1) + 3);
+    lay->setStretch(1, int(FMoneyIn.size()) + 3);
 }
 
 void TChartsWindow::DrawCurrent()
@@ -734,7 +798,10 @@ void TChartsWindow::DrawCurrent()
 
 QChartView *TChartsWindow::CurrentView() const
 {
-    return static_cast<QChartView *>(Tabs->currentWidget());
+    QWidget *page = Tabs->currentWidget();
+    if (page == CategoryPage)
+        return CategoryView;
+    return qobject_cast<QChartView *>(page);
 }
 
 QString TChartsWindow::ChartName() const
@@ -759,7 +826,7 @@ void TChartsWindow::SettleChart()
 QImage TChartsWindow::ChartImage()
 {
     SettleChart();
-    return CurrentView()->grab().toImage();
+    return Tabs->currentWidget()->grab().toImage();
 }
 
 void TChartsWindow::SaveChart(const QString &path)
@@ -770,14 +837,15 @@ void TChartsWindow::SaveChart(const QString &path)
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         SettleChart();
         QChartView *view = CurrentView();
+        QWidget *page = Tabs->currentWidget();
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
-        svg.setSize(view->size());
-        svg.setViewBox(QRect(QPoint(0, 0), view->size()));
+        svg.setSize(page->size());
+        svg.setViewBox(QRect(QPoint(0, 0), page->size()));
         svg.setTitle(view->chart()->title());
         svg.setDescription(QStringLiteral("Made by Ledgerbox"));
         QPainter painter(&svg);
-        view->render(&painter);
+        page->render(&painter);
         painter.end();
     } else {
         ChartImage().save(&buffer, "PNG");

@@ -50,6 +50,9 @@ public:
     QPushButton *btnThisYear = nullptr, *btnLastYear = nullptr, *btnLast12 = nullptr, *btnAll = nullptr;
     QTabWidget *Tabs = nullptr;
     QChartView *BalanceView = nullptr, *MonthView = nullptr, *CategoryView = nullptr;
+    // The Categories tab: spending by category and, below it, money in by category.
+    QWidget *CategoryPage = nullptr;
+    QChartView *MoneyInView = nullptr;
     QLabel *NoteLabel = nullptr;
     QPushButton *btnSave = nullptr, *btnCopy = nullptr, *btnClose = nullptr;
 
@@ -75,6 +78,8 @@ private:
     void DrawBalance();
     void DrawMonths();
     void DrawCategories();
+    void DrawCategoryBars(QChartView *view, const std::vector<TCategoryFigure> &figures,
+                          const QString &title, const QColor &colour, bool spending);
     void SettleChart();
     QChartView *CurrentView() const;
     QString ChartName() const;
@@ -98,4 +103,5 @@ private:
     std::vector<TCategoryFigure> FCategories;
     TAmount FCategoryTotal = 0;
     TBalanceForecast *FForecast = nullptr;  // the dashed line past today (recurring entries)
+    std::vector<TCategoryFigure> FMoneyIn;
 };

@@ -17,6 +17,8 @@
 #include "register/ui/EditMenu.h"
 #include "reports/ui/ReportsMenu.h"
 #include "recurring/ui/RecurringMenu.h"
+#include "categories/ui/CategoriesCommand.h"
+#include "budget/ui/BudgetCommand.h"
 #include "shell/MRU.h"
 #include "shell/ui/FileMenu.h"
 #include "shell/ui/HelpMenu.h"
@@ -106,6 +108,7 @@ void TMainForm::FormCreate()
     // File > Export..., Print... and Export as PDF... (the shown entries
     // while the filter is on: CreateFilter).
     FExportMenu = new TExportMenu(this, FFileMenu->mmFile, FDoc, run);
+    CreateCategoriesAndBudget(run);
 
     // Their controls and items under the names of the window's form.
     MainGrid = FGrid->MainGrid;
@@ -471,3 +474,15 @@ void TMainForm::btnEnterClick() { FEntryPanel->btnEnterClick(); }
 void TMainForm::EnterEntry() { FEntryPanel->EnterEntry(); }
 void TMainForm::ResetEntryFields(bool resetDate) { FEntryPanel->ResetEntryFields(resetDate); }
 void TMainForm::AmountEditExit() { FEntryPanel->AmountEditExit(); }
+
+// ---------------------------------------------------------------------------
+// Categories and budget
+
+void TMainForm::CreateCategoriesAndBudget(const TCommandRunner &run)
+{
+    FCategories = new TCategoriesCommand(this, mmData, FDoc, FGrid->Model, run);
+    mmDataCategories = FCategories->mmDataCategories;
+    FBudget = new TBudgetCommand(this, FReportsMenu->mmReport, FDoc, FGrid->Model, run);
+    mmReportBudget = FBudget->mmReportBudget;
+    FCategories->OnRenamed = [this](const QStringList &from, const QString &to) { FBudget->CategoriesRenamed(from, to); };
+}

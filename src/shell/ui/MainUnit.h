@@ -39,6 +39,9 @@ class TReportsMenu;
 class TRegisterFilter;
 class TBalanceStatus;
 class TExportMenu;
+class TCategoriesCommand;
+class TBudgetCommand;
+class TCommandRunner;
 struct TFindState;
 
 // The message the window posts itself on the first run (WM_APP + 1).
@@ -160,6 +163,11 @@ private:
     TReportsMenu *FReportsMenu = nullptr;
     TExportMenu *FExportMenu = nullptr;  // File > Export, Print, Export as PDF
 
+    // Data > Categories and Reports > Budget; the budget follows a rename.
+    void CreateCategoriesAndBudget(const TCommandRunner &run);
+    TCategoriesCommand *FCategories = nullptr;
+    TBudgetCommand *FBudget = nullptr;
+
 public:
     // Controls and menu items, named as in the program's forms (they belong
     // to the objects above).
@@ -183,6 +191,7 @@ public:
     QAction *mmReportCatSummary = nullptr, *mmReportCatDetail = nullptr, *mmReportText = nullptr;
     QAction *mmReportCharts = nullptr;
     QAction *mmReportShown = nullptr;
+    QAction *mmDataCategories = nullptr, *mmReportBudget = nullptr;
     QAction *pmgRecon = nullptr, *pmgDelete = nullptr, *pmgMoveUp = nullptr, *pmgMoveDown = nullptr;
     TEditMenu *EditMenu = nullptr;  // the Edit menu and the undo history
     TQuickFillBinder *QuickFill = nullptr;  // completion and quick-fill of the entry panel

@@ -58,3 +58,14 @@ bool LoadWindowSettings(const QString &keyPath, QWidget *window, TSettingsList &
     ApplyWindowPlacement(window, placement);
     return placed;
 }
+
+void ShowBeside(QWidget *window, bool created)
+{
+    if (created)
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    if (created)
+        ApplyWindowPlacement(window, TWindowPlacement());
+    window->raise();
+    window->activateWindow();
+}
