@@ -5,6 +5,7 @@
 void TRegisterDoc::ReplaceColumnCells(int col, const std::vector<int> &rows, const std::vector<QString> &texts,
                                       const QString &name)
 {
+    RequireOpen();
     if (rows.empty())
         return;
     const TUndoScope step(*this, name);

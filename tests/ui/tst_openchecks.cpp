@@ -69,6 +69,10 @@ private slots:
         QTest::newRow("Sort by Date") << "sort";
         QTest::newRow("Import") << "import";
         QTest::newRow("Split") << "split";
+        QTest::newRow("Recurring Entries") << "mmDataRecurring";
+        QTest::newRow("Make Recurring") << "mmEditMakeRecurring";
+        QTest::newRow("Categories") << "mmDataCategories";
+        QTest::newRow("Budget") << "mmReportBudget";
     }
     void declinedLoadRefusesEverything()
     {
@@ -115,9 +119,9 @@ private slots:
         } else if (how == QLatin1String("split")) {
             f.mmFileSplit->trigger();
         } else {
-            QAction *import = f.findChild<QAction *>(QStringLiteral("mmFileImport"));
-            QVERIFY(import);
-            import->trigger();
+            QAction *item = f.findChild<QAction *>(how == QLatin1String("import") ? QStringLiteral("mmFileImport") : how);
+            QVERIFY(item);
+            item->trigger();
         }
         QCOMPARE(FPrompts->count(), 1);
         QCOMPARE(FPrompts->last().text, kNoRegister);

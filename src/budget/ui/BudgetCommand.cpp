@@ -19,7 +19,11 @@ TBudgetCommand::TBudgetCommand(QWidget *window, QMenu *reportsMenu, TRegisterDoc
     run.Connect(mmReportBudget, &QAction::triggered, this, &TBudgetCommand::mmReportBudgetClick);
 }
 
-void TBudgetCommand::mmReportBudgetClick() { ShowBudgetWindow(FWindow, FDoc, FGuard); }
+void TBudgetCommand::mmReportBudgetClick()
+{
+    FDoc.RequireOpen();  // a budget belongs to a register
+    ShowBudgetWindow(FWindow, FDoc, FGuard);
+}
 
 void TBudgetCommand::CategoriesRenamed(const QStringList &from, const QString &to)
 {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "categories/ui/CategoriesCommand.h"
+#include "register/RegisterDoc.h"
 #include "support/ui/MenuItem.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@ TCategoriesCommand::TCategoriesCommand(QWidget *window, QMenu *dataMenu, TRegist
 
 void TCategoriesCommand::mmDataCategoriesClick()
 {
+    FDoc.RequireOpen();
     ShowCategoriesWindow(FWindow, FDoc, FGuard, FRun, [this](const QStringList &from, const QString &to) {
         if (OnRenamed)
             OnRenamed(from, to);
