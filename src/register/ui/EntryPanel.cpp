@@ -117,6 +117,10 @@ void TEntryPanel::EnterEntry()
     e.amountText = AmountEdit->text();
     e.checkNo = CheckNoEdit->text();
     e.category = CatEdit->text();
+    if (!DateEdit->Settle()) {  // a typed text that is no date enters nothing
+        DateEdit->setFocus();
+        return;
+    }
     e.date = DateEdit->Date();
     e.deposit = cbDeposit->isChecked();
     const TEnterResult r = FDoc.EnterEntry(e);

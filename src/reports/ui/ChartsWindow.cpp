@@ -8,6 +8,7 @@
 #include "support/Files.h"
 #include "support/MsgDlg.h"
 #include "support/SafeSave.h"
+#include "support/ui/DateBox.h"
 #include "support/ui/FileDialogs.h"
 
 #include <QApplication>
@@ -226,10 +227,10 @@ TChartsWindow::TChartsWindow(QWidget *owner, TRegisterTable &table, const TSetti
     setWindowTitle(kCaption);
 
     auto *fromLabel = new QLabel(QStringLiteral("&From:"), this);
-    dtpFrom = new QDateEdit(this);
+    dtpFrom = new TDateBox(this);
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
     auto *toLabel = new QLabel(QStringLiteral("&To:"), this);
-    dtpTo = new QDateEdit(this);
+    dtpTo = new TDateBox(this);
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     for (QDateEdit *e : {dtpFrom, dtpTo}) {
         e->setDisplayFormat(QStringLiteral("MMM yyyy"));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ui/DatePicker.h"
+#include "support/ui/DateBox.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 
 TDatePicker::TDatePicker(bool hasCheckBox, QWidget *parent) : QWidget(parent)
@@ -15,7 +15,7 @@ TDatePicker::TDatePicker(bool hasCheckBox, QWidget *parent) : QWidget(parent)
         FCheck->setChecked(true);
         lay->addWidget(FCheck);
     }
-    FEdit = new QDateEdit(this);
+    FEdit = new TDateBox(this);
     FEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     FEdit->setCalendarPopup(true);
     FEdit->setMinimumDate(QDate(1900, 1, 1));
@@ -32,9 +32,18 @@ TDatePicker::TDatePicker(bool hasCheckBox, QWidget *parent) : QWidget(parent)
     }
 }
 
-TDateTime TDatePicker::Date() const { return FromQDate(FEdit->date()); }
+bool TDatePicker::Settle() { return FEdit->Settle(); }
+TDateTime TDatePicker::Date() const
+{
+    FEdit->Settle();
+    return FromQDate(FEdit->date());
+}
 void TDatePicker::SetDate(TDateTime d) { FEdit->setDate(ToQDate(d)); }
-QDate TDatePicker::qdate() const { return FEdit->date(); }
+QDate TDatePicker::qdate() const
+{
+    FEdit->Settle();
+    return FEdit->date();
+}
 void TDatePicker::setQDate(const QDate &d) { FEdit->setDate(d); }
 
 bool TDatePicker::Checked() const { return !FCheck || FCheck->isChecked(); }

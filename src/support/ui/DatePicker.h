@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A date-only picker showing "yyyy-MM-dd" with a calendar pop-up, and
-// optionally a tick box in front that enables it.
+// optionally a tick box in front that enables it. Its box takes a date as
+// it is typed (TDateBox); reading the date reads the text typed so far.
 #include "support/Dates.h"
+#include "support/ui/DateBox.h"
 #include <QWidget>
 
 class QCheckBox;
 class QDateEdit;
+
 
 class TDatePicker : public QWidget {
     Q_OBJECT
@@ -14,6 +17,9 @@ public:
     // With hasCheckBox the picker is enabled only while its box is ticked.
     explicit TDatePicker(bool hasCheckBox, QWidget *parent = nullptr);
 
+    // Reads the text typed into the box, if any: false when it was refused
+    // (the box keeps its last date and shows why).
+    bool Settle();
     TDateTime Date() const;
     void SetDate(TDateTime d);
     QDate qdate() const;
@@ -32,5 +38,5 @@ signals:
 
 private:
     QCheckBox *FCheck = nullptr;
-    QDateEdit *FEdit = nullptr;
+    TDateBox *FEdit = nullptr;
 };
