@@ -295,6 +295,72 @@ private slots:
         QCOMPARE(f.CatEdit->text(), QString());
     }
 
+    // Every way of leaving the description fills the other boxes; Enter
+    // enters the entry as typed.
+    void fillOnEveryLeave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Tab") << "Tab" << "DateEdit";
+        QTest::newRow("Shift+Tab") << "Backtab" << "";
+        QTest::newRow("click") << "click" << "CheckNoEdit";
+        QTest::newRow("access key Amount") << "Alt+A" << "AmountEdit";
+        QTest::newRow("access key Category") << "Alt+O" << "CatEdit";
+        QTest::newRow("access key Check Number") << "Alt+N" << "CheckNoEdit";
+    }
+
+    void fillOnEveryLeave()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, focus);
+        TMainForm &f = Start();
+        QTest::keyClicks(f.DescEdit, QStringLiteral("Paycheck"));
+        QVERIFY(!Popup()->isVisible());
+        if (how == QLatin1String("Tab"))
+            QTest::keyClick(f.DescEdit, Qt::Key_Tab);
+        else if (how == QLatin1String("Backtab"))
+            QTest::keyClick(f.DescEdit, Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (how == QLatin1String("click"))
+            QTest::mouseClick(f.CheckNoEdit, Qt::LeftButton);
+        else
+            QTest::keyClick(f.DescEdit, how.back().toLatin1(), Qt::AltModifier);
+        QTRY_VERIFY(!f.DescEdit->hasFocus());
+        if (!focus.isEmpty()) {
+            const QWidget *to = f.findChild<QWidget *>(focus);
+            QVERIFY(to == QApplication::focusWidget() || to->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(f.CatEdit->text(), QStringLiteral("Income"));
+        QCOMPARE(f.AmountEdit->text(), QStringLiteral("1500.00"));
+        QVERIFY(f.cbDeposit->isChecked());
+    }
+
+    // With the list of descriptions open, an access key closes it and
+    // leaves the box, filling from the description shown.
+    void fillOnAccessKeyWithListOpen()
+    {
+        TMainForm &f = Start();
+        QTest::keyClicks(f.DescEdit, QStringLiteral("gr"));
+        QTRY_VERIFY(Popup()->isVisible());
+        QTest::keyClick(Popup(), Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(f.AmountEdit->hasFocus());
+        QVERIFY(!Popup()->isVisible());
+        QCOMPARE(f.DescEdit->text(), QStringLiteral("Green Leaf Cafe"));
+        QCOMPARE(f.CatEdit->text(), QStringLiteral("Dining"));
+        QCOMPARE(f.AmountEdit->text(), QStringLiteral("8.00"));
+    }
+
+    void enterDoesNotFill()
+    {
+        TMainForm &f = Start();
+        f.AmountEdit->setText(QStringLiteral("2.00"));
+        QTest::keyClicks(f.DescEdit, QStringLiteral("Paycheck"));
+        QTest::keyClick(f.DescEdit, Qt::Key_Return);
+        const int last = f.Doc().Table().RowCount() - 1;
+        QCOMPARE(Cell(colDesc, last), QStringLiteral("Paycheck"));
+        QCOMPARE(Cell(colCat, last), QString());
+        QCOMPARE(Cell(colPayment, last), QStringLiteral("2.00"));
+    }
+
     void checkNumberKeys_data()
     {
         QTest::addColumn<QString>("box");

@@ -181,6 +181,12 @@ bool TQuickFillBinder::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     QAbstractItemView *popup = FDescCompleter->popup();
+    if ((watched == popup || watched == FCatCompleter->popup()) && type == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt) {
+        // An access key is coming: the list closes, so that it reaches the window.
+        static_cast<QWidget *>(watched)->hide();
+        return false;
+    }
     if (watched == FCatCompleter->popup() && type == QEvent::KeyPress)
         return EnterFromList(FCatCompleter->popup(), FBoxes.cat, static_cast<QKeyEvent *>(event));
     if (watched == popup && type == QEvent::KeyPress) {
@@ -203,7 +209,10 @@ bool TQuickFillBinder::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == FBoxes.desc && type == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) {
+        // Every way of leaving the box fills, but Enter, which enters the
+        // entry as typed (and a menu or a list opening, which do not leave it).
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
+            || reason == Qt::ShortcutFocusReason) {
             popup->hide();
             FillFromLatest();
         }

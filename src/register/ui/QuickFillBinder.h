@@ -3,7 +3,8 @@
 // TQuickFillBinder, quick-fill of the entry panel: the description box completes from the
 // register's descriptions (a popup, most recent first, and the first match
 // written into the box with its untyped rest selected); leaving the box by
-// Tab or a click with an earlier entry's description fills the boxes still
+// Tab, Shift+Tab, a click or an access key with an earlier entry's
+// description fills the boxes still
 // at their reset values from the latest such entry; the category box
 // completes category names, also after a ";" of a multi-category list; "+"
 // and "-" in the check-number box step the number. Enter with a list open
