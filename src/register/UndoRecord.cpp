@@ -69,6 +69,24 @@ void TUndoRecord::NoteRemove(std::vector<int> positions, std::vector<QStringList
     FSteps.push_back(std::move(s));
 }
 
+void TUndoRecord::NoteReplace(std::shared_ptr<TRegisterTable> other)
+{
+    TStep s;
+    s.kind = TKind::Replace;
+    s.table = std::move(other);
+    FSteps.push_back(std::move(s));
+}
+
+void TUndoRecord::Exchange(TRegisterTable &shown, TRegisterTable &kept)
+{
+    // The shown table's rows go into a table that no observer follows; its
+    // observers see one reset, to the kept rows.
+    TRegisterTable was;
+    was.Assign(TRegisterTable(shown));
+    shown.Assign(std::move(kept));
+    kept.Assign(std::move(was));
+}
+
 void TUndoRecord::NotePermutation(std::vector<quint32> order)
 {
     bool identity = true;
@@ -247,6 +265,9 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
         break;
     case TKind::Permute:
         Permute(table, forward ? s.order : Inverse(s.order));
+        break;
+    case TKind::Replace:
+        Exchange(table, *s.table);
         break;
     case TKind::Balances:
         if (forward) {
