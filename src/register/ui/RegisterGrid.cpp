@@ -100,7 +100,7 @@ void TRegisterGrid::FollowCurrentCell(int row, int col)
         MainGrid->selectionModel()->setCurrentIndex(
             idx, QItemSelectionModel::ClearAndSelect
                      | (FTickOff ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
-        MainGrid->scrollTo(idx);
+        TRegisterColumns::ShowCell(MainGrid, idx);
     }
     FSyncingCurrent = false;
 }

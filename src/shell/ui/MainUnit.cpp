@@ -181,6 +181,7 @@ void TMainForm::FormShow()
 {
     // "[*]" stands for the mark of unsaved changes, shown while FDirty is set.
     setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral("4.5") + QStringLiteral("[*]"));
+    resize(FirstWindowSize(this, MainGrid, BottomPanel));  // a stored size takes its place
     LoadWindowSettings(kRegistryKey, this, FSettings.List());
     FMRU->RemoveDeletedFiles();
     mmDataAutoSort->setChecked(FSettings.AutoSort());
