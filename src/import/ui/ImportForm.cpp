@@ -178,6 +178,7 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
     FModel = new TImportModel(this);
     FModel->OnTicksChanged = [this] { UpdateCount(); };
     tvTransactions = new QTableView(this);
+    tvTransactions->setAccessibleName(QStringLiteral("Transactions"));
     tvTransactions->setObjectName(QStringLiteral("tvTransactions"));
     tvTransactions->setModel(FModel);
     tvTransactions->setSelectionBehavior(QAbstractItemView::SelectRows);

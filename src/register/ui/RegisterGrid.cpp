@@ -21,6 +21,7 @@ TRegisterGrid::TRegisterGrid(QWidget *window, TRegisterDoc &doc, TSettings &sett
 {
     MainGrid = new QTableView(window);
     MainGrid->setObjectName(QStringLiteral("MainGrid"));
+    MainGrid->setAccessibleName(QStringLiteral("Register"));
     Model = new TRegisterModel(FDoc, window);
     MainGrid->setModel(Model);
     MainGrid->setItemDelegate(new TRegisterDelegate(keyFilter, MainGrid));

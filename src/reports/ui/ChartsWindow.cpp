@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/ui/ChartsWindow.h"
+#include "reports/ui/ChartTable.h"
 
 #include "shell/Settings.h"
 #include "shell/ui/WindowPlacement.h"
@@ -313,6 +314,7 @@ TChartsWindow::TChartsWindow(QWidget *owner, TRegisterTable &table, const TSetti
 
     FData = std::make_unique<TChartData>(table, settings.CategoryRefunds());
     FTable->AddObserver(this);
+    FigureTable = AddChartTable(this, *FData, lay, bottom);
     if (guard)
         connect(guard, &QObject::destroyed, this, [this] {
             Detach();
@@ -466,6 +468,7 @@ void TChartsWindow::Refresh()
                        : undated == 1
                            ? QStringLiteral("1 entry without a date is not shown")
                            : QStringLiteral("%1 entries without a date are not shown").arg(QLocale().toString(undated)));
+    emit Redrawn();
 }
 
 void TChartsWindow::DrawBalance()

@@ -18,6 +18,7 @@ class QTabWidget;
 class QTimer;
 class TSettings;
 class QChartView;
+class TChartTable;
 
 // Opens the window over owner, or brings the open one to the front. guard is
 // an object that goes before the table does (the grid's model): the window
@@ -51,6 +52,11 @@ public:
     QChartView *BalanceView = nullptr, *MonthView = nullptr, *CategoryView = nullptr;
     QLabel *NoteLabel = nullptr;
     QPushButton *btnSave = nullptr, *btnCopy = nullptr, *btnClose = nullptr;
+    TChartTable *FigureTable = nullptr;  // the figures of the chart shown, as a table
+
+signals:
+    // The figures were drawn anew (another range, a change of the register).
+    void Redrawn();
 
 protected:
     bool event(QEvent *event) override;

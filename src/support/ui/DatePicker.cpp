@@ -3,6 +3,9 @@
 #include "support/ui/DateBox.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QHBoxLayout>
 
 TDatePicker::TDatePicker(bool hasCheckBox, QWidget *parent) : QWidget(parent)
@@ -53,4 +56,34 @@ void TDatePicker::SetChecked(bool on)
         FCheck->setChecked(on);
         FEdit->setEnabled(on);
     }
+}
+
+bool TDatePicker::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish)
+        NameParts();
+    return QWidget::event(event);
+}
+
+void TDatePicker::NameParts()
+{
+    QString name = accessibleName();
+    if (name.isEmpty() && window()) {
+        for (const QLabel *l : window()->findChildren<QLabel *>())
+            if (l->buddy() == this || l->buddy() == FEdit)
+                name = l->text();
+    }
+    if (name.isEmpty())
+        for (const QWidget *p = parentWidget(); p && name.isEmpty(); p = p->parentWidget())
+            if (const auto *box = qobject_cast<const QGroupBox *>(p))
+                name = box->title();
+    name.remove(QLatin1Char('&'));
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("Date");
+    if (FEdit->accessibleName().isEmpty())
+        FEdit->setAccessibleName(name);
+    if (FCheck && FCheck->accessibleName().isEmpty())
+        FCheck->setAccessibleName(QStringLiteral("Use ") + name);
 }

@@ -32,11 +32,18 @@ public:
     QDateEdit *edit() const { return FEdit; }
     QCheckBox *checkBox() const { return FCheck; }
 
+protected:
+    bool event(QEvent *event) override;
+
 signals:
     void dateChanged(const QDate &d);
     void toggled(bool on);
 
 private:
+    // Names the box and its tick box for a screen reader after the label
+    // that names the picker (or its group), unless they have names.
+    void NameParts();
+
     QCheckBox *FCheck = nullptr;
     TDateBox *FEdit = nullptr;
 };
