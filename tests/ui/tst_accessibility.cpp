@@ -133,27 +133,23 @@ private slots:
         QCOMPARE(date->text(QAccessible::Name), QStringLiteral("Date"));
     }
 
-    void preferences()
+    void dialogs_data()
     {
-        TMainForm &f = StartRegister();
-        QStringList unnamed{QStringLiteral("not shown")};
-        WhenModal([&](QWidget *dlg) {
-            unnamed = UnnamedIn(dlg);
-            dlg->close();
-        });
-        f.mmFilePrefs->trigger();
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Preferences") << "mmFilePrefs";
+        QTest::newRow("Find") << "mmDataFind";
     }
 
-    void find()
+    void dialogs()
     {
+        QFETCH(QString, item);
         TMainForm &f = StartRegister();
         QStringList unnamed{QStringLiteral("not shown")};
         WhenModal([&](QWidget *dlg) {
             unnamed = UnnamedIn(dlg);
             dlg->close();
         });
-        f.mmDataFind->trigger();
+        f.findChild<QAction *>(item)->trigger();
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
     }
 

@@ -215,50 +215,33 @@ private slots:
         QTRY_VERIFY(seen);
     }
 
-    void find()
+    // The date box of each dialog the main window opens.
+    void dialogs_data()
     {
-        TMainForm &f = StartPanel();
-        bool seen = false;
-        WhenModal([&](QWidget *dlg) {
-            auto *picker = Child<TDatePicker>(dlg, "dtpFindDate");
-            picker->setEnabled(true);
-            CheckTyping(picker->edit());
-            CheckLeavesInOnePress(picker->edit());
-            seen = true;
-            QTest::mouseClick(Child<QPushButton>(dlg, "btnCancel"), Qt::LeftButton);
-        });
-        f.mmDataFind->trigger();
-        QVERIFY(seen);
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("Find") << "mmDataFind" << "dtpFindDate";
+        QTest::newRow("Preferences") << "mmFilePrefs" << "dtpBackupDate";
+        QTest::newRow("Split") << "mmFileSplit" << "DateEdit";
     }
 
-    void preferences()
+    void dialogs()
     {
+        QFETCH(QString, item);
+        QFETCH(QString, picker);
         TMainForm &f = StartPanel();
         bool seen = false;
         WhenModal([&](QWidget *dlg) {
-            auto *picker = Child<TDatePicker>(dlg, "dtpBackupDate");
-            picker->SetChecked(true);
-            CheckTyping(picker->edit());
-            CheckLeavesInOnePress(picker->edit());
-            seen = true;
-            QTest::mouseClick(Child<QPushButton>(dlg, "btnCancel"), Qt::LeftButton);
-        });
-        f.mmFilePrefs->trigger();
-        QVERIFY(seen);
-    }
-
-    void split()
-    {
-        TMainForm &f = StartPanel();
-        bool seen = false;
-        WhenModal([&](QWidget *dlg) {
-            QDateEdit *box = Child<TDatePicker>(dlg, "DateEdit")->edit();
-            CheckTyping(box);
-            CheckLeavesInOnePress(box);
+            auto *p = dlg->findChild<TDatePicker *>(picker);
+            QVERIFY(p);
+            p->SetChecked(true);  // a picker with a tick box: ticked
+            p->setEnabled(true);
+            CheckTyping(p->edit());
+            CheckLeavesInOnePress(p->edit());
             seen = true;
             dlg->close();
         });
-        f.mmFileSplit->trigger();
+        f.findChild<QAction *>(item)->trigger();
         QVERIFY(seen);
     }
 
