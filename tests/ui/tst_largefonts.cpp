@@ -2,7 +2,8 @@
 // The main window at a large font (15 pt; the same program runs again at
 // scale 2): the first size fits every column and the panel, the grid opens
 // with the Date column at the left, every box keeps room for its content,
-// and the Cat column shows ordinary category names whole.
+// the Cat column shows ordinary category names whole, and the import
+// preview's boxes of fixed choices show them whole.
 #include "MainFormTest.h"
 #include "register/RegisterModel.h"
 #include "register/ui/RegisterColumns.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +129,31 @@ private slots:
         opt.initFrom(f.cbDeposit);
         const int indicator = f.cbDeposit->style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, f.cbDeposit);
         QVERIFY2(indicator >= f.cbDeposit->fontMetrics().height() * 7 / 10, qPrintable(QString::number(indicator)));
+    }
+
+    // The import preview's boxes of fixed choices show their longest choice.
+    void importPreviewBoxesWhole()
+    {
+        TMainForm &f = StartWith(Path(QStringLiteral("Home.lb")), Register());
+        FDialogs->answers << Fixture(QStringLiteral("import/european-bank.csv"));
+        bool shown = false;
+        QStringList cut;
+        WhenModal([&](QWidget *dlg) {
+            shown = true;
+            for (const char *name : {"cbAmounts", "cbDecimal", "cbDelimiter", "cbDateFormat"}) {
+                auto *box = dlg->findChild<QComboBox *>(QLatin1String(name));
+                int longest = 0;
+                for (int i = 0; box && i < box->count(); ++i)
+                    longest = qMax(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+                if (!box || box->width() < longest)
+                    cut << QLatin1String(name);
+            }
+            SaveShot(dlg, QStringLiteral("largefont-import"));
+            dlg->close();
+        });
+        f.findChild<QAction *>(QStringLiteral("mmFileImport"))->trigger();
+        QVERIFY(shown);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char(' '))));
     }
 };
 

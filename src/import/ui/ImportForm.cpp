@@ -290,7 +290,11 @@ void TImportForm::CreateLayoutBox()
     place(QStringLiteral("Cate&gory column"), cbCatCol, 4, 1);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
-    g->setColumnStretch(5, 1);
+    // The last column keeps room for the longest choice of its boxes (the
+    // separators, "Debit and credit columns"); the others share the rest.
+    g->setColumnStretch(5, 0);
+    for (QComboBox *c : {cbDecimal, cbAmounts})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     static_cast<QVBoxLayout *>(layout())->addWidget(gbLayout);
 
     FillLayoutControls();
