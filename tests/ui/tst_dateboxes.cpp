@@ -181,6 +181,13 @@ private slots:
         QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(Focused(), static_cast<QWidget *>(f.DescEdit));
         QCOMPARE(box->date(), QDate(2026, 7, 16));
+        // A date set while typing wins over the typed text.
+        QTest::keyClick(f.DescEdit, Qt::Key_Tab);
+        QTest::keyClicks(box, QStringLiteral("2030"));
+        f.DateEdit->setQDate(QDate(2026, 9, 9));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(box->date(), QDate(2026, 9, 9));
+        QCOMPARE(box->text(), QStringLiteral("2026-09-09"));
     }
 
     void panelLeavesInOnePress()

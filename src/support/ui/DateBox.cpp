@@ -12,6 +12,18 @@
 TDateBox::TDateBox(QWidget *parent) : QDateEdit(parent)
 {
     lineEdit()->installEventFilter(this);
+    // A date set from elsewhere while typing (a step, the program) wins
+    // over the text typed so far.
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (FTyping && !FSettling)
+            FTyping = false;
+    });
+}
+
+void TDateBox::stepBy(int steps)
+{
+    Settle();
+    QDateEdit::stepBy(steps);
 }
 
 void TDateBox::keyPressEvent(QKeyEvent *event)
@@ -106,8 +118,11 @@ bool TDateBox::Settle()
         Refuse(r.problem);
         return false;
     }
-    if (r.date != date())
+    if (r.date != date()) {
+        FSettling = true;
         setDate(r.date);
+        FSettling = false;
+    }
     ShowDate();
     return true;
 }

@@ -30,6 +30,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void stepBy(int steps) override;
     bool focusNextPrevChild(bool next) override;
     QValidator::State validate(QString &input, int &pos) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -42,6 +43,7 @@ private:
     QString FTyped;       // the characters typed, from part FFrom on
     QString FPrefix;      // the parts before FFrom, as shown
     bool FTyping = false;
+    bool FSettling = false;  // the typed date is being set
     int FFrom = 0;
     QString FProblem;
 };
