@@ -167,15 +167,14 @@ double Contrast(const QColor &a, const QColor &b)
     return (qMax(x, y) + 0.05) / (qMin(x, y) + 0.05);
 }
 
-// Of a dark and a light red, the one that stands out more from the background.
+// A plain red where it reads well on the background; otherwise the darker
+// or the lighter red, whichever stands out more.
 QColor RedOn(const QColor &background)
 {
-    const QColor dark(0x60, 0x00, 0x00), mid(0xc0, 0x00, 0x00), light(0xff, 0x8a, 0x8a);
-    QColor best = mid;
-    for (const QColor &c : {dark, light})
-        if (Contrast(c, background) > Contrast(best, background) + 0.5)
-            best = c;
-    return best;
+    const QColor mid(0xc0, 0x00, 0x00), dark(0x60, 0x00, 0x00), light(0xff, 0x8a, 0x8a);
+    if (Contrast(mid, background) >= 4.5)
+        return mid;
+    return Contrast(dark, background) >= Contrast(light, background) ? dark : light;
 }
 
 } // namespace
