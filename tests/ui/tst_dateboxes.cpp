@@ -181,6 +181,17 @@ private slots:
         QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(Focused(), static_cast<QWidget *>(f.DescEdit));
         QCOMPARE(box->date(), QDate(2026, 7, 16));
+        // The day chosen when month and day read the same: typed over in its place.
+        box->setDate(QDate(2026, 5, 5));
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Right);
+        QCOMPARE(box->currentSection(), QDateTimeEdit::DaySection);
+        QTest::keyClicks(box, QStringLiteral("7"));
+        QCOMPARE(box->text(), QStringLiteral("2026-05-7"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(box->date(), QDate(2026, 5, 7));
+        QTest::keyClick(f.AmountEdit, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
         // A date set while typing wins over the typed text.
         QTest::keyClick(f.DescEdit, Qt::Key_Tab);
         QTest::keyClicks(box, QStringLiteral("2030"));
@@ -215,6 +226,11 @@ private slots:
             QTest::keyClicks(Focused(), QStringLiteral("250"));
             QCOMPARE(Child<QLineEdit>(dlg, "BalanceEdit")->text().left(3), QStringLiteral("250"));
             QCOMPARE(box->date(), QDate(2026, 12, 1));
+            // Enter on a text that is no date keeps the dialog open.
+            TypeInto(box, QStringLiteral("2026-02-30"), Qt::Key_Return);
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(box->date(), kStart);
+            QCOMPARE(Focused(), static_cast<QWidget *>(box));
             seen = true;
             QTest::mouseClick(Child<QPushButton>(dlg, "btnCancel"), Qt::LeftButton);
         });

@@ -32,15 +32,12 @@ void TDateBox::keyPressEvent(QKeyEvent *event)
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (plain && t.size() == 1 && t.at(0).isPrint() && isEnabled() && !isReadOnly()) {
         if (!FTyping) {
+            // A part chosen (selected) is typed over from its start; the whole
+            // date otherwise (entered with Tab, all selected, or clicked into).
             QLineEdit *le = lineEdit();
-            const bool whole = le->hasSelectedText() && le->selectedText() == le->text();
-            FFrom = whole ? 0 : qMax(0, currentSectionIndex());
-            const QString shown = le->text();
-            FPrefix = FFrom > 0 ? shown.left(shown.indexOf(sectionText(sectionAt(FFrom)))) : QString();
-            // The text before the part is the shown date's; an odd format
-            // whose part cannot be found types over the whole date.
-            if (FFrom > 0 && FPrefix.isEmpty())
-                FFrom = 0;
+            const bool part = le->hasSelectedText() && le->selectedText() != le->text() && currentSectionIndex() > 0;
+            FFrom = part ? currentSectionIndex() : 0;
+            FPrefix = part ? le->text().left(le->selectionStart()) : QString();
             FTyped.clear();
             FTyping = true;
             FProblem.clear();
@@ -70,7 +67,12 @@ void TDateBox::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        Settle();  // Enter, the arrows, Tab … act on the date typed
+        // Enter, the arrows, Tab … act on the date typed. Enter on a text
+        // that is no date goes no further (a dialog stays open to mend it).
+        if (!Settle() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            event->accept();
+            return;
+        }
     }
     if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && event->modifiers() == Qt::NoModifier
         && sectionCount() > 1) {
