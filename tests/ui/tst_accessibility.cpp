@@ -218,6 +218,9 @@ private slots:
         w->Tabs->setCurrentIndex(2);
         QVERIFY(w->FigureTable->FiguresText().startsWith(QStringLiteral("Category\tSpending\n")));
         QVERIFY(w->FigureTable->FiguresText().contains(QStringLiteral("Home\t250.00\n")));
+        w->Refresh();
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(50);
         SaveShot(w, QStringLiteral("charts-table"));
     }
 };

@@ -52,7 +52,7 @@ TChartTable::TChartTable(TChartData &data, QWidget *parent)
     setTabKeyNavigation(false);
     setWordWrap(false);
     verticalHeader()->setVisible(false);
-    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setStretchLastSection(false);
     setToolTip(QStringLiteral("The figures of the chart shown. Ctrl+C copies them as text."));
 }
 
@@ -91,6 +91,7 @@ void TChartTable::ShowFigures(TChart chart, const TMonthRange &range)
                                : QStringLiteral("%1 to %2").arg(MonthText(range.first), MonthText(range.last));
     setAccessibleName(QStringLiteral("%1, %2, as a table").arg(name, range_));
     resizeColumnsToContents();
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);  // the figures stay together at the right
 }
 
 QString TChartTable::FiguresText() const
