@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/AmountWidths.h"
 
-TAmountWidths::TAmountWidths(TRegisterTable &table) : FTable(table)
+#include <algorithm>
+
+TAmountWidths::TAmountWidths(TRegisterTable &table) : TAmountWidths(table, {colPayment, colDeposit, colBalance}) {}
+
+TAmountWidths::TAmountWidths(TRegisterTable &table, std::vector<int> columns)
+    : FTable(table), FColumns(std::move(columns))
 {
-    for (int c = colPayment; c <= colBalance; ++c)
+    for (int c : FColumns) {
+        FFollows[size_t(c)] = true;
         Count(c);
+    }
     FTable.AddObserver(this);
 }
 
@@ -12,7 +19,7 @@ TAmountWidths::~TAmountWidths() { FTable.RemoveObserver(this); }
 
 int TAmountWidths::Widest(int col) const
 {
-    if (!IsAmountCol(col))
+    if (!Follows(col))
         return 0;
     if (Column(col).stale)
         Count(col);
@@ -38,7 +45,7 @@ void TAmountWidths::Grew(int col, int widest, bool reset)
 
 void TAmountWidths::EndResetTable()
 {
-    for (int c = colPayment; c <= colBalance; ++c) {
+    for (int c : FColumns) {
         // A reset that keeps the rows (after a sort) leaves exact figures exact.
         if (!FTable.ResetKeepsRows() || Column(c).stale)
             Count(c);
@@ -57,7 +64,7 @@ void TAmountWidths::EndInsertRows()
     const int first = FInsertFirst, last = FInsertLast;
     FInsertFirst = FInsertLast = -1;
     if (first >= 1)
-        Changed(first, last, colPayment, colBalance);
+        Changed(first, last, 0, kRegisterCols - 1);
 }
 
 void TAmountWidths::BeginRemoveRows(int first, int last)
@@ -66,7 +73,7 @@ void TAmountWidths::BeginRemoveRows(int first, int last)
     // upper bound until it is counted again.
     first = qMax(first, 1);
     last = qMin(last, FTable.RowCount() - 1);
-    for (int c = colPayment; c <= colBalance; ++c) {
+    for (int c : FColumns) {
         TColumn &col = Column(c);
         if (col.stale)
             continue;
@@ -81,7 +88,8 @@ void TAmountWidths::BeginRemoveRows(int first, int last)
 
 void TAmountWidths::RowsChanged(int first, int last, int firstCol, int lastCol)
 {
-    if (!FTable.ChangedOnlyByMoves(colPayment, colBalance))
+    const auto [lowest, highest] = std::minmax_element(FColumns.begin(), FColumns.end());
+    if (FColumns.empty() || !FTable.ChangedOnlyByMoves(*lowest, *highest))
         Changed(first, last, firstCol, lastCol);  // rows that only moved keep the widths
 }
 
@@ -91,7 +99,9 @@ void TAmountWidths::Changed(int first, int last, int firstCol, int lastCol)
     last = qMin(last, FTable.RowCount() - 1);
     if (first > last)
         return;
-    for (int c = qMax(firstCol, int(colPayment)); c <= qMin(lastCol, int(colBalance)); ++c) {
+    for (int c : FColumns) {
+        if (c < firstCol || c > lastCol)
+            continue;
         TColumn &col = Column(c);
         qsizetype changed = 0;
         for (int r = first; r <= last; ++r)

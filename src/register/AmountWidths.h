@@ -3,6 +3,8 @@
 // The length of the widest text of each amount column (Payment, Deposit,
 // Balance), in characters, kept up to date as the register changes. The
 // grid widens an amount column from it, so that no amount has to be cut.
+// Another set of columns can be followed the same way (the grid follows
+// Cat and Description to widen Cat from Description's spare room).
 //
 // A load counts every row once; inserted and changed rows are looked at
 // alone. When the widest text may have gone (a removed row, or a changed
@@ -12,17 +14,20 @@
 #include "register/RegisterTable.h"
 #include <array>
 #include <functional>
+#include <vector>
 
 class TAmountWidths : public TTableObserver {
 public:
     explicit TAmountWidths(TRegisterTable &table);
+    // Follows the columns given (ascending) instead of the amount columns.
+    TAmountWidths(TRegisterTable &table, std::vector<int> columns);
     ~TAmountWidths() override;
     TAmountWidths(const TAmountWidths &) = delete;
     TAmountWidths &operator=(const TAmountWidths &) = delete;
 
-    // Characters of the longest entry text of an amount column (colPayment,
-    // colDeposit, colBalance); 0 for any other column. The header row does
-    // not count.
+    // Characters of the longest entry text of a followed column (the
+    // amount columns: colPayment, colDeposit, colBalance); 0 for any other
+    // column. The header row does not count.
     int Widest(int col) const;
 
     // Called when the widest text of a column grew (an entry was added or
@@ -47,9 +52,12 @@ private:
     };
     void Count(int col) const;
     void Grew(int col, int widest, bool reset);
-    TColumn &Column(int col) const { return FCols[size_t(col - colPayment)]; }
+    TColumn &Column(int col) const { return FCols[size_t(col)]; }
+    bool Follows(int col) const { return col >= 0 && col < kRegisterCols && FFollows[size_t(col)]; }
 
     TRegisterTable &FTable;
-    mutable std::array<TColumn, 3> FCols;
+    std::vector<int> FColumns;
+    std::array<bool, kRegisterCols> FFollows{};
+    mutable std::array<TColumn, kRegisterCols> FCols;
     int FInsertFirst = -1, FInsertLast = -1;
 };

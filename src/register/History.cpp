@@ -141,7 +141,8 @@ void TRegisterDoc::ApplyRecord(const TUndoRecord &record, bool forward)
             throw;
         }
         FApplying = false;
-        FDirty = true;
+        const int dirty = forward ? record.DirtyAfter : record.DirtyBefore;
+        FDirty = dirty < 0 || dirty == 1;
         // The file is left as the command left it: saved again when the
         // command saved, otherwise only marked changed.
         if (record.Saved)

@@ -126,6 +126,10 @@ public:
     // rolling backup) and cancelling, which throws ECancelled and leaves the
     // table and FDirty as they are.
     void LoadRegister(const QString &fileName = QString());
+    // Loads the current file again as one step of the history, "Reload":
+    // undoing it brings back the table and its unsaved changes as they
+    // were, with the steps before it.
+    void ReloadRegister();
     void SaveRegister(const QString &fileName = QString());
     // When the window becomes active: if the current register changed on
     // disk and the table holds no unsaved changes, asks whether to reload

@@ -102,6 +102,11 @@ QVariant TRegisterModel::data(const QModelIndex &index, int role) const
         return FDoc.Table().Cell(index.column(), TableRow(index));
     case kLengthRole:
         return qlonglong(FDoc.Table().CellView(index.column(), TableRow(index)).size());
+    case Qt::AccessibleTextRole: {
+        // What a screen reader says: "blank" for a blank cell ("" or " ").
+        const QString text = FDoc.Table().Cell(index.column(), TableRow(index));
+        return text.trimmed().isEmpty() ? QStringLiteral("blank") : text;
+    }
     case Qt::TextAlignmentRole:
         if (index.column() >= colPayment)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -116,6 +121,8 @@ QVariant TRegisterModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Horizontal) {
         if (role == Qt::DisplayRole)
             return FDoc.Table().Cell(section, 0);
+        if (role == Qt::AccessibleTextRole && section == colRecon)
+            return QStringLiteral("Reconciled");  // shown as "*"
         if (role == Qt::TextAlignmentRole)
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant();

@@ -90,6 +90,24 @@ void TUndoRecord::NoteRemove(std::vector<int> positions, std::vector<QStringList
     FSteps.push_back(std::move(s));
 }
 
+void TUndoRecord::NoteReplace(std::shared_ptr<TRegisterTable> other)
+{
+    TStep s;
+    s.kind = TKind::Replace;
+    s.table = std::move(other);
+    FSteps.push_back(std::move(s));
+}
+
+void TUndoRecord::Exchange(TRegisterTable &shown, TRegisterTable &kept)
+{
+    // The shown table's rows go into a table that no observer follows; its
+    // observers see one reset, to the kept rows.
+    TRegisterTable was;
+    was.Assign(TRegisterTable(shown));
+    shown.Assign(std::move(kept));
+    kept.Assign(std::move(was));
+}
+
 void TUndoRecord::NotePermutation(std::vector<quint32> order)
 {
     bool identity = true;
@@ -312,6 +330,9 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
         }
         break;
     }
+    case TKind::Replace:
+        Exchange(table, *s.table);
+        break;
     case TKind::Balances:
         if (forward) {
             if (s.row2 == 0)

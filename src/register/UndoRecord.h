@@ -44,6 +44,9 @@ public:
     // Table resets (loads) during the command that no step accounts for: a
     // record with any cannot be undone, and the history before it is lost.
     int UnaccountedResets = 0;
+    // The mark of unsaved changes to set after undoing and after redoing
+    // (-1: the register is marked changed, as after any other step).
+    int DirtyBefore = -1, DirtyAfter = -1;
 
     // The changes, in the order they were made. Each is applied to the
     // table by the caller first (or, for the batches, through Apply below).
@@ -61,6 +64,10 @@ public:
     void NoteRemove(std::vector<int> positions, std::vector<QStringList> rows);
     // Entry k (0 = table row 1) of the new order was entry order[k] of the old.
     void NotePermutation(std::vector<quint32> order);
+    // The whole table was replaced (a reload); other holds the table as it
+    // was. Undoing and redoing exchange the two (the rows share their text
+    // blocks: nothing is copied but the rows themselves).
+    void NoteReplace(std::shared_ptr<TRegisterTable> other);
     // The balances from fromRow down are about to be recomputed; the ones
     // that change are noted in TBalanceNotes (one for each range of rows,
     // so that a few threads can note at once) and added in rising rows,
@@ -125,7 +132,7 @@ public:
 
 private:
     // Move: the row at row went to row2 step by step (adjacent exchanges).
-    enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances, SideText, ColumnCells };
+    enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances, SideText, ColumnCells, Replace };
     struct TStep {
         TKind kind = TKind::Cell;
         int col = 0, row = 0, row2 = 0;
@@ -139,9 +146,11 @@ private:
         // ColumnCells: the rows in positions, their old and new texts one
         // after the other in before and after, each text's end in order
         // (old ends, then new ends).
+        std::shared_ptr<TRegisterTable> table;  // Replace: the table not shown
     };
     void Apply(TRegisterTable &table, const TStep &step, bool forward) const;
     static void RestoreBalances(TRegisterTable &table, const TStep &step);
+    static void Exchange(TRegisterTable &shown, TRegisterTable &kept);
 
     QString FName;
     std::vector<TStep> FSteps;

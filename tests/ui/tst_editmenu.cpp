@@ -241,10 +241,11 @@ private slots:
         FPrompts->answer(TModalResult::mrNo);
         f.mmFileReload->trigger();  // declined: kept
         QCOMPARE(f.EditMenu->Stack()->count(), 2);
+        // A reload is a step of its own: the history before it stays.
         FPrompts->answer(TModalResult::mrYes);
         f.mmFileReload->trigger();
-        QCOMPARE(f.EditMenu->Stack()->count(), 0);
-        QVERIFY(!f.EditMenu->mmEditUndo->isEnabled());
+        QCOMPARE(f.EditMenu->Stack()->count(), 3);
+        QCOMPARE(f.EditMenu->mmEditUndo->text(), QStringLiteral("&Undo Reload"));
 
         MakeCurrent(1);
         QTest::keyClick(f.MainGrid, Qt::Key_F8);
@@ -276,6 +277,76 @@ private slots:
         QCOMPARE(FPrompts->count(), 0);
         QVERIFY(!f.Doc().Dirty());
         QCOMPARE(ReadBytes(FFile), done);
+    }
+
+    // Ctrl+Z reloads after its question; Undo Reload brings back the table
+    // and its unsaved changes as they were, and the steps before it.
+    void reloadUndone()
+    {
+        TMainForm &f = Start();
+        MakeCurrent(2);
+        QTest::keyClick(f.MainGrid, Qt::Key_F8);         // a reconcile mark, unsaved
+        MakeCurrent(3);
+        QTest::keyClicks(f.MainGrid, QStringLiteral("G"));
+        QLineEdit *ed = f.MainGrid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(ed);
+        QTest::keyClicks(ed, QStringLiteral("as"));
+        QTest::keyClick(ed, Qt::Key_Return);
+        QTRY_COMPARE(Cell(colDesc, 3), QStringLiteral("Gas"));
+        QCOMPARE(Cell(colRecon, 2), QStringLiteral("*"));
+        const QStringList edited = Rows();
+        QVERIFY(f.Doc().Dirty());
+        const QByteArray file = ReadBytes(FFile);
+
+        FPrompts->answer(TModalResult::mrYes);
+        QTest::keyClick(f.MainGrid, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(FPrompts->last().caption, QStringLiteral("Reload File"));
+        QCOMPARE(Cell(colRecon, 2), QStringLiteral(" "));
+        QCOMPARE(Cell(colDesc, 3), QStringLiteral("Fuel"));
+        QVERIFY(!f.Doc().Dirty());
+        QVERIFY(!f.isWindowModified());
+
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(Rows(), edited);
+        QVERIFY(f.Doc().Dirty());
+        QVERIFY(f.isWindowModified());
+        QCOMPARE(ReadBytes(FFile), file);  // undoing saves nothing
+        QCOMPARE(f.EditMenu->mmEditUndo->text(), QStringLiteral("&Undo Cell Edit"));
+        QCOMPARE(f.EditMenu->mmEditRedo->text(), QStringLiteral("&Redo Reload"));
+        // The steps before the reload are reachable.
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(Cell(colDesc, 3), QStringLiteral("Fuel"));
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(Cell(colRecon, 2), QStringLiteral(" "));
+        // And done again, up to the reload.
+        f.EditMenu->mmEditRedo->trigger();
+        f.EditMenu->mmEditRedo->trigger();
+        QCOMPARE(Rows(), edited);
+        f.EditMenu->mmEditRedo->trigger();
+        QCOMPARE(Cell(colDesc, 3), QStringLiteral("Fuel"));
+        QVERIFY(!f.Doc().Dirty());
+        // A change after the reload undoes on top of it.
+        MakeCurrent(1);
+        QTest::keyClick(f.MainGrid, Qt::Key_F8);
+        f.EditMenu->mmEditUndo->trigger();
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(Rows(), edited);
+    }
+
+    // The file changed by another program, then reloaded: the table brought
+    // back by Undo Reload is unsaved, so a save asks before it overwrites.
+    void reloadOfChangedFileUndone()
+    {
+        TMainForm &f = Start();
+        const QStringList before = Rows();
+        QTest::qWait(20);
+        WriteBytes(FFile, Register() + RegisterLine("2026-01-10", "Theirs", "1.00", "\" \"", "923.50"));
+        FPrompts->answer(TModalResult::mrYes);
+        f.mmFileReload->trigger();
+        QCOMPARE(Rows().size(), before.size() + 1);
+        f.EditMenu->mmEditUndo->trigger();
+        QCOMPARE(Rows(), before);
+        QVERIFY(f.Doc().Dirty());
     }
 
     // A failed save while undoing is reported; the table is undone and unsaved.

@@ -237,6 +237,130 @@ private slots:
         QCOMPARE(f.CatEdit->text(), QStringLiteral("Food=5;Dining"));
     }
 
+    // Enter in any box enters the entry, a list open or not; only an item
+    // chosen in the list with the arrow keys is taken by Enter instead.
+    void enterWithListOpen_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("listShown");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("taken");   // the box's text after the first Enter, when it took an item
+        QTest::addColumn<QString>("entered"); // the cell the entry got
+        QTest::newRow("category typed in full") << "cat" << "Food" << false << 0 << "" << "Food";
+        QTest::newRow("category prefix") << "cat" << "Di" << true << 0 << "" << "Di";
+        QTest::newRow("category in another case") << "cat" << "food" << true << 0 << "" << "food";
+        QTest::newRow("category chosen with the arrows") << "cat" << "Sn" << true << 1 << "Snacks" << "Snacks";
+        QTest::newRow("list after a \";\"") << "cat" << "Food=5;" << true << 0 << "" << "Food=5;";
+        QTest::newRow("description, two match") << "desc" << "gr" << true << 0 << "" << "Green Leaf Cafe";
+        QTest::newRow("description chosen with the arrows")
+            << "desc" << "g" << true << 2 << "Grocery Mart" << "Grocery Mart";
+    }
+
+    void enterWithListOpen()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, listShown);
+        QFETCH(int, downs);
+        QFETCH(QString, taken);
+        QFETCH(QString, entered);
+        TMainForm &f = Start();
+        const int rows = f.Doc().Table().RowCount();
+        f.AmountEdit->setText(QStringLiteral("4.00"));
+        QLineEdit *edit = f.DescEdit;
+        QAbstractItemView *list = Popup();
+        if (box == QLatin1String("cat")) {
+            QTest::keyClicks(f.DescEdit, QStringLiteral("Bakery"));
+            edit = f.CatEdit;
+            list = f.QuickFill->CatCompleter()->popup();
+            QTest::mouseClick(edit, Qt::LeftButton);
+            edit->clear();
+        }
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(list->isVisible(), listShown);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list->isVisible() ? static_cast<QWidget *>(list) : edit, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        if (!taken.isEmpty()) {
+            QCOMPARE(edit->text(), taken);
+            QCOMPARE(f.Doc().Table().RowCount(), rows);  // not entered yet
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QCOMPARE(f.Doc().Table().RowCount(), rows + 1);
+        QCOMPARE(Cell(box == QLatin1String("cat") ? colCat : colDesc, rows), entered);
+        QCOMPARE(Cell(colPayment, rows), QStringLiteral("4.00"));
+        QCOMPARE(f.DescEdit->text(), QString());  // the panel is ready for the next entry
+        QCOMPARE(f.CatEdit->text(), QString());
+    }
+
+    // Every way of leaving the description fills the other boxes; Enter
+    // enters the entry as typed.
+    void fillOnEveryLeave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Tab") << "Tab" << "DateEdit";
+        QTest::newRow("Shift+Tab") << "Backtab" << "";
+        QTest::newRow("click") << "click" << "CheckNoEdit";
+        QTest::newRow("access key Amount") << "Alt+A" << "AmountEdit";
+        QTest::newRow("access key Category") << "Alt+O" << "CatEdit";
+        QTest::newRow("access key Check Number") << "Alt+N" << "CheckNoEdit";
+    }
+
+    void fillOnEveryLeave()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, focus);
+        TMainForm &f = Start();
+        QTest::keyClicks(f.DescEdit, QStringLiteral("Paycheck"));
+        QVERIFY(!Popup()->isVisible());
+        if (how == QLatin1String("Tab"))
+            QTest::keyClick(f.DescEdit, Qt::Key_Tab);
+        else if (how == QLatin1String("Backtab"))
+            QTest::keyClick(f.DescEdit, Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (how == QLatin1String("click"))
+            QTest::mouseClick(f.CheckNoEdit, Qt::LeftButton);
+        else
+            QTest::keyClick(f.DescEdit, how.back().toLatin1(), Qt::AltModifier);
+        QTRY_VERIFY(!f.DescEdit->hasFocus());
+        if (!focus.isEmpty()) {
+            const QWidget *to = f.findChild<QWidget *>(focus);
+            QVERIFY(to == QApplication::focusWidget() || to->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(f.CatEdit->text(), QStringLiteral("Income"));
+        QCOMPARE(f.AmountEdit->text(), QStringLiteral("1500.00"));
+        QVERIFY(f.cbDeposit->isChecked());
+    }
+
+    // With the list of descriptions open, an access key closes it and
+    // leaves the box, filling from the description shown.
+    void fillOnAccessKeyWithListOpen()
+    {
+        TMainForm &f = Start();
+        QTest::keyClicks(f.DescEdit, QStringLiteral("gr"));
+        QTRY_VERIFY(Popup()->isVisible());
+        QTest::keyClick(Popup(), Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(f.AmountEdit->hasFocus());
+        QVERIFY(!Popup()->isVisible());
+        QCOMPARE(f.DescEdit->text(), QStringLiteral("Green Leaf Cafe"));
+        QCOMPARE(f.CatEdit->text(), QStringLiteral("Dining"));
+        QCOMPARE(f.AmountEdit->text(), QStringLiteral("8.00"));
+    }
+
+    void enterDoesNotFill()
+    {
+        TMainForm &f = Start();
+        f.AmountEdit->setText(QStringLiteral("2.00"));
+        QTest::keyClicks(f.DescEdit, QStringLiteral("Paycheck"));
+        QTest::keyClick(f.DescEdit, Qt::Key_Return);
+        const int last = f.Doc().Table().RowCount() - 1;
+        QCOMPARE(Cell(colDesc, last), QStringLiteral("Paycheck"));
+        QCOMPARE(Cell(colCat, last), QString());
+        QCOMPARE(Cell(colPayment, last), QStringLiteral("2.00"));
+    }
+
     void checkNumberKeys_data()
     {
         QTest::addColumn<QString>("box");

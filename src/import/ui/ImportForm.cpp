@@ -217,6 +217,7 @@ TImportForm::TImportForm(QWidget *parent, TStatement statement, const TRegisterT
         QMetaObject::invokeMethod(this, [this, row] { OfferRule(row); }, Qt::QueuedConnection);
     };
     tvTransactions = new QTableView(this);
+    tvTransactions->setAccessibleName(QStringLiteral("Transactions"));
     tvTransactions->setObjectName(QStringLiteral("tvTransactions"));
     tvTransactions->setModel(FModel);
     tvTransactions->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -369,7 +370,7 @@ void TImportForm::CreateLayoutBox()
     place(QStringLiteral("&Memo column"), cbMemoCol, 3, 1);
     place(QStringLiteral("Check &number column"), cbCheckCol, 4, 0);
     place(QStringLiteral("Cate&gory column"), cbCatCol, 4, 1);
-    FSignColLabel = place(QStringLiteral("Out or in mar&k column"), cbSignCol, 4, 2);
+    FSignColLabel = place(QStringLiteral("Sign mar&k column"), cbSignCol, 4, 2);
     lblDateOrder = new QLabel(gbLayout);
     lblDateOrder->setObjectName(QStringLiteral("lblDateOrder"));
     lblDateOrder->setTextFormat(Qt::PlainText);
@@ -378,7 +379,11 @@ void TImportForm::CreateLayoutBox()
     g->addWidget(lblDateOrder, 5, 0, 1, 6);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
-    g->setColumnStretch(5, 1);
+    // The last column keeps room for the longest choice of its boxes (the
+    // separators, "Debit and credit columns"); the others share the rest.
+    g->setColumnStretch(5, 0);
+    for (QComboBox *c : {cbDecimal, cbAmounts})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     static_cast<QVBoxLayout *>(layout())->addWidget(gbLayout);
 
     // While the layout does not read the file, its first lines as written.

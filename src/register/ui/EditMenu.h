@@ -5,7 +5,7 @@
 //
 // The document notes what each command changed (TUndoRecord); every finished
 // record becomes one command on the stack here. A load outside a command
-// (Open, New, Reload, a recent file, a split) clears the stack.
+// (Open, New, a recent file, a split) clears the stack; Reload is a step.
 #include "support/ui/CommandRunner.h"
 
 #include <QObject>

@@ -71,8 +71,7 @@ TEntryPanel::TEntryPanel(QWidget *window, TRegisterDoc &doc, QObject *keyFilter,
     g->setColumnStretch(3, 1);
     g->setColumnStretch(4, 3);
     g->setColumnStretch(7, 1);
-    DateEdit->setMinimumWidth(DateEdit->sizeHint().width() + 8);
-    AmountEdit->setMinimumWidth(AmountEdit->fontMetrics().horizontalAdvance(QStringLiteral("000,000.00")) + 16);
+    SizeBoxes();
 
     QWidget::setTabOrder(DescEdit, DateEdit->edit());
     QWidget::setTabOrder(DateEdit->edit(), AmountEdit);
@@ -91,6 +90,38 @@ TEntryPanel::TEntryPanel(QWidget *window, TRegisterDoc &doc, QObject *keyFilter,
         w->installEventFilter(keyFilter);
         w->installEventFilter(this);
     }
+}
+
+namespace {
+
+// The width at which a box shows text whole, its frame and margins as its
+// own size hint has them.
+int BoxWidthFor(const QLineEdit *box, const QString &text)
+{
+    const QFontMetrics fm = box->fontMetrics();
+    const int padding = box->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    return fm.horizontalAdvance(text) + qMax(padding, 8);
+}
+
+} // namespace
+
+void TEntryPanel::SizeBoxes()
+{
+    // Room for the longest usual content at the font in use.
+    DateEdit->setMinimumWidth(DateEdit->edit()->sizeHint().width() + 8);
+    AmountEdit->setMinimumWidth(BoxWidthFor(AmountEdit, QStringLiteral("000,000.00")));
+    CheckNoEdit->setMinimumWidth(BoxWidthFor(CheckNoEdit, QStringLiteral("000000")));
+    CatEdit->setMinimumWidth(BoxWidthFor(CatEdit, QString(16, QLatin1Char('x')))
+                             - 16 * CatEdit->fontMetrics().horizontalAdvance(QLatin1Char('x'))
+                             + 16 * CatEdit->fontMetrics().averageCharWidth());
+}
+
+bool TEntryPanel::event(QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if (t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::Polish)
+        SizeBoxes();  // a style sheet sets the font only when the panel is polished
+    return QWidget::event(event);
 }
 
 bool TEntryPanel::eventFilter(QObject *watched, QEvent *event)
@@ -117,6 +148,10 @@ void TEntryPanel::EnterEntry()
     e.amountText = AmountEdit->text();
     e.checkNo = CheckNoEdit->text();
     e.category = CatEdit->text();
+    if (!DateEdit->Settle()) {  // a typed text that is no date enters nothing
+        DateEdit->setFocus();
+        return;
+    }
     e.date = DateEdit->Date();
     e.deposit = cbDeposit->isChecked();
     const TEnterResult r = FDoc.EnterEntry(e);

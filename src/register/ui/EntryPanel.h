@@ -46,8 +46,13 @@ signals:
     void Entered();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Every box keeps room for its longest usual content at the font in
+    // use (Category at least 16 average characters).
+    void SizeBoxes();
+
     TRegisterDoc &FDoc;
 };

@@ -19,21 +19,41 @@
 namespace {
 
 // Completes the item after the last ";" of a multi-category list; an
-// amount (after "=") is not completed.
+// amount (after "=") is not completed, nor a name typed in full that no
+// other name begins with (its list would only repeat it).
 class TCategoryCompleter : public QCompleter {
 public:
     using QCompleter::QCompleter;
     QStringList splitPath(const QString &path) const override
     {
-        const QString item = path.mid(path.lastIndexOf(u';') + 1);
-        if (item.contains(u'='))
+        const QString item = path.mid(path.lastIndexOf(u';') + 1).trimmed();
+        if (item.contains(u'=') || IsSoleName(item))
             return {QStringLiteral("\x01")};  // matches no name
-        return {item.trimmed()};
+        return {item};
     }
     QString pathFromIndex(const QModelIndex &index) const override
     {
         const QString text = widget() ? static_cast<QLineEdit *>(widget())->text() : QString();
         return text.left(text.lastIndexOf(u';') + 1) + QCompleter::pathFromIndex(index);
+    }
+
+private:
+    bool IsSoleName(const QString &item) const
+    {
+        const auto *names = qobject_cast<const QStringListModel *>(model());
+        if (item.isEmpty() || !names)
+            return false;
+        int begin = 0;
+        bool equal = false;
+        for (const QString &name : names->stringList()) {
+            if (name.startsWith(item, Qt::CaseInsensitive)) {
+                ++begin;
+                equal = name == item;
+            }
+            if (begin > 1)
+                return false;
+        }
+        return begin == 1 && equal;
     }
 };
 
@@ -70,6 +90,7 @@ TQuickFillBinder::TQuickFillBinder(TRegisterDoc &doc, TEntryBoxes boxes, std::fu
     FCatCompleter->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
     FCatCompleter->setMaxVisibleItems(8);
     FBoxes.cat->setCompleter(FCatCompleter);
+    FCatCompleter->popup()->installEventFilter(this);  // after the completer's own filter
     FBoxes.cat->installEventFilter(this);
     connect(FBoxes.cat, &QLineEdit::textEdited, this, [this] { RefreshCategories(); });
 
@@ -148,13 +169,36 @@ bool TQuickFillBinder::FillFromLatest()
     return true;
 }
 
+bool TQuickFillBinder::EnterFromList(QAbstractItemView *list, QLineEdit *box, QKeyEvent *key)
+{
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    if (list->currentIndex().isValid())
+        return false;  // an item chosen with the arrow keys: Enter takes it
+    // Nothing chosen in the list: Enter enters the entry, as in the box.
+    list->hide();
+    QKeyEvent enter(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+    QCoreApplication::sendEvent(box, &enter);
+    return true;
+}
+
 bool TQuickFillBinder::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     QAbstractItemView *popup = FDescCompleter->popup();
+    if ((watched == popup || watched == FCatCompleter->popup()) && type == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt) {
+        // An access key is coming: the list closes, so that it reaches the window.
+        static_cast<QWidget *>(watched)->hide();
+        return false;
+    }
+    if (watched == FCatCompleter->popup() && type == QEvent::KeyPress)
+        return EnterFromList(FCatCompleter->popup(), FBoxes.cat, static_cast<QKeyEvent *>(event));
     if (watched == popup && type == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         const int key = ke->key();
+        if (EnterFromList(popup, FBoxes.desc, ke))
+            return true;
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
             const QModelIndex cur = popup->currentIndex();
             const QString text = cur.isValid() ? cur.data().toString() : FBoxes.desc->text();
@@ -170,7 +214,10 @@ bool TQuickFillBinder::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == FBoxes.desc && type == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) {
+        // Every way of leaving the box fills, but Enter, which enters the
+        // entry as typed (and a menu or a list opening, which do not leave it).
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
+            || reason == Qt::ShortcutFocusReason) {
             popup->hide();
             FillFromLatest();
         }

@@ -3,17 +3,22 @@
 // TQuickFillBinder, quick-fill of the entry panel: the description box completes from the
 // register's descriptions (a popup, most recent first, and the first match
 // written into the box with its untyped rest selected); leaving the box by
-// Tab or a click with an earlier entry's description fills the boxes still
+// Tab, Shift+Tab, a click or an access key with an earlier entry's
+// description fills the boxes still
 // at their reset values from the latest such entry; the category box
 // completes category names, also after a ";" of a multi-category list; "+"
-// and "-" in the check-number box step the number.
+// and "-" in the check-number box step the number. Enter with a list open
+// enters the entry, unless an item was chosen in it with the arrow keys:
+// then Enter takes that item.
 #include "register/QuickFill.h"
 
 #include <QObject>
 #include <functional>
 #include <memory>
 
+class QAbstractItemView;
 class QCheckBox;
+class QKeyEvent;
 class QCompleter;
 class QLineEdit;
 class QStringListModel;
@@ -49,6 +54,9 @@ private:
     void DescEdited(const QString &text);
     void TakeCompletion(const QString &text);
     void RefreshCategories();
+    // Enter in an open list with nothing chosen: closes it and enters the
+    // entry from its box. False for other keys and a chosen item.
+    bool EnterFromList(QAbstractItemView *list, QLineEdit *box, QKeyEvent *key);
 
     TRegisterDoc &FDoc;
     TEntryBoxes FBoxes;

@@ -5,6 +5,7 @@
 #include "shell/StatementStore.h"
 #include "support/AppError.h"
 #include "support/MsgDlg.h"
+#include "register/ui/RegisterDelegate.h"
 #include "support/ui/MenuItem.h"
 
 #include <QAction>
@@ -13,11 +14,52 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+// The section's text with its negative figures in red (the minus stays);
+// the text itself stays plain, as a screen reader reads it.
+class TFiguresLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        static const QRegularExpression negative(QStringLiteral("-[0-9][0-9,]*(\\.[0-9]+)?"));
+        const QString t = text();
+        if (!t.contains(negative)) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPalette red = palette();
+        red.setColor(QPalette::Base, red.color(QPalette::Window));  // the red that reads on the bar
+        TRegisterDelegate::ShowNegative(red);
+        QPainter p(this);
+        const QRect r = contentsRect();
+        const QFontMetrics fm = fontMetrics();
+        int x = r.left();
+        const int y = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
+        qsizetype at = 0;
+        auto draw = [&](const QString &run, const QColor &colour) {
+            p.setPen(colour);
+            p.drawText(x, y, run);
+            x += fm.horizontalAdvance(run);
+        };
+        for (auto it = negative.globalMatch(t); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            draw(t.mid(at, m.capturedStart() - at), palette().color(foregroundRole()));
+            draw(m.captured(), red.color(QPalette::Text));
+            at = m.capturedEnd();
+        }
+        draw(t.mid(at), palette().color(foregroundRole()));
+    }
+};
 
 const QString kCaption = QStringLiteral("Statement Balance");
 
@@ -84,7 +126,7 @@ TReconcileStatus::TReconcileStatus(QWidget *window, QStatusBar *bar, QMenu *data
                                   QStringLiteral("Sets the bank statement's ending balance to reconcile against."));
     run.Connect(mmDataStatement, &QAction::triggered, this, &TReconcileStatus::mmDataStatementClick);
 
-    FLabel = new QLabel(window);
+    FLabel = new TFiguresLabel(window);
     FLabel->setObjectName(QStringLiteral("ReconStatus"));
     FLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     FLabel->setContentsMargins(8, 0, 8, 0);

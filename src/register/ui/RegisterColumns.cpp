@@ -8,17 +8,23 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtMath>
 
 TRegisterColumns::TRegisterColumns(QTableView *grid, TRegisterDelegate *delegate, TRegisterTable &table,
                                    TSettings &settings, QObject *parent)
-    : QObject(parent), FGrid(grid), FDelegate(delegate), FSettings(settings), FWidths(table)
+    : QObject(parent), FGrid(grid), FDelegate(delegate), FSettings(settings), FWidths(table),
+      FTextWidths(table, {colCat, colDesc})
 {
     for (int c = 0; c < kRegisterCols; ++c)
         FUser[size_t(c)] = TSettings::kDefaultColWidths[c];
     Measure();
     FWidths.OnWidestGrew = [this](int col, int widest, bool reset) { WidestGrew(col, widest, reset); };
+    FTextWidths.OnWidestGrew = [this](int col, int widest, bool reset) {
+        if (col == colCat)  // one call for the pair
+            WidestGrew(col, widest, reset);
+    };
     connect(FGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (!FSetting && col >= 0 && col < kRegisterCols)
             FUser[size_t(col)] = StoredWidth(size);  // the user dragged it
@@ -41,6 +47,9 @@ void TRegisterColumns::Measure()
     FDigitWidth = 0;
     for (char16_t d = u'0'; d <= u'9'; ++d)
         FDigitWidth = qMax(FDigitWidth, fm.horizontalAdvance(QString(10, QChar(d))) / 10.0);
+    // Mixed case, so that a name with capitals still fits.
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    FCharWidth = fm.horizontalAdvance(letters) / double(letters.size());
 }
 
 int TRegisterColumns::ScreenWidth(int storedWidth) const { return qMax(0, qRound(storedWidth * FScale)); }
@@ -73,8 +82,44 @@ void TRegisterColumns::SetWidth(int col, int width)
     FSetting = false;
 }
 
+int TRegisterColumns::TextWidth(int col, int chars) const
+{
+    return chars <= 0 ? 0 : FDelegate->ColumnWidthFor(FGrid, col, qCeil(chars * FCharWidth));
+}
+
+void TRegisterColumns::ShowCatAndDesc()
+{
+    int cat = qMax(ScreenWidth(FUser[size_t(colCat)]), MinimumWidth(colCat));
+    int desc = qMax(ScreenWidth(FUser[size_t(colDesc)]), MinimumWidth(colDesc));
+    const int catNeeds = TextWidth(colCat, qMin(FTextWidths.Widest(colCat), int(kMaxCatChars)));
+    const int descNeeds = qMax(MinimumWidth(colDesc), TextWidth(colDesc, FTextWidths.Widest(colDesc)));
+    if (catNeeds > cat && desc > descNeeds) {
+        const int take = qMin(catNeeds - cat, desc - descNeeds);
+        cat += take;
+        desc -= take;
+    }
+    if (cat != FGrid->columnWidth(colCat))
+        SetWidth(colCat, cat);
+    if (desc != FGrid->columnWidth(colDesc))
+        SetWidth(colDesc, desc);
+}
+
+void TRegisterColumns::ShowCell(QTableView *grid, const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    grid->scrollTo(index);
+    const int right = grid->horizontalHeader()->sectionPosition(index.column()) + grid->columnWidth(index.column());
+    if (right <= grid->viewport()->width())
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->minimum());
+}
+
 void TRegisterColumns::Show(int col, bool widenOnly)
 {
+    if (col == colCat || col == colDesc) {
+        ShowCatAndDesc();
+        return;
+    }
     int w = qMax(ScreenWidth(FUser[size_t(col)]), MinimumWidth(col));
     w = qMax(w, AmountWidth(col, FWidths.Widest(col)));
     if (widenOnly)
@@ -106,7 +151,7 @@ void TRegisterColumns::WidestGrew(int col, int widest, bool reset)
     // The current cell stays in view when its column moved.
     if (FGrid->columnWidth(col) != before && FGrid->currentIndex().isValid()) {
         FGrid->doItemsLayout();  // the scroll range follows the new width first
-        FGrid->scrollTo(FGrid->currentIndex());
+        ShowCell(FGrid, FGrid->currentIndex());
     }
     // The window may still take its size on the screen after a load.
     if (reset)
@@ -117,8 +162,7 @@ bool TRegisterColumns::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FGrid && event->type() == QEvent::Resize && FScrollPending) {
         FScrollPending = false;
-        if (FGrid->currentIndex().isValid())
-            FGrid->scrollTo(FGrid->currentIndex());
+        ShowCell(FGrid, FGrid->currentIndex());
     }
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         // A new font (the desktop's, a style sheet's): the same user widths,

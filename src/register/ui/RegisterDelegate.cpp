@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QToolTip>
 #include <QtMath>
+#include <cmath>
 
 namespace {
 
@@ -154,8 +155,42 @@ void TRegisterDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         initStyleOption(&measure, index);
         opt.text = AmountDisplayText(opt.text, TextAreaWidth(measure, index.column()), opt.font);
     }
+    if (index.column() == colBalance && opt.text.startsWith(u'-'))
+        ShowNegative(opt.palette);
     const QWidget *widget = opt.widget;
     StyleOf(widget)->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+namespace {
+
+double Luminance(const QColor &c)
+{
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double x = Luminance(a), y = Luminance(b);
+    return (qMax(x, y) + 0.05) / (qMin(x, y) + 0.05);
+}
+
+// A plain red where it reads well on the background; otherwise the darker
+// or the lighter red, whichever stands out more.
+QColor RedOn(const QColor &background)
+{
+    const QColor mid(0xc0, 0x00, 0x00), dark(0x60, 0x00, 0x00), light(0xff, 0x8a, 0x8a);
+    if (Contrast(mid, background) >= 4.5)
+        return mid;
+    return Contrast(dark, background) >= Contrast(light, background) ? dark : light;
+}
+
+} // namespace
+
+void TRegisterDelegate::ShowNegative(QPalette &palette)
+{
+    palette.setColor(QPalette::Text, RedOn(palette.color(QPalette::Base)));
+    palette.setColor(QPalette::HighlightedText, RedOn(palette.color(QPalette::Highlight)));
 }
 
 bool TRegisterDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

@@ -4,9 +4,11 @@
 // whole or not at all: when it does not fit its column the cell shows the
 // mark "###" and its tooltip the whole amount. Other cells that do not fit
 // end in "…". Amounts are right-aligned, 4 pixels in from the right edge.
+// A negative balance is drawn in red (its minus sign stays).
 #include <QStyledItemDelegate>
 
 class QFont;
+class QPalette;
 class QTableView;
 
 class TRegisterDelegate : public QStyledItemDelegate {
@@ -25,6 +27,9 @@ public:
     // a column too narrow for one "#"). whole tells which.
     static QString AmountDisplayText(const QString &text, int width, const QFont &font,
                                      bool *whole = nullptr);
+    // Sets the palette's text colours to the red of a negative figure: one
+    // that reads on the palette's base and one on its highlight.
+    static void ShowNegative(QPalette &palette);
     // Whether a text is drawn whole in a text area of the given width.
     static bool Fits(const QString &text, int width, const QFont &font);
 

@@ -22,6 +22,7 @@ TRegisterGrid::TRegisterGrid(QWidget *window, TRegisterDoc &doc, TSettings &sett
 {
     MainGrid = new QTableView(window);
     MainGrid->setObjectName(QStringLiteral("MainGrid"));
+    MainGrid->setAccessibleName(QStringLiteral("Register"));
     Model = new TRegisterModel(FDoc, window);
     MainGrid->setModel(Model);
     MainGrid->setItemDelegate(new TRegisterDelegate(keyFilter, MainGrid));
@@ -103,7 +104,7 @@ void TRegisterGrid::FollowCurrentCell(int row, int col)
         MainGrid->selectionModel()->setCurrentIndex(
             idx, QItemSelectionModel::ClearAndSelect
                      | (FTickOff ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
-        MainGrid->scrollTo(idx);
+        TRegisterColumns::ShowCell(MainGrid, idx);
     }
     FSyncingCurrent = false;
 }

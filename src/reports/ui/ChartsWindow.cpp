@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/ui/ChartsWindow.h"
 #include "recurring/ui/BalanceForecast.h"
+#include "reports/ui/ChartTable.h"
 
 #include "shell/Settings.h"
 #include "shell/ui/WindowPlacement.h"
@@ -10,6 +11,7 @@
 #include "support/MsgDlg.h"
 #include "support/SafeSave.h"
 #include "support/Strings.h"
+#include "support/ui/DateBox.h"
 #include "support/ui/FileDialogs.h"
 
 #include <QApplication>
@@ -233,10 +235,10 @@ TChartsWindow::TChartsWindow(QWidget *owner, TRegisterTable &table, const TSetti
     setWindowTitle(kCaption);
 
     auto *fromLabel = new QLabel(QStringLiteral("&From:"), this);
-    dtpFrom = new QDateEdit(this);
+    dtpFrom = new TDateBox(this);
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
     auto *toLabel = new QLabel(QStringLiteral("&To:"), this);
-    dtpTo = new QDateEdit(this);
+    dtpTo = new TDateBox(this);
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     for (QDateEdit *e : {dtpFrom, dtpTo}) {
         e->setDisplayFormat(QStringLiteral("MMM yyyy"));
@@ -333,6 +335,7 @@ TChartsWindow::TChartsWindow(QWidget *owner, TRegisterTable &table, const TSetti
     FData = std::make_unique<TChartData>(table, settings.CategoryRefunds());
     FData->SetOpeningTexts({settings.InitialEntry()});
     FTable->AddObserver(this);
+    FigureTable = AddChartTable(this, *FData, lay, bottom);
     if (guard)
         connect(guard, &QObject::destroyed, this, [this] {
             Detach();
@@ -487,6 +490,7 @@ void TChartsWindow::Refresh()
                        : undated == 1
                            ? QStringLiteral("1 entry without a date is not shown")
                            : QStringLiteral("%1 entries without a date are not shown").arg(QLocale().toString(undated)));
+    emit Redrawn();
 }
 
 void TChartsWindow::DrawBalance()

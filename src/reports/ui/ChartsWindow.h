@@ -19,6 +19,7 @@ class QTimer;
 class TSettings;
 class QChartView;
 class TBalanceForecast;
+class TChartTable;
 
 // Opens the window over owner, or brings the open one to the front. guard is
 // an object that goes before the table does (the grid's model): the window
@@ -55,6 +56,11 @@ public:
     QChartView *MoneyInView = nullptr;
     QLabel *NoteLabel = nullptr;
     QPushButton *btnSave = nullptr, *btnCopy = nullptr, *btnClose = nullptr;
+    TChartTable *FigureTable = nullptr;  // the figures of the chart shown, as a table
+
+signals:
+    // The figures were drawn anew (another range, a change of the register).
+    void Redrawn();
 
 protected:
     bool event(QEvent *event) override;

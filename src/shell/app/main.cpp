@@ -6,6 +6,7 @@
 #include "shell/ui/SessionEnd.h"
 #include "support/ui/QtPrompts.h"
 #include "support/ui/QtShell.h"
+#include "support/ui/AppStyle.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    InstallAppStyle();  // focus always visible, check boxes that follow the font
     SetApplicationNames();
     QApplication::setApplicationDisplayName(QStringLiteral("Ledgerbox Register"));
     QGuiApplication::setDesktopFileName(AppId());

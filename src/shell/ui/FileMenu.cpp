@@ -92,7 +92,7 @@ void TFileMenu::mmFileReloadClick()
         return;
     if (ConfirmYesNo(QStringLiteral("Reload the current file from the last save?"), QStringLiteral("Reload File"),
                      FWindow))
-        FDoc.LoadRegister();
+        FDoc.ReloadRegister();  // Edit > Undo Reload takes it back
 }
 
 void TFileMenu::MRUClicked(const QString &path)

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
@@ -161,6 +162,8 @@ void TMainForm::FormCreate()
     StatusLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     statusBar()->addWidget(StatusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
+    if (auto *grip = statusBar()->findChild<QSizeGrip *>())
+        grip->setAccessibleName(QStringLiteral("Drag to resize the window"));
     ReconStatus = new TReconcileStatus(this, statusBar(), mmData, mmDataReconMode, FDoc, run);
     connect(FReconMode, &TReconcileMode::Changed, this, [this] { AppHint(); });
 
@@ -240,6 +243,7 @@ void TMainForm::FormShow()
 {
     // "[*]" stands for the mark of unsaved changes, shown while FDirty is set.
     setWindowTitle(windowTitle() + QStringLiteral(" ") + QStringLiteral("4.5") + QStringLiteral("[*]"));
+    resize(FirstWindowSize(this, MainGrid, BottomPanel));  // a stored size takes its place
     LoadWindowSettings(kRegistryKey, this, FSettings.List());
     FMRU->RemoveDeletedFiles();
     mmDataAutoSort->setChecked(FSettings.AutoSort());

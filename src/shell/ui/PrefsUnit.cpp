@@ -74,6 +74,7 @@ TPrefsForm::TPrefsForm(QWidget *parent) : QDialog(parent)
     dirLabel->setBuddy(BackupDirEdit);
     btnBackupDir = Named(new QPushButton(QStringLiteral("..."), Backups), "btnBackupDir");
     btnBackupDir->setAutoDefault(false);
+    btnBackupDir->setAccessibleName(QStringLiteral("Choose the backup folder"));
     auto *dateLabel = Named(new QLabel(QStringLiteral("Next Monthly Backup"), Backups), "Label2");
     dtpBackupDate = Named(new TDatePicker(true, Backups), "dtpBackupDate");
     dateLabel->setBuddy(dtpBackupDate);

@@ -3,6 +3,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QWidget>
 
 TWindowPlacement ReadWindowPlacement(const QWidget *window)
@@ -43,6 +46,22 @@ void ApplyWindowPlacement(QWidget *window, const TWindowPlacement &placement)
     }
     if (placement.placed && placement.maximized)
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+QSize FirstWindowSize(const QWidget *window, const QTableView *grid, const QWidget *panel)
+{
+    int columns = 0;
+    for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+        columns += grid->columnWidth(c);
+    // The grid's frame, its scroll bar, and the window's room around it.
+    const int around = window->width() - grid->width();
+    const int gridWidth = columns + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth() + 2;
+    const int width = qMax(gridWidth, panel->minimumSizeHint().width()) + qMax(0, around);
+    // A dozen rows over the panel, the menu and the status line.
+    const int rows = grid->horizontalHeader()->sizeHint().height()
+                     + 12 * grid->verticalHeader()->defaultSectionSize();
+    const int height = window->height() - grid->height() - panel->height() + rows + panel->sizeHint().height();
+    return window->size().expandedTo(QSize(width, height));
 }
 
 bool SaveWindowSettings(const QString &keyPath, const QWidget *window, const TSettingsList &list)

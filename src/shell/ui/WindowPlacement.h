@@ -4,6 +4,8 @@
 #include "shell/WindowSettings.h"
 
 #include <QWidget>
+class QSize;
+class QTableView;
 
 // The window's state and its normal bounds (when it is maximized or
 // minimized, the bounds it returns to).
@@ -14,6 +16,11 @@ TWindowPlacement ReadWindowPlacement(const QWidget *window);
 // minimum size, shrunk to the area, moved as little as needed to lie wholly
 // on it), then the maximized state when asked.
 void ApplyWindowPlacement(QWidget *window, const TWindowPlacement &placement);
+
+// The size of the main window when none is stored: room for every column
+// of the grid and for the panel under it at the font in use, never less
+// than the window's own size (placing the window keeps it within the screen).
+QSize FirstWindowSize(const QWidget *window, const QTableView *grid, const QWidget *panel);
 
 // SaveWindowSettings and LoadWindowSettings for a window.
 bool SaveWindowSettings(const QString &keyPath, const QWidget *window, const TSettingsList &list);
