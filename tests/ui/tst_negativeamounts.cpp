@@ -4,6 +4,7 @@
 // ones are not; the minus sign stays. The status bar's negative figures too.
 #include "MainFormTest.h"
 #include "register/RegisterModel.h"
+#include "register/ui/BalanceStatus.h"
 #include "register/ui/ReconcileStatus.h"
 
 #include <QAction>
@@ -120,6 +121,11 @@ private slots:
         QApplication::processEvents();
         QVERIFY(RedContrast(label->grab().toImage()) >= 3.0);
         f.mmDataReconMode->trigger();
+        // Outside Reconciliation Mode, the balances at a glance.
+        QLabel *balances = f.BalanceStatus->Label();
+        QTRY_VERIFY(balances->isVisible() && balances->text().contains(QStringLiteral("Balance: -250.00")));
+        QApplication::processEvents();
+        QVERIFY(RedContrast(balances->grab().toImage()) >= 3.0);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "register/RegisterDoc.h"
 
 #include <QAction>
+#include "register/ui/FiguresLabel.h"
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -11,7 +12,7 @@
 TBalanceStatus::TBalanceStatus(QWidget *window, QStatusBar *bar, QAction *reconMode, TRegisterDoc &doc)
     : QObject(window), FDoc(doc), FReconMode(reconMode)
 {
-    FLabel = new QLabel(window);
+    FLabel = new TFiguresLabel(window);
     FLabel->setObjectName(QStringLiteral("BalanceStatus"));
     FLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     FLabel->setContentsMargins(8, 0, 8, 0);
