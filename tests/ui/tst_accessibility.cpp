@@ -202,12 +202,14 @@ private slots:
                  QStringLiteral("Balance, January 2026 to February 2026, as a table"));
         QAccessibleTableInterface *cells = table->tableInterface();
         QCOMPARE(cells->columnDescription(1), QStringLiteral("Balance"));
-        QCOMPARE(cells->rowCount(), 3);  // the opening balance and two days
-        QCOMPARE(cells->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("2026-02-03"));
-        QCOMPARE(cells->cellAt(2, 1)->text(QAccessible::Name), QStringLiteral("-150.00"));
+        // Two days: as the chart, the table starts at the register's first
+        // entry, with no balance before the register began.
+        QCOMPARE(cells->rowCount(), 2);
+        QCOMPARE(cells->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("2026-02-03"));
+        QCOMPARE(cells->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("-150.00"));
         QTest::keyClick(w->FigureTable, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("Date\tBalance\n2026-01-01\t0.00\n2026-01-02\t100.00\n2026-02-03\t-150.00\n"));
+                 QStringLiteral("Date\tBalance\n2026-01-02\t100.00\n2026-02-03\t-150.00\n"));
         // Another tab: its figures (what each counts is the chart's rule).
         w->Tabs->setCurrentIndex(1);
         const QStringList months = w->FigureTable->FiguresText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -218,6 +220,8 @@ private slots:
         w->Tabs->setCurrentIndex(2);
         QVERIFY(w->FigureTable->FiguresText().startsWith(QStringLiteral("Category\tSpending\n")));
         QVERIFY(w->FigureTable->FiguresText().contains(QStringLiteral("Home\t250.00\n")));
+        // The tab's second chart too: the pay booked to "Income" came in.
+        QVERIFY(w->FigureTable->FiguresText().contains(QStringLiteral("Money in by category\t\nIncome\t100.00\n")));
         w->Refresh();
         QCoreApplication::sendPostedEvents();
         QTest::qWait(50);

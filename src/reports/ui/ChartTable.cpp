@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/ui/ChartTable.h"
+
+#include <algorithm>
 #include "register/Amounts.h"
 #include "reports/Categories.h"
 #include "reports/ui/ChartsWindow.h"
@@ -64,19 +66,37 @@ void TChartTable::ShowFigures(TChart chart, const TMonthRange &range)
     case TChart::Balance: {
         name = QStringLiteral("Balance");
         FModel->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Balance")});
-        FModel->appendRow(Row({DayText(FirstDayOfMonth(range.first)), AmountText(FData.OpeningBalance(range))}));
+        // As the chart draws it: from the register's first entry when that
+        // lies in the range, else from the balance the range opens with.
+        const qint64 firstDay = FData.FirstDay();
+        const bool startsInRange = firstDay != kNoDay && firstDay >= FirstDayOfMonth(range.first)
+                                   && firstDay <= LastDayOfMonth(range.last);
+        if (!startsInRange)
+            FModel->appendRow(Row({DayText(FirstDayOfMonth(range.first)), AmountText(FData.OpeningBalance(range))}));
         for (const TBalancePoint &p : FData.Balance(range, BalanceStepFor(range)))
             FModel->appendRow(Row({DayText(p.day), AmountText(p.last)}));
         break;
     }
-    case TChart::Months:
+    case TChart::Months: {
         name = QStringLiteral("Income and spending per month");
-        FModel->setHorizontalHeaderLabels({QStringLiteral("Month"), QStringLiteral("Income"),
-                                           QStringLiteral("Spending"), QStringLiteral("Net")});
-        for (const TMonthFigures &f : FData.Months(range))
-            FModel->appendRow(
-                Row({MonthText(f.month), AmountText(f.income), AmountText(f.spending), AmountText(f.net)}));
+        const std::vector<TMonthFigures> months = FData.Months(range);
+        // Refunds have a column of their own when there are any, as the
+        // chart has a series of its own for them.
+        const bool refunds = std::any_of(months.begin(), months.end(), [](const TMonthFigures &f) { return f.refunds != 0; });
+        QStringList labels{QStringLiteral("Month"), QStringLiteral("Income"), QStringLiteral("Spending")};
+        if (refunds)
+            labels << QStringLiteral("Refunds");
+        labels << QStringLiteral("Net");
+        FModel->setHorizontalHeaderLabels(labels);
+        for (const TMonthFigures &f : months) {
+            QStringList cells{MonthText(f.month), AmountText(f.income), AmountText(f.spending)};
+            if (refunds)
+                cells << AmountText(f.refunds);
+            cells << AmountText(f.net);
+            FModel->appendRow(Row(cells));
+        }
         break;
+    }
     case TChart::Categories:
         name = QStringLiteral("Spending by category");
         FModel->setHorizontalHeaderLabels({QStringLiteral("Category"), QStringLiteral("Spending")});
@@ -84,6 +104,14 @@ void TChartTable::ShowFigures(TChart chart, const TMonthRange &range)
         for (const TCategoryFigure &c : FData.Categories(range, std::numeric_limits<int>::max() - 1))
             FModel->appendRow(Row({c.name == kUnknownCategory ? QStringLiteral("UNK (no category)") : c.name,
                                    AmountText(c.amount)}));
+        // The tab's second chart, money in by category, below a heading row.
+        if (const std::vector<TCategoryFigure> in = FData.MoneyIn(range, std::numeric_limits<int>::max() - 1);
+            !in.empty()) {
+            FModel->appendRow(Row({QStringLiteral("Money in by category"), QString()}));
+            for (const TCategoryFigure &c : in)
+                FModel->appendRow(Row({c.name == kIncomeCategory ? QStringLiteral("+++ (no category)") : c.name,
+                                       AmountText(c.amount)}));
+        }
         break;
     }
     const QString range_ = range.first == range.last
