@@ -244,6 +244,34 @@ int RunReport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
     }
 }
 
+// Runs the work of a headless mode: a failure that ends it is written to
+// err (its message, one line) and gives kExitFailure.
+template <typename Fn>
+int RunOrReport(QIODevice &err, Fn &&work)
+{
+    try {
+        return work();
+    } catch (const std::exception &) {
+        const TFailure failure = FailureOf();
+        if (failure.kind == TFailureKind::Other)
+            throw;
+        err.write((failure.message + QLatin1Char('\n')).toLocal8Bit());
+        return kExitFailure;
+    }
+}
+
+// Reads the register of a headless mode as a load reads it, its questions
+// asked on err; false when one was declined. Throws when it cannot be read.
+bool ReadHeadlessRegister(const QString &file, QIODevice &err, TRegisterTable &table)
+{
+    TSettings settings;
+    settings.AssignDefaults();
+    TRegisterDoc doc(settings);
+    TConsolePrompts prompts(err);
+    bool upgraded = false;
+    return doc.ReadRegisterBytes(file, ReadFileBytes(file), table, upgraded);
+}
+
 // ---------------------------------------------------------------------------
 // --export FORMAT [--from D] [--to D] [--output PATH] FILE
 
@@ -291,17 +319,10 @@ TCommandLine ParseExportCommandLine(const QCommandLineParser &p)
 // (CSV with its defaults: commas, a decimal point, the Balance column).
 int RunExport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
 {
-    try {
-        TSettings settings;
-        settings.AssignDefaults();
-        TRegisterDoc doc(settings);
+    return RunOrReport(err, [&] {
         TRegisterTable table;
-        bool upgraded = false;
-        {
-            TConsolePrompts prompts(err);
-            if (!doc.ReadRegisterBytes(cl.file, ReadFileBytes(cl.file), table, upgraded))
-                return kExitFailure;
-        }
+        if (!ReadHeadlessRegister(cl.file, err, table))
+            return kExitFailure;
         TExportRequest request;
         request.format = cl.exportFormat;
         const QByteArray bytes = ExportBytes(table, EntriesInRange(table, cl.from.value_or(QString()),
@@ -312,13 +333,7 @@ int RunExport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
         else if (out.write(bytes) != bytes.size())
             throw AppError(QStringLiteral("Cannot write the export to standard output."));
         return kExitOk;
-    } catch (const std::exception &) {
-        const TFailure failure = FailureOf();
-        if (failure.kind == TFailureKind::Other)
-            throw;
-        err.write((failure.message + QLatin1Char('\n')).toLocal8Bit());
-        return kExitFailure;
-    }
+    });
 }
 
 // --due FILE: the register and nothing else; no option of the reports.
@@ -346,16 +361,11 @@ TCommandLine DueCommandLine(const QCommandLineParser &p)
 // line each, oldest first. Reads only.
 int RunDue(const TCommandLine &cl, QIODevice &out, QIODevice &err)
 {
-    try {
-        TSettings settings;
-        settings.AssignDefaults();
-        TConsolePrompts prompts(err);
+    return RunOrReport(err, [&] {
         if (!QFileInfo::exists(cl.file))
             throw EFileError(QStringLiteral("Cannot read %1: the file does not exist.").arg(cl.file));
-        TRegisterDoc doc(settings);
         TRegisterTable table;
-        bool upgraded = false;
-        if (!doc.ReadRegisterBytes(cl.file, ReadFileBytes(cl.file), table, upgraded))
+        if (!ReadHeadlessRegister(cl.file, err, table))
             return kExitFailure;
         TSideFile file(cl.file, QStringLiteral("recurring"));
         const std::vector<TRecurringEntry> entries = ParseRecurringFile(file.Read(), file);
@@ -371,13 +381,7 @@ int RunDue(const TCommandLine &cl, QIODevice &out, QIODevice &err)
             return kExitFailure;
         }
         return kExitOk;
-    } catch (const std::exception &) {
-        const TFailure failure = FailureOf();
-        if (failure.kind == TFailureKind::Other)
-            throw;
-        err.write((failure.message + QLatin1Char('\n')).toLocal8Bit());
-        return kExitFailure;
-    }
+    });
 }
 
 // --import STATEMENT REGISTER [--dry-run] [--account NAME], read from the
