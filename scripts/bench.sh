@@ -164,8 +164,6 @@ set_anchor export_csv "mawk printf" "$a_print"
 set_anchor export_qif "mawk printf" "$a_print"
 set_anchor export_ofx "mawk printf" "$a_print"
 steps+=(export_csv export_qif export_ofx)
-set_anchor toggle "dd (100k file)" "$a_ddsmall"
-steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle)
 # Recurring entries: the due list of a load, the Balance chart's forecast.
 set_anchor recurring_due "mawk group-by" "$a_group"
 set_anchor forecast "mawk running sum" "$a_sum"
