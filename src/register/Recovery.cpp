@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/Recovery.h"
+#include "support/Threads.h"
 #include "register/KeptCopy.h"
 #include "register/RegisterDoc.h"
 #include "register/RegisterFile.h"
@@ -210,6 +211,12 @@ QByteArray TRecovery::Bytes() const
 void TRecovery::WriteNow()
 {
     FTimer.stop();
+    // Encoding the rows works out their cached quoting, which a report
+    // reading the table beside the window must not see change: later.
+    if (TReadingBeside::Any()) {
+        FTimer.start();
+        return;
+    }
     // Only the holder of the register's lock keeps its recovery file (a
     // second window on the same register would overwrite the first's).
     if (!FDoc.Dirty() || !FDoc.IsOpen() || !FDoc.HoldsLock())

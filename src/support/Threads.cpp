@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/Threads.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,14 @@ namespace {
 // more than they gain.
 constexpr unsigned kMostThreads = 8;
 }
+
+namespace {
+std::atomic<int> readingBeside{0};
+}
+
+TReadingBeside::TReadingBeside() { ++readingBeside; }
+TReadingBeside::~TReadingBeside() { --readingBeside; }
+bool TReadingBeside::Any() { return readingBeside.load() > 0; }
 
 int WorkerThreads()
 {

@@ -16,6 +16,20 @@
 // is small asks for fewer (see RangeParts).
 int WorkerThreads();
 
+// Marks, for as long as it lives, work that reads the register on a thread
+// beside the window's (a report worked out while the window keeps painting).
+// Meanwhile the window's thread only reads the register as well: what would
+// also work out the rows' cached quoting (an encoding of rows, such as the
+// recovery file) waits until Any() is false again.
+class TReadingBeside {
+public:
+    TReadingBeside();
+    ~TReadingBeside();
+    TReadingBeside(const TReadingBeside &) = delete;
+    TReadingBeside &operator=(const TReadingBeside &) = delete;
+    static bool Any();
+};
+
 // How many parts of at least minCount items count items are cut into, one
 // for each of at most WorkerThreads() threads.
 inline int RangeParts(int count, int minCount)

@@ -2,6 +2,8 @@
 // Long work of a command runs beside the window: the real main window keeps
 // painting, says what it is doing after a moment, cannot be closed meanwhile, and a failure of the work reaches the command as before.
 #include "MainFormTest.h"
+#include "register/Recovery.h"
+#include "register/RegisterModel.h"
 #include "reports/Reports.h"
 #include "support/AppError.h"
 #include "support/ui/BackgroundWork.h"
@@ -76,6 +78,25 @@ private slots:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *p = qobject_cast<QProgressDialog *>(w))
                 QVERIFY(!p->isVisible());
+    }
+
+    // The recovery file of unsaved changes encodes rows, which works out
+    // their cached quoting: it waits while a report reads the table.
+    void recoveryFileWaitsForTheWork()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        TMainForm &f = StartWith(file, RegisterLine("2024-01-05", "Market", "50.00", "\" \"", "-50.00", "Food"));
+        const QString recovery = TRecovery::PathFor(file);
+        f.MainGrid->setCurrentIndex(f.Model()->index(0, colRecon));
+        f.pmgRecon->trigger();  // an unsaved change
+        QVERIFY(f.Doc().Dirty());
+        bool writtenDuring = true;
+        RunInBackground(&f, QStringLiteral("Writing a test report"), [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(TRecovery::kDelayMs + 800));
+            writtenDuring = QFile::exists(recovery);
+        });
+        QVERIFY(!writtenDuring);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recovery), TRecovery::kDelayMs + 3000);
     }
 
     void shortWorkShowsNoProgressAndFailuresComeThrough()

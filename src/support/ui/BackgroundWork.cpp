@@ -32,6 +32,7 @@ protected:
 
 void RunInBackground(QWidget *owner, const QString &what, const std::function<void()> &work)
 {
+    const TReadingBeside reading;
     QEventLoop loop;
     std::exception_ptr failure;
     auto task = RunBeside([&] {
