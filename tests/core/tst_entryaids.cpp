@@ -5,6 +5,7 @@
 #include "register/CheckNumber.h"
 #include "register/QuickFill.h"
 #include "register/Reconcile.h"
+#include "register/RegisterFile.h"
 #include "register/UndoRecord.h"
 
 #include <QRandomGenerator>
@@ -241,6 +242,48 @@ private slots:
         row(3, "x", "30.00", " ");   // not reconciled
         row(4, "*", "abc", "12.00");  // shorter than four characters: a deposit
         QCOMPARE(ClearedBalance(t), TAmount(9665000));
+    }
+
+    // A large register is added up in parts side by side: the same figure as
+    // one pass, also where amounts near the bounds saturate by their order.
+    void clearedBalanceInParts()
+    {
+        // Read as a register file is: the fast way to a large table.
+        const int rows = 300000;
+        QByteArray text;
+        text.reserve(rows * 48);
+        qint64 expected = 0;
+        for (int r = 1; r <= rows; ++r) {
+            const bool cleared = r % 3 != 0, payment = r % 2 == 0;
+            const int cents = 1 + int(qint64(r) * 7919 % 100000);
+            const QByteArray amount = QByteArray::number(cents / 100) + '.'
+                                      + QByteArray::number(100 + cents % 100).mid(1);
+            text.append("2026-01-01,\" \",Food,Shop,").append(cleared ? "*" : "\" \"").append(',');
+            text.append(payment ? amount : QByteArray("\" \"")).append(',');
+            text.append(payment ? QByteArray("\" \"") : amount).append(",0.00\r\n");
+            if (cleared)
+                expected += (payment ? -1 : 1) * qint64(cents) * 100;
+        }
+        TRegisterTable t;
+        bool upgraded = false;
+        QVERIFY(TRegisterFileReader::ReadBytes(QStringLiteral("Big.lb"), text, t, upgraded, {}));
+        QCOMPARE(t.RowCount(), rows + 1);
+        QCOMPARE(ClearedBalance(t), TAmount(expected));
+        // Near the bounds: the first deposit saturates, the payment after it
+        // counts from the bound, as one pass in row order gives it.
+        t.SetCell(colDeposit, 1, QStringLiteral("922337203685477.5807"));
+        t.SetCell(colRecon, 1, QStringLiteral("*"));
+        t.SetCell(colDeposit, 3, QStringLiteral("922337203685477.5807"));
+        t.SetCell(colRecon, 3, QStringLiteral("*"));
+        TAmount oneByOne = 0;
+        for (int r = 1; r <= rows; ++r) {
+            if (t.Cell(colRecon, r) != QLatin1String("*"))
+                continue;
+            const TCellText pay = t.CellView(colPayment, r);
+            oneByOne = IsPaymentText(pay) ? SubAmounts(oneByOne, ReadAmountText(pay))
+                                          : AddAmounts(oneByOne, ReadAmountText(t.CellView(colDeposit, r)));
+        }
+        QCOMPARE(ClearedBalance(t), oneByOne);
     }
 };
 
