@@ -502,6 +502,9 @@ std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TS
             lines.EndLine();
         }
         lines.Add(QStringView());
+        // Its entries are written: given back here, side by side, rather
+        // than a million of them one after the other at the end.
+        std::vector<TDetailItem>().swap(groups.Table(unit.group).At(unit.index).items);
     };
     const int count = int(units.size());
     RunParts(0, count, std::clamp(count, 1, WorkerThreads()), [&](int, int from, int to) {
