@@ -6,11 +6,12 @@ set -euo pipefail
 
 # clang-14 and libclang-rt-14-dev: the fuzz targets (scripts/fuzz.sh);
 # libasan8, libubsan1 and ccache: the sanitizer build of CI (.ci/run).
-# poppler-utils: pdftotext, with which the tests read the printed register's PDF.
+# poppler-utils: pdftotext, with which the tests read the printed register's PDF;
+# python3: its csv module reads an exported CSV back in a test.
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
           xvfb xauth desktop-file-utils appstream shared-mime-info groff-base gzip dpkg-dev fakeroot binutils
           pkg-config libofx-dev clang-14 libclang-rt-14-dev libasan8 libubsan1 ccache
-          poppler-utils)
+          poppler-utils python3)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
