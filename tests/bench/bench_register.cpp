@@ -13,6 +13,7 @@
 //       load plus category summary (the comparison with a ledger tool)
 //
 // Every figure is printed as "name value" on a line of its own.
+#include "BenchMemory.h"
 #include "filter/RowSelection.h"
 #include "recurring/DueOccurrences.h"
 #include "recurring/Forecast.h"
@@ -207,17 +208,6 @@ int Generate(int entries, const QString &out, const QString &shuffled, const QSt
 }
 
 // ---------------------------------------------------------------- measuring
-
-long StatusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(f, line))
-        if (line.compare(0, k.size(), k) == 0)
-            return std::stol(line.substr(k.size()));
-    return -1;
-}
 
 // Resets the peak resident size (VmHWM) to the current size.
 void ResetPeak()

@@ -20,6 +20,7 @@
 //   memory        resident memory after start, after 100 edits, after a
 //                 sort and its undo, and the peak, above the empty window
 // Every figure is printed as "name value" on a line of its own.
+#include "BenchMemory.h"
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 #include "shell/ui/MainUnit.h"
@@ -46,17 +47,6 @@
 #include <vector>
 
 namespace {
-
-long StatusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(f, line))
-        if (line.compare(0, k.size(), k) == 0)
-            return std::stol(line.substr(k.size()));
-    return -1;
-}
 
 qint64 RealtimeNs()
 {

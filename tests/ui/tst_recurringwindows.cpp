@@ -100,20 +100,7 @@ private slots:
             QFont font = QApplication::font();
             font.setPointSizeF(15);
             QApplication::setFont(font);
-            QPalette dark;
-            dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-            dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-            dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-            dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
-            dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-            dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-            dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
-            dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-            dark.setColor(QPalette::HighlightedText, Qt::white);
-            dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-            dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-            dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-            QApplication::setPalette(dark);
+            QApplication::setPalette(DarkPalette());
         }
     }
     void init() { InitCase(); }

@@ -3,6 +3,7 @@
 // Helpers for window tests.
 #include "support/ui/FileDialogs.h"
 #include <QLineEdit>
+#include <QPalette>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -34,6 +35,9 @@ void WhenModal(const std::function<void(QWidget *dialog)> &fn, int timeoutMs = 5
 // Saves a screenshot of the widget as <name>.png into the folder named by
 // LB_SHOTS_DIR; does nothing when that variable is not set.
 void SaveShot(QWidget *w, const QString &name);
+
+// A dark palette such as a dark desktop theme gives (disabled texts grey).
+QPalette DarkPalette();
 
 // The child of a dialog with that object name (a warning when there is none).
 template <class W>
