@@ -209,6 +209,10 @@ private slots:
         QTest::keyClick(f.DescEdit, Qt::Key_Tab);
         QTest::keyClick(Focused(), Qt::Key_Tab);
         QCOMPARE(Focused(), static_cast<QWidget *>(f.AmountEdit));
+        // Reached with Tab, the amount is replaced by what is typed.
+        QCOMPARE(f.AmountEdit->selectedText(), f.AmountEdit->text());
+        QTest::keyClicks(f.AmountEdit, QStringLiteral("4.5"));
+        QCOMPARE(f.AmountEdit->text(), QStringLiteral("4.5"));
         QTest::keyClick(f.AmountEdit, Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(Focused(), static_cast<QWidget *>(f.DescEdit));
