@@ -195,6 +195,7 @@ mb() { mawk -v b="$1" -v f="$file_bytes" 'BEGIN { printf "%8.1f MB %6.2fx the fi
 printf '\n%-22s %s\n' "peak_rss (load)" "$(mb "${ms[peak_rss_bytes]}")"
 printf '%-22s %s\n' "steady_rss" "$(mb "${ms[steady_rss_bytes]}")"
 printf '%-22s %s\n' "reload_peak_rss" "$(mb "${ms[reload_peak_rss_bytes]}")"
+printf '%-22s %s\n' "quickfill_rss" "$(mb "${ms[quickfill_rss_bytes]}")"
 if [ -n "${ms[window_steady_rss_bytes]:-}" ]; then
   printf '%-22s %s\n' "window_steady_rss" "$(mb "${ms[window_steady_rss_bytes]}")"
   printf '%-22s %s\n' "window_edits_rss" "$(mb "${ms[window_edits_rss_bytes]}")"
@@ -214,8 +215,8 @@ if [ -n "$json" ]; then
         "${anchor[$s]}" "${anchor_ms[$s]}" "$(ratio "${ms[$s]}" "${anchor_ms[$s]}")"
       sep=", "
     done
-    printf '}, "peak_rss_bytes": %s, "steady_rss_bytes": %s, "reload_peak_rss_bytes": %s' \
-      "${ms[peak_rss_bytes]}" "${ms[steady_rss_bytes]}" "${ms[reload_peak_rss_bytes]}"
+    printf '}, "peak_rss_bytes": %s, "steady_rss_bytes": %s, "reload_peak_rss_bytes": %s, "quickfill_rss_bytes": %s' \
+      "${ms[peak_rss_bytes]}" "${ms[steady_rss_bytes]}" "${ms[reload_peak_rss_bytes]}" "${ms[quickfill_rss_bytes]}"
     for m in window_base_rss_bytes window_steady_rss_bytes window_edits_rss_bytes window_after_sort_rss_bytes window_peak_rss_bytes; do
       [ -n "${ms[$m]:-}" ] && printf ', "%s": %s' "$m" "${ms[$m]}"
     done

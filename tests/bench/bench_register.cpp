@@ -306,7 +306,15 @@ int Memory(const QString &path)
     ResetPeak();
     doc.LoadRegister(path);
     const long reloadKb = StatusKb("VmHWM");
+    // The entry panel's completion data, built on the loaded register.
+    const long beforeFillKb = StatusKb("VmRSS");
+    long fillKb = 0;
+    {
+        TQuickFill fill(doc.Table());
+        fillKb = StatusKb("VmRSS") - beforeFillKb;
+    }
     std::printf("rows %d\n", doc.Table().RowCount() - 1);
+    std::printf("quickfill_rss_bytes %ld\n", fillKb * 1024);
     std::printf("peak_rss_bytes %ld\nsteady_rss_bytes %ld\nreload_peak_rss_bytes %ld\n", (peakKb - baseKb) * 1024,
                 (steadyKb - baseKb) * 1024, (reloadKb - baseKb) * 1024);
     return 0;
