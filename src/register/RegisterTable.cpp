@@ -579,6 +579,13 @@ void TRegisterTable::TColumnTexts::Add(int row, QStringView ascii)
     ends.push_back(quint32(text.size()));
 }
 
+void TRegisterTable::TColumnTexts::Add(int row, QLatin1StringView ascii)
+{
+    rows.push_back(row);
+    text.insert(text.end(), ascii.data(), ascii.data() + ascii.size());
+    ends.push_back(quint32(text.size()));
+}
+
 namespace {
 
 // Walks the new texts of SetColumnTexts in rising rows.

@@ -93,6 +93,7 @@ public:
         std::vector<char, TLargePageAlloc<char>> text;
         std::vector<quint32, TLargePageAlloc<quint32>> ends;   // where each row's text ends in text
         void Add(int row, QStringView ascii);
+        void Add(int row, QLatin1StringView ascii);
     };
     // Sets the cells of column col to the texts of parts (the parts in
     // rising rows too, one after the other), as SetCellText would one cell

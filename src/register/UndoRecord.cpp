@@ -202,11 +202,18 @@ void TUndoRecord::TBalanceNotes::Note(int row, TCellText text, bool derived)
     else
         runs.insert(runs.end(), {quint32(row), quint32(row + 1)});
     if (!derived) {
+        bool ascii = true;
+        for (qsizetype k = 0; k < text.size() && ascii; ++k)
+            ascii = text.at(k) < 0x80;
+        if (ascii) {
+            const size_t at = before.size();
+            before.resize(at + size_t(text.size()));
+            for (qsizetype k = 0; k < text.size(); ++k)
+                before[at + size_t(k)] = char(text.at(k));
+        } else {
+            others.emplace_back(quint32(positions.size()), text.toString());
+        }
         positions.push_back(row);
-        const size_t at = before.size();
-        before.resize(at + size_t(text.size()));
-        for (qsizetype k = 0; k < text.size(); ++k)
-            before[at + size_t(k)] = text.at(k);
         ends.push_back(quint32(before.size()));
     }
 }
@@ -250,22 +257,44 @@ void TUndoRecord::NoteOldBalances(const TRegisterTable &table)
 void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
 {
     // Row by row, each old balance from the row above (already restored, or
-    // not changed) and the row's amount, or as kept.
+    // not changed) and the row's amount, or as kept; then written all at
+    // once, so that a million of them are not a million rows of their own.
     char16_t buf[kAmountTextMax];
-    for (const TBalanceNotes &n : s.balances) {
-        size_t kept = 0;
+    std::vector<TRegisterTable::TColumnTexts> texts(s.balances.size());
+    std::vector<std::pair<int, QString>> later;   // kept texts that are not ASCII
+    int lastRow = -1;
+    TAmount last = 0;
+    for (size_t part = 0; part < s.balances.size(); ++part) {
+        const TBalanceNotes &n = s.balances[part];
+        TRegisterTable::TColumnTexts &out = texts[part];
+        out.rows.reserve(n.runs.empty() ? 0 : size_t(n.runs.back() - n.runs.front()));
+        size_t kept = 0, other = 0;
         quint32 from = 0;
         for (size_t k = 0; k + 1 < n.runs.size(); k += 2) {
             for (int r = int(n.runs[k]); r < int(n.runs[k + 1]); ++r) {
+                const TAmount above = r - 1 == lastRow ? last : BalanceAbove(table, r);
                 if (kept < n.positions.size() && n.positions[kept] == r) {
-                    table.SetCellText(colBalance, r, QStringView(n.before.data() + from, qsizetype(n.ends[kept] - from)));
+                    if (other < n.others.size() && n.others[other].first == kept) {
+                        const QString &text = n.others[other++].second;
+                        later.emplace_back(r, text);
+                        last = ReadAmountText(QStringView(text));
+                    } else {
+                        const QLatin1StringView text(n.before.data() + from, qsizetype(n.ends[kept] - from));
+                        out.Add(r, text);
+                        last = ReadAmountText(TCellText(text));
+                    }
                     from = n.ends[kept++];
                 } else {
-                    table.SetCellText(colBalance, r, AmountTextInto(After(table, r, BalanceAbove(table, r)), buf));
+                    last = After(table, r, above);
+                    out.Add(r, AmountTextInto(last, buf));
                 }
+                lastRow = r;
             }
         }
     }
+    table.SetColumnTexts(colBalance, texts);
+    for (const auto &[row, text] : later)
+        table.SetCellText(colBalance, row, text);
 }
 
 void TUndoRecord::Undo(TRegisterTable &table) const

@@ -78,8 +78,13 @@ public:
     struct TBalanceNotes {
         std::vector<quint32> runs;
         std::vector<int, TLargePageAlloc<int>> positions;
-        std::vector<char16_t, TLargePageAlloc<char16_t>> before;
+        // The kept texts one after the other, one byte a character: those
+        // of plain ASCII. Any other (rare: a balance cell typed over) is
+        // kept whole in others, at the place of its position, with nothing
+        // in before.
+        std::vector<char, TLargePageAlloc<char>> before;
         std::vector<quint32, TLargePageAlloc<quint32>> ends;
+        std::vector<std::pair<quint32, QString>> others;   // (index in positions, text)
         void Note(int row, TCellText text, bool derived);
     };
     void AddBalances(std::vector<TBalanceNotes> &&parts);

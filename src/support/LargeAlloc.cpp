@@ -5,12 +5,22 @@
 #include <cstdint>
 #include <new>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 constexpr std::size_t kMapped = std::size_t(1) << 20;
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
+}
+
+void ReturnLargeFreesToSystem()
+{
+#ifdef __GLIBC__
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
 }
 
 void *LargeAllocate(std::size_t bytes, TLargePages large)

@@ -19,6 +19,14 @@ enum class TLargePages {
     Yes,
 };
 
+// Large buffers of the heap (a save's encoded text, a report's bytes, a
+// plan of a million balances) are mapped and go back to the system when
+// freed. Without it the C library raises its own mapping threshold after
+// each large free, and later buffers of that size stay in its arenas (one
+// per worker thread) long after they are freed. Called once at the start,
+// before any thread.
+void ReturnLargeFreesToSystem();
+
 void *LargeAllocate(std::size_t bytes, TLargePages large = TLargePages::Yes);
 void LargeRelease(void *p, std::size_t bytes);
 

@@ -31,6 +31,7 @@
 #include "shell/Settings.h"
 #include "support/Clock.h"
 #include "support/Files.h"
+#include "support/LargeAlloc.h"
 #include "support/MsgDlg.h"
 #include "support/TextFile.h"
 
@@ -575,6 +576,7 @@ int LoadSummary(const QString &smallPath, int runs)
 
 int main(int argc, char **argv)
 {
+    ReturnLargeFreesToSystem();   // as the program does
     QCoreApplication app(argc, argv);
     TYesPrompts prompts;
     Prompts::setInstance(&prompts);

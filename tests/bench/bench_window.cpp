@@ -23,6 +23,7 @@
 #include "BenchMemory.h"
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
+#include "support/LargeAlloc.h"
 #include "shell/ui/MainUnit.h"
 #include "support/MsgDlg.h"
 
@@ -151,6 +152,7 @@ void Print(const char *name, double value) { std::printf("%s %.3f\n", name, valu
 int main(int argc, char *argv[])
 {
     const qint64 launched = argc > 4 ? std::atoll(argv[4]) : RealtimeNs();
+    ReturnLargeFreesToSystem();   // as the program does
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Ledgerbox"));

@@ -252,6 +252,54 @@ private slots:
         QCOMPARE(TableLines(r.doc.Table()), lines);
     }
 
+    // Old balances that do not follow from the row above (stale figures,
+    // texts typed over, not ASCII) come back as they were, whether few rows
+    // or nearly all of them changed.
+    void oldBalancesComeBack_data()
+    {
+        QTest::addColumn<bool>("allStale");
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("recalculate, two rows") << false << false;
+        QTest::newRow("recalculate, every row") << true << false;
+        QTest::newRow("sort, two rows") << false << true;
+        QTest::newRow("sort, every row") << true << true;
+    }
+    void oldBalancesComeBack()
+    {
+        QFETCH(bool, allStale);
+        QFETCH(bool, sort);
+        QStringList lines;
+        double balance = 0;
+        for (int i = 0; i < 200; ++i) {
+            const int day = sort ? 1 + (i * 7) % 28 : 1 + i / 8;
+            balance -= 1.25;
+            QString text = allStale ? QStringLiteral("0.00") : QString::number(balance, 'f', 2);
+            if (i == 5)
+                text = QString::fromLatin1("n/a \xe9");
+            if (i == 120)
+                text = QStringLiteral("?");
+            lines << Line(QStringLiteral("2026-01-%1").arg(day, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("Entry %1").arg(i), QStringLiteral("1.25"), QStringLiteral(" "), text);
+        }
+        Register r(lines, false);
+        Recorded rec;
+        rec.attach(r.doc);
+        const QStringList before = TableLines(r.doc.Table());
+        const QByteArray bytesBefore = r.bytes();
+        if (sort)
+            r.doc.SortByDate(false);
+        else
+            r.doc.RecalcBalances();
+        const QStringList after = TableLines(r.doc.Table());
+        QVERIFY(after != before);
+        QCOMPARE(int(rec.records.size()), 1);
+        r.doc.UndoRecord(*rec.records.front());
+        QCOMPARE(TableLines(r.doc.Table()), before);
+        QCOMPARE(r.bytes(), bytesBefore);
+        r.doc.RedoRecord(*rec.records.front());
+        QCOMPARE(TableLines(r.doc.Table()), after);
+    }
+
     void failedSaveStillUndoable()
     {
         FakePrompts prompts;

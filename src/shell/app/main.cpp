@@ -7,12 +7,14 @@
 #include "support/ui/QtPrompts.h"
 #include "support/ui/QtShell.h"
 #include "support/ui/AppStyle.h"
+#include "support/LargeAlloc.h"
 
 #include <QApplication>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    ReturnLargeFreesToSystem();
     // Read before any display is needed: help, version and the reports run
     // without one (over ssh, in scripts and cron jobs).
     const TCommandLine commandLine = ParseCommandLine(CommandLineArguments(argc, argv));
