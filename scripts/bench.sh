@@ -151,7 +151,7 @@ set_anchor toggle "-" 0   # a change in memory: no tool does the same
 set_anchor filter_text "grep -c -i" "$a_hit"
 set_anchor filter_first "grep -c -i l" "$a_filter_first"
 set_anchor filter_date "grep -c ^2025-" "$a_filter_date"
-set_anchor window_start "load (this run)" "${ms[load]}"
+set_anchor window_start "load (this run)" "${ms[load]:-0}"
 set_anchor window_enter "dd bs=1M conv=fsync" "$a_dd"
 set_anchor window_delete "dd bs=1M conv=fsync" "$a_dd"
 set_anchor window_sort "sort -s -t, -k1,1" "$a_sort"

@@ -32,18 +32,39 @@ inline quint64 HashTail(quint64 h, const char16_t *p, size_t left)
     return h ^ (h >> 29);
 }
 
-quint64 HashOf(QStringView s)
+template <typename Unit>
+quint64 HashOfUnits(const Unit *p, size_t n)
 {
-    const char16_t *p = s.utf16();
-    const size_t n = size_t(s.size());
     quint64 h = HashStart(n);
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         quint64 w;
-        std::memcpy(&w, p + i, sizeof w);
+        if constexpr (sizeof(Unit) == 2) {
+            std::memcpy(&w, p + i, sizeof w);
+        } else {
+            w = quint64(uchar(p[i])) | quint64(uchar(p[i + 1])) << 16 | quint64(uchar(p[i + 2])) << 32
+                | quint64(uchar(p[i + 3])) << 48;
+        }
         h = HashStep(h, w);
     }
-    return HashTail(h, p + i, n - i);
+    if constexpr (sizeof(Unit) == 2) {
+        return HashTail(h, p + i, n - i);
+    } else {
+        char16_t tail[4];
+        for (size_t k = i; k < n; ++k)
+            tail[k - i] = char16_t(uchar(p[k]));
+        return HashTail(h, tail, n - i);
+    }
+}
+
+quint64 HashOf(QStringView s) { return HashOfUnits(s.utf16(), size_t(s.size())); }
+
+// The same hash of a key however it is kept.
+quint64 HashOf(TCellText s)
+{
+    if (s.isLatin1())
+        return HashOfUnits(s.latin1().data(), size_t(s.size()));
+    return HashOf(s.utf16());
 }
 
 // Blanks trimmed as QStringView::trimmed does, without the call when both
@@ -58,10 +79,6 @@ QStringView Trim(QStringView s)
     return s.trimmed();
 }
 
-bool SameText(QStringView a, QStringView b)
-{
-    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0;
-}
 
 } // namespace
 
@@ -127,14 +144,19 @@ QString TQuickFill::Fold(QStringView text)
     return out.view.toString();
 }
 
+size_t TQuickFill::TKeyIndex::SlotsFor(size_t n)
+{
+    size_t room = 64;
+    while (room * 3 < n * 4)
+        room *= 2;
+    return room;
+}
+
 void TQuickFill::TKeyIndex::Clear(size_t expected)
 {
     FChars.clear();
     FStarts.clear();
-    size_t room = 64;
-    while (room < expected * 2)
-        room *= 2;
-    FSlots.assign(room, 0);
+    FSlots.assign(SlotsFor(expected), 0);
 }
 
 int TQuickFill::TKeyIndex::Find(QStringView key, quint64 hash) const
@@ -148,28 +170,50 @@ int TQuickFill::TKeyIndex::Find(QStringView key, quint64 hash) const
             return -1;
         if (quint32(slot >> 32) != tag)
             continue;
-        const char16_t *k = FChars.data() + (quint32(slot) - 1);
+        const char *k = FChars.data() + (quint32(slot) - 1);
         quint32 head[2];
         std::memcpy(head, k, sizeof head);
-        if (head[0] == len && std::memcmp(k + kHead, key.utf16(), len * sizeof(char16_t)) == 0)
+        if ((head[0] & ~kWideKey) != len)
+            continue;
+        const bool same = (head[0] & kWideKey)
+                              ? std::memcmp(k + kHead, key.utf16(), len * sizeof(char16_t)) == 0
+                              : QLatin1StringView(k + kHead, qsizetype(len)) == key;
+        if (same)
             return int(head[1]);
     }
 }
 
 int TQuickFill::TKeyIndex::Add(QStringView key, quint64 hash)
 {
-    if ((FStarts.size() + 1) * 2 > FSlots.size())
-        Grow();
+    if ((FStarts.size() + 1) * 4 > FSlots.size() * 3)
+        Rehash(FSlots.size() * 2);
+    const size_t n = size_t(key.size());
+    const bool wide = std::any_of(key.begin(), key.end(), [](QChar c) { return c.unicode() > 0xff; });
     const size_t start = FChars.size();
-    if (start + kHead + size_t(key.size()) >= 0xffffffffu)
+    const size_t bytes = (kHead + n * (wide ? 2 : 1) + 3) & ~size_t(3);
+    if (start + bytes >= 0xffffffffu || n >= kWideKey)
         throw std::bad_alloc();
-    const quint32 head[2] = {quint32(key.size()), quint32(FStarts.size())};
-    FChars.resize(start + kHead + size_t(key.size()));
-    std::memcpy(FChars.data() + start, head, sizeof head);
-    std::copy(key.utf16(), key.utf16() + key.size(), FChars.data() + start + kHead);
+    const quint32 head[2] = {quint32(n) | (wide ? kWideKey : 0), quint32(FStarts.size())};
+    FChars.resize(start + bytes);
+    char *at = FChars.data() + start;
+    std::memcpy(at, head, sizeof head);
+    if (wide) {
+        std::memcpy(at + kHead, key.utf16(), n * sizeof(char16_t));
+    } else {
+        for (size_t k = 0; k < n; ++k)
+            at[kHead + k] = char(key[qsizetype(k)].unicode());
+    }
     FStarts.push_back(quint32(start));
     Place(hash, quint32(start));
     return int(head[1]);
+}
+
+void TQuickFill::TKeyIndex::Trim()
+{
+    FChars.shrink_to_fit();
+    FStarts.shrink_to_fit();
+    if (const size_t fit = SlotsFor(FStarts.size()); fit < FSlots.size())
+        Rehash(fit);
 }
 
 void TQuickFill::TKeyIndex::PrefetchKey(quint64 hash) const
@@ -188,9 +232,13 @@ void TQuickFill::TKeyIndex::Place(quint64 hash, quint32 start)
     FSlots[i] = (quint64(hash >> 32) << 32) | (quint64(start) + 1);
 }
 
-void TQuickFill::TKeyIndex::Grow()
+void TQuickFill::TKeyIndex::Rehash(size_t room)
 {
-    FSlots.assign(std::max<size_t>(64, FSlots.size() * 2), 0);
+    {
+        TLargeVector<quint64> old;   // given back before the new room is had
+        FSlots.swap(old);
+    }
+    FSlots.assign(std::max<size_t>(64, room), 0);
     for (const quint32 start : FStarts)
         Place(HashOf(KeyAt(start)), start);
 }
@@ -339,7 +387,7 @@ void TQuickFill::Rebuild()
             const size_t slot = (size_t(n) * 131 + p.cat[0].unicode() * 31 + p.cat[n / 2].unicode() * 7
                                  + p.cat[n - 1].unicode()) & (recentCat.size() - 1);
             cat = recentCat[slot];
-            if (cat < 0 || !SameText(FCatCellIndex.Key(cat), p.cat)) {
+            if (cat < 0 || FCatCellIndex.Key(cat) != p.cat) {
                 cat = CatCellId(p.cat, HashOf(p.cat));
                 recentCat[slot] = cat;
             }
@@ -358,6 +406,9 @@ void TQuickFill::Rebuild()
         if (cell.count > 0)
             for (quint32 k = cell.firstName; k < cell.endName; ++k)
                 ++FCatNames[size_t(FCellNames[k])].count;
+    // Room kept for keys still to come is given back.
+    FDescIndex.Trim();
+    FDescCount.shrink_to_fit();
     FCatListStale = true;
     FStale = false;
 }
@@ -461,7 +512,7 @@ QStringList TQuickFill::Descriptions(QStringView prefix, int limit) const
         const qint32 id = FDescIds[size_t(r)];
         if (id < 0 || seen[size_t(id)])
             continue;
-        if (FDescIndex.Key(id).startsWith(key)) {
+        if (FDescIndex.Key(id).visit([&key](auto k) { return k.startsWith(key); })) {
             seen[size_t(id)] = 1;
             out.append(FTable.CellView(colDesc, r).trimmed().toString());
             if (out.size() >= limit)

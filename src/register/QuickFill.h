@@ -71,15 +71,19 @@ private:
     static void FoldKey(TCellText text, TFolded &out) { FoldKey(WideView(text, out.wide), out); }
 
     // Texts numbered in the order first met, found by a hash of their
-    // characters in one flat table (no allocation per lookup).
+    // characters in one flat table (no allocation per lookup). A text whose
+    // characters all lie in U+0000 to U+00FF is kept one byte a character.
     class TKeyIndex {
     public:
         void Clear(size_t expected = 0);
         // The number of key, or -1.
         int Find(QStringView key, quint64 hash) const;
         int Add(QStringView key, quint64 hash);
-        QStringView Key(int id) const { return KeyAt(FStarts[size_t(id)]); }
+        TCellText Key(int id) const { return KeyAt(FStarts[size_t(id)]); }
         int Size() const { return int(FStarts.size()); }
+        // Gives back the room kept for keys still to come, once no more are
+        // expected (after a build).
+        void Trim();
         // Asks the memory for the slot of a hash, then for the key it holds.
         void Prefetch(quint64 hash) const
         {
@@ -88,18 +92,25 @@ private:
         void PrefetchKey(quint64 hash) const;
 
     private:
-        // A key in FChars: its length and number (two units each), then its characters.
-        static constexpr quint32 kHead = 4;
-        QStringView KeyAt(quint32 start) const
+        // A key in FChars, at a multiple of four: its length (the top bit
+        // set for UTF-16) and number, then its characters.
+        static constexpr quint32 kHead = 8;
+        static constexpr quint32 kWideKey = 0x80000000u;
+        TCellText KeyAt(quint32 start) const
         {
             quint32 len;
             std::memcpy(&len, FChars.data() + start, sizeof len);
-            return QStringView(FChars.data() + start + kHead, qsizetype(len));
+            const char *chars = FChars.data() + start + kHead;
+            if (len & kWideKey)
+                return QStringView(reinterpret_cast<const char16_t *>(chars), qsizetype(len & ~kWideKey));
+            return QLatin1StringView(chars, qsizetype(len));
         }
-        void Grow();
+        // Room for n keys at most three quarters full.
+        static size_t SlotsFor(size_t n);
+        void Rehash(size_t room);
         void Place(quint64 hash, quint32 start);
-        TLargeVector<char16_t> FChars;  // every key, one after the other
-        std::vector<quint32> FStarts;  // where each key stands in FChars
+        TLargeVector<char> FChars;      // every key, one after the other
+        std::vector<quint32> FStarts;   // where each key stands in FChars
         TLargeVector<quint64> FSlots;   // high half of the hash << 32 | start + 1; 0 is free
     };
 

@@ -50,6 +50,9 @@ private slots:
         // Names in non-ASCII text fold too.
         t.SetCell(colDesc, 2, QStringLiteral("Ärztehaus"));
         QCOMPARE(f.Descriptions(u"ä", 10), QStringList({"Ärztehaus"}));
+        t.SetCell(colDesc, 1, QStringLiteral("Łódź Bakery"));
+        QCOMPARE(f.Descriptions(u"łó", 10), QStringList({"Łódź Bakery"}));
+        QCOMPARE(f.LatestEntry(u"ŁÓDŹ bakery"), 1);
         t.SetCell(colCat, 2, QStringLiteral(" "));
         QCOMPARE(f.Categories(), QStringList({"Dining", "Food", "Home", "Tips"}));
     }
@@ -135,7 +138,9 @@ private slots:
     void buildEqualsEntering()
     {
         QRandomGenerator rng(13);
-        const QStringList words{"Corner", "MARKET", "main", "\u00c4rzte", "Fuel", "stop", "Caf\u00e9", "x"};
+        // Plain ASCII, one-byte text and text beyond U+00FF (kept in two bytes).
+        const QStringList words{"Corner", "MARKET", "main", "\u00c4rzte", "Fuel", "stop", "Caf\u00e9", "x",
+                                "\u0141\u00f3d\u017a", "\u0395\u03bb\u03b9\u03ac"};
         auto desc = [&] {
             QString d = rng.bounded(10) == 0 ? QStringLiteral(" ") : QString();
             for (int w = 0, n = 1 + rng.bounded(4); w < n; ++w)
@@ -159,7 +164,7 @@ private slots:
         TQuickFill fresh(t);
         QCOMPARE(live.Categories(), fresh.Categories());
         QVERIFY(fresh.Categories().size() > 500);  // more cells than any small table of recent ones
-        for (const QString &p : QStringList{"c", "M", "\u00e4", "x", "STOP", "fuel c"})
+        for (const QString &p : QStringList{"c", "M", "\u00e4", "x", "STOP", "fuel c", "\u0142", "\u03b5\u03bb"})
             QCOMPARE(live.Descriptions(p, 1000), fresh.Descriptions(p, 1000));
         for (int r = 1; r <= rows; r += 7) {
             const QString text = t.Cell(colDesc, r).toLower();
