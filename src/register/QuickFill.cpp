@@ -32,39 +32,36 @@ inline quint64 HashTail(quint64 h, const char16_t *p, size_t left)
     return h ^ (h >> 29);
 }
 
-template <typename Unit>
-quint64 HashOfUnits(const Unit *p, size_t n)
+quint64 HashOf(QStringView s)
 {
+    const char16_t *p = s.utf16();
+    const size_t n = size_t(s.size());
     quint64 h = HashStart(n);
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         quint64 w;
-        if constexpr (sizeof(Unit) == 2) {
-            std::memcpy(&w, p + i, sizeof w);
-        } else {
-            w = quint64(uchar(p[i])) | quint64(uchar(p[i + 1])) << 16 | quint64(uchar(p[i + 2])) << 32
-                | quint64(uchar(p[i + 3])) << 48;
-        }
+        std::memcpy(&w, p + i, sizeof w);
         h = HashStep(h, w);
     }
-    if constexpr (sizeof(Unit) == 2) {
-        return HashTail(h, p + i, n - i);
-    } else {
-        char16_t tail[4];
-        for (size_t k = i; k < n; ++k)
-            tail[k - i] = char16_t(uchar(p[k]));
-        return HashTail(h, tail, n - i);
-    }
+    return HashTail(h, p + i, n - i);
 }
 
-quint64 HashOf(QStringView s) { return HashOfUnits(s.utf16(), size_t(s.size())); }
-
-// The same hash of a key however it is kept.
-quint64 HashOf(TCellText s)
+// One-byte characters against UTF-16 ones, four at a time.
+inline bool SameUnits(const char *bytes, const char16_t *wide, size_t n)
 {
-    if (s.isLatin1())
-        return HashOfUnits(s.latin1().data(), size_t(s.size()));
-    return HashOf(s.utf16());
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const quint64 a = quint64(uchar(bytes[i])) | quint64(uchar(bytes[i + 1])) << 16
+                          | quint64(uchar(bytes[i + 2])) << 32 | quint64(uchar(bytes[i + 3])) << 48;
+        quint64 b;
+        std::memcpy(&b, wide + i, sizeof b);
+        if (a != b)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (char16_t(uchar(bytes[i])) != wide[i])
+            return false;
+    return true;
 }
 
 // Blanks trimmed as QStringView::trimmed does, without the call when both
@@ -156,7 +153,8 @@ void TQuickFill::TKeyIndex::Clear(size_t expected)
 {
     FChars.clear();
     FStarts.clear();
-    FSlots.assign(SlotsFor(expected), 0);
+    FSlots.clear();
+    Rehash(SlotsFor(expected));
 }
 
 int TQuickFill::TKeyIndex::Find(QStringView key, quint64 hash) const
@@ -164,7 +162,7 @@ int TQuickFill::TKeyIndex::Find(QStringView key, quint64 hash) const
     const size_t mask = FSlots.size() - 1;
     const quint32 tag = quint32(hash >> 32);
     const quint32 len = quint32(key.size());
-    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(tag);; i = (i + 1) & mask) {
         const quint64 slot = FSlots[i];
         if (slot == 0)
             return -1;
@@ -177,7 +175,7 @@ int TQuickFill::TKeyIndex::Find(QStringView key, quint64 hash) const
             continue;
         const bool same = (head[0] & kWideKey)
                               ? std::memcmp(k + kHead, key.utf16(), len * sizeof(char16_t)) == 0
-                              : QLatin1StringView(k + kHead, qsizetype(len)) == key;
+                              : SameUnits(k + kHead, key.utf16(), len);
         if (same)
             return int(head[1]);
     }
@@ -204,43 +202,45 @@ int TQuickFill::TKeyIndex::Add(QStringView key, quint64 hash)
             at[kHead + k] = char(key[qsizetype(k)].unicode());
     }
     FStarts.push_back(quint32(start));
-    Place(hash, quint32(start));
+    Place(quint32(hash >> 32), quint32(start));
     return int(head[1]);
 }
 
 void TQuickFill::TKeyIndex::Trim()
 {
-    FChars.shrink_to_fit();
-    FStarts.shrink_to_fit();
+    // (Room of the lists never written takes no memory.)
     if (const size_t fit = SlotsFor(FStarts.size()); fit < FSlots.size())
         Rehash(fit);
 }
 
 void TQuickFill::TKeyIndex::PrefetchKey(quint64 hash) const
 {
-    const quint64 slot = FSlots[size_t(hash) & (FSlots.size() - 1)];
+    const quint64 slot = FSlots[Home(quint32(hash >> 32))];
     if (slot != 0 && quint32(slot >> 32) == quint32(hash >> 32))
         __builtin_prefetch(FChars.data() + (quint32(slot) - 1));
 }
 
-void TQuickFill::TKeyIndex::Place(quint64 hash, quint32 start)
+void TQuickFill::TKeyIndex::Place(quint32 tag, quint32 start)
 {
     const size_t mask = FSlots.size() - 1;
-    size_t i = size_t(hash) & mask;
+    size_t i = Home(tag);
     while (FSlots[i] != 0)
         i = (i + 1) & mask;
-    FSlots[i] = (quint64(hash >> 32) << 32) | (quint64(start) + 1);
+    FSlots[i] = (quint64(tag) << 32) | (quint64(start) + 1);
 }
 
 void TQuickFill::TKeyIndex::Rehash(size_t room)
 {
-    {
-        TLargeVector<quint64> old;   // given back before the new room is had
-        FSlots.swap(old);
-    }
-    FSlots.assign(std::max<size_t>(64, room), 0);
-    for (const quint32 start : FStarts)
-        Place(HashOf(KeyAt(start)), start);
+    // A key's slot follows from the high half of its hash, which its slot
+    // holds: the keys move without being read.
+    TLargeVector<quint64> old(std::max<size_t>(64, room), 0);
+    FSlots.swap(old);
+    FShift = 32;
+    for (size_t n = FSlots.size(); n > 1; n /= 2)
+        --FShift;
+    for (const quint64 slot : old)
+        if (slot != 0)
+            Place(quint32(slot >> 32), quint32(slot) - 1);
 }
 
 int TQuickFill::DescId(TCellText desc)

@@ -87,7 +87,7 @@ private:
         // Asks the memory for the slot of a hash, then for the key it holds.
         void Prefetch(quint64 hash) const
         {
-            __builtin_prefetch(&FSlots[size_t(hash) & (FSlots.size() - 1)]);
+            __builtin_prefetch(&FSlots[Home(quint32(hash >> 32))]);
         }
         void PrefetchKey(quint64 hash) const;
 
@@ -108,10 +108,14 @@ private:
         // Room for n keys at most three quarters full.
         static size_t SlotsFor(size_t n);
         void Rehash(size_t room);
-        void Place(quint64 hash, quint32 start);
+        void Place(quint32 tag, quint32 start);
+        // The first slot to look at for a key: the top bits of the high
+        // half of its hash (its tag).
+        size_t Home(quint32 tag) const { return size_t(tag >> FShift); }
         TLargeVector<char> FChars;      // every key, one after the other
         std::vector<quint32> FStarts;   // where each key stands in FChars
-        TLargeVector<quint64> FSlots;   // high half of the hash << 32 | start + 1; 0 is free
+        TLargeVector<quint64> FSlots;   // tag << 32 | start + 1; 0 is free
+        int FShift = 26;                // 32 less the bits of a slot's number
     };
 
     int DescId(TCellText desc);
