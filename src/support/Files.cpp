@@ -195,7 +195,7 @@ bool CopyFileReplacing(const QString &src, const QString &dst)
         return false;
     }
     QFile in(src);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     // The copy goes to a temporary file beside the target and replaces the
     // target only once it is complete and on disk, so a failed copy leaves
@@ -206,14 +206,18 @@ bool CopyFileReplacing(const QString &src, const QString &dst)
         return false;
     ApplyTargetMode(out.handle(), target);
     TFileOps &ops = TFileOps::instance();
+    // One buffer for every piece (a new one each time would be mapped and
+    // faulted in afresh).
     constexpr qint64 chunk = 1 << 20;
-    QByteArray buffer;
-    while (!in.atEnd()) {
-        buffer = in.read(chunk);
-        if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), chunk);
+        if (got < 0)
             return false;
-        for (qint64 done = 0; done < buffer.size();) {
-            const qint64 w = ops.Write(out, buffer.constData() + done, buffer.size() - done);
+        if (got == 0)
+            break;
+        for (qint64 done = 0; done < got;) {
+            const qint64 w = ops.Write(out, buffer.constData() + done, got - done);
             if (w <= 0)
                 return false;
             done += w;
