@@ -80,12 +80,14 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
 
     const QString file = FSettings.LastFile();
     QStringList kept;
-    FView->WorkBeside([&] { kept = ReadTextLines(file); });
-
-    // The lines dated after the split date form the tail of the sorted file.
-    qsizetype last = kept.size() - 1;
-    while (last >= 0 && KeyAfter(kept.at(last), splitText))
-        --last;
+    qsizetype last = -1;
+    FView->WorkBeside([&] {
+        kept = ReadTextLines(file);
+        // The lines dated after the split date form the tail of the sorted file.
+        last = kept.size() - 1;
+        while (last >= 0 && KeyAfter(kept.at(last), splitText))
+            --last;
+    });
     if (last < 0) {
         refuse(QStringLiteral("All data would be moved to the new file."));
         return;
@@ -114,11 +116,13 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
     carried[colDeposit] = carried.at(colBalance);
 
     QStringList moved;
-    moved.reserve(kept.size() - last);
-    moved.append(CommaText(carried));
-    for (qsizetype i = last + 1; i < kept.size(); ++i)
-        moved.append(kept.at(i));
-    kept.erase(kept.begin() + last + 1, kept.end());
+    FView->WorkBeside([&] {
+        moved.reserve(kept.size() - last);
+        moved.append(CommaText(carried));
+        for (qsizetype i = last + 1; i < kept.size(); ++i)
+            moved.append(kept.at(i));
+        kept.erase(kept.begin() + last + 1, kept.end());
+    });
 
     // Something may have appeared under the new name since the check above
     // (the sort's backup, another program): it is never replaced.
