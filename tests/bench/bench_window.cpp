@@ -268,13 +268,12 @@ int main(int argc, char *argv[])
         // A timer due every millisecond marks each turn of the loop.
         std::vector<double> gaps;
         QElapsedTimer clock;
-        double last = -1;
+        double last = 0;   // the clock starts with the command
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const double now = double(clock.nsecsElapsed()) / 1e6;
-            if (last >= 0)
-                gaps.push_back(now - last);
+            gaps.push_back(now - last);
             last = now;
         });
         const QString what = step.mid(6);
@@ -345,7 +344,7 @@ int main(int argc, char *argv[])
         const double tookMs = TimeMs(command);
         tick.stop();
         const double now = double(clock.nsecsElapsed()) / 1e6;
-        gaps.push_back(now - std::max(last, 0.0));
+        gaps.push_back(now - last);
         std::string freezes;
         for (const double g : gaps)
             if (g > 10)

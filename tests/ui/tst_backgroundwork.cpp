@@ -252,6 +252,7 @@ private slots:
             QProgressDialog *p = ShownProgress();
             if (QPushButton *cancel = p ? CancelOf(p) : nullptr; cancel && !clicked) {
                 clicked = true;
+                SaveShot(p, QStringLiteral("sort-progress"));
                 QCOMPARE(p->windowTitle(), QStringLiteral("Sort by Date"));
                 QTest::mouseClick(cancel, Qt::LeftButton);
             }
