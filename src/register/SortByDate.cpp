@@ -455,17 +455,20 @@ void TRegisterDoc::SortByDate(bool forceBackup)
         // Beside the window; until the save below nothing of the register
         // is written, so the sort may be cancelled (the rolling backup holds
         // the file as it stands).
+        std::vector<int> order;
         FView->WorkBeside(
             [&] {
                 roundTrips = SurveyRows(FTable, survey, [&] {
                     if (current)
                         RollingBackup(false);
                 });
+                if (roundTrips && current)
+                    order = survey.keys.Order();
             },
             FScopes == 1);
         CompleteSave(target, current);
         if (roundTrips && current) {
-            SortWriteAndRecalc(file, survey.keys.Order(), survey.emptyCells, survey.textRows, survey.splitRows);
+            SortWriteAndRecalc(file, order, survey.emptyCells, survey.textRows, survey.splitRows);
             return;
         }
     } else {
@@ -659,11 +662,10 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
             TUndoRecord::ApplyBalances(FTable, std::move(*balances), FRecord.get());
         else
             TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
-        const std::vector<int> split = moveRows(splitRows);
-        errors = MissingRemainders(&split);
         // The sorted rows, in the encoding the rules give the same rows in
         // any order (only rows with text beyond ASCII take part), as the
-        // recalculation left them; worked out and written beside the window.
+        // recalculation left them; worked out and written beside the
+        // window, with the entries that lack a remainder.
         auto needsUtf8 = [&] {
             TEncodingCheck check;
             for (const int row : moveRows(textRows)) {
@@ -676,7 +678,11 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
             return check.NeedsUtf8();
         };
         WriteCurrent(target, FExpected, [&](const TReplaceChecks &checks) {
-            FView->WorkBeside([&] { WriteRegisterFile(target, FTable, needsUtf8(), checks); });
+            FView->WorkBeside([&] {
+                const std::vector<int> split = moveRows(splitRows);
+                errors = MissingRemainders(&split);
+                WriteRegisterFile(target, FTable, needsUtf8(), checks);
+            });
         });
     } catch (...) {
         if (plan.valid())
