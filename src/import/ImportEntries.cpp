@@ -313,7 +313,10 @@ TImportChange EnterEntries(TRegisterDoc &doc, std::vector<TImportEntry> given, b
         if (added > 0)
             doc.InsertRows(positions, rows);
         change.rows.insert(change.rows.end(), positions.begin(), positions.end());
-        TUndoRecord::RecomputeBalances(t, change.rows.front(), doc.Recording());
+        // Worked out beside the window in a long command: the rows are in
+        // place (the model told of them), only their cells are still to be
+        // reported changed.
+        doc.RecomputeBalancesBeside(change.rows.front());
         t.SetCurrent(change.rows.back(), colBalance);
     }
     for (const TImportEntry &e : entries)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 TRegisterDoc::TRegisterDoc(TSettings &settings) : FSettings(settings), FView(&FNoView)
 {
@@ -218,17 +219,20 @@ QString TRegisterDoc::PrepareSave(const QString &fileName, bool &current, bool b
         KeepOriginalIfAsked(target);
         CheckBeforeSave(target);
         if (backup)
-            RollingBackup(false);
+            FView->WorkBeside([this] { RollingBackup(false); });
     }
     return target;
 }
 
 void TRegisterDoc::CompleteSave(const QString &target, bool current)
 {
+    // The writing only reads the table: beside the window in a long command.
     if (current)
-        WriteCurrent(target, FExpected, [&](const TReplaceChecks &checks) { WriteRegisterFile(target, FTable, checks); });
+        WriteCurrent(target, FExpected, [&](const TReplaceChecks &checks) {
+            FView->WorkBeside([&] { WriteRegisterFile(target, FTable, checks); });
+        });
     else
-        WriteRegisterFile(target, FTable);
+        FView->WorkBeside([&] { WriteRegisterFile(target, FTable); });
     FDirty = false;
     ++FSaves;
 }
@@ -302,11 +306,31 @@ void TRegisterDoc::CheckDiskChange()
 void TRegisterDoc::RecalcBalances()
 {
     RequireOpen();
+    const TLongWork work(FView, QStringLiteral("Recalculate"));
     const TUndoScope step(*this, QStringLiteral("Recalculate"));
-    TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
-    const QString errors = MissingRemainders();
+    // The new balances and the entries that lack a remainder category (the
+    // balances take no part in that) are worked out beside the window; the
+    // user may cancel that when the recalculation is the whole command.
+    const bool alone = FScopes == 1 && FRecord && FRecord->IsEmpty();
+    QString errors;
+    RecomputeBalancesBeside(1, alone, [&] { errors = MissingRemainders(); });
     SaveRegister();
     ReportMissingRemainders(errors);
+}
+
+void TRegisterDoc::RecomputeBalancesBeside(int fromRow, bool cancellable, const std::function<void()> &meanwhile)
+{
+    TUndoRecord *record = FRecord.get();
+    const bool keep = record && !record->OldBalancesKept;
+    std::optional<TUndoRecord::TBalancePlan> plan;
+    FView->WorkBeside(
+        [&] {
+            plan = TUndoRecord::PlanBalances(FTable, fromRow, keep);
+            if (meanwhile)
+                meanwhile();
+        },
+        cancellable);
+    TUndoRecord::ApplyBalances(FTable, std::move(*plan), record);
 }
 
 QString TRegisterDoc::MissingRemainders(const std::vector<int> *splitRows) const

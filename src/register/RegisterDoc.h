@@ -32,6 +32,43 @@ public:
     virtual void EndBusy() {}
     // The window over which messages are shown.
     virtual QObject *Owner() { return nullptr; }
+    // A command that may take long on a large register (TLongWork): what
+    // names it in the progress window. The calls nest; the outermost names
+    // the command.
+    virtual void BeginLongWork(const QString &what) { Q_UNUSED(what) }
+    virtual void EndLongWork() {}
+    // A long step of such a command that only reads the table (and reads or
+    // writes files): the window runs it beside its own thread and keeps
+    // painting meanwhile, taking no input; returns when work is done and
+    // throws again what it threw. cancellable: nothing has been written
+    // yet, so the user may cancel; then ECancelled is thrown once work is
+    // done. Outside such a command, and by default, work runs here.
+    virtual void WorkBeside(const std::function<void()> &work, bool cancellable = false)
+    {
+        Q_UNUSED(cancellable)
+        work();
+    }
+};
+
+// Marks a command that may take long for as long as it lives (BeginLongWork
+// and EndLongWork), on every way out.
+class TLongWork {
+public:
+    TLongWork(TRegisterView *view, const QString &what) : FView(view)
+    {
+        if (FView)
+            FView->BeginLongWork(what);
+    }
+    ~TLongWork()
+    {
+        if (FView)
+            FView->EndLongWork();
+    }
+    TLongWork(const TLongWork &) = delete;
+    TLongWork &operator=(const TLongWork &) = delete;
+
+private:
+    TRegisterView *FView;
 };
 
 // Shows the view's wait cursor for as long as it lives, on every way out.
@@ -165,6 +202,12 @@ public:
     // Amounts and balances.
     TAmount CellAmount(int col, int row) const { return ReadAmountText(FTable.CellView(col, row)); }
     void RecalcBalances();
+    // The balances from fromRow down recomputed, as part of the open
+    // command: worked out beside the window in a long command (with
+    // meanwhile, which must only read the table), then set here.
+    // cancellable: see TRegisterView::WorkBeside.
+    void RecomputeBalancesBeside(int fromRow, bool cancellable = false,
+                                 const std::function<void()> &meanwhile = {});
 
     // Grid editing and reconciliation (the current row).
     void ToggleRecon();                 // pmgReconClick

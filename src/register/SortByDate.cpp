@@ -438,6 +438,7 @@ std::vector<int> SortTableByDate(TRegisterTable &table)
 void TRegisterDoc::SortByDate(bool forceBackup)
 {
     const TBusyScope busy(FView);
+    const TLongWork work(FView, QStringLiteral("Sort by Date"));
     const TUndoScope step(*this, QStringLiteral("Sort by Date"));
 
     const QString file = FSettings.LastFile();
@@ -451,13 +452,23 @@ void TRegisterDoc::SortByDate(bool forceBackup)
         bool current = false;
         const QString target = PrepareSave(QString(), current, false);
         TSurvey survey(FTable.RowCount() - 1);
-        roundTrips = SurveyRows(FTable, survey, [&] {
-            if (current)
-                RollingBackup(false);
-        });
+        // Beside the window; until the save below nothing of the register
+        // is written, so the sort may be cancelled (the rolling backup holds
+        // the file as it stands).
+        std::vector<int> order;
+        FView->WorkBeside(
+            [&] {
+                roundTrips = SurveyRows(FTable, survey, [&] {
+                    if (current)
+                        RollingBackup(false);
+                });
+                if (roundTrips && current)
+                    order = survey.keys.Order();
+            },
+            FScopes == 1);
         CompleteSave(target, current);
         if (roundTrips && current) {
-            SortWriteAndRecalc(file, survey.keys.Order(), survey.emptyCells, survey.textRows, survey.splitRows);
+            SortWriteAndRecalc(file, order, survey.emptyCells, survey.textRows, survey.splitRows);
             return;
         }
     } else {
@@ -465,8 +476,8 @@ void TRegisterDoc::SortByDate(bool forceBackup)
         SaveRegister();
         // A forced backup is made unless the save just made the run's first one.
         if (forceBackup && (backupWasDone || !FBackupDone))
-            RollingBackup(true);
-        roundTrips = TableRoundTrips(FTable);
+            FView->WorkBeside([this] { RollingBackup(true); });
+        FView->WorkBeside([&] { roundTrips = TableRoundTrips(FTable); });
     }
 
     if (roundTrips) {
@@ -474,16 +485,21 @@ void TRegisterDoc::SortByDate(bool forceBackup)
         return;
     }
 
-    QStringList lines = ReadTextLines(file);
-    const int lineCount = int(lines.size());
-    std::vector<quint32> order = SortLinesByDate(lines);
-    // The lines are those the save wrote, so they go back in the same
-    // encoding; they are read as a load of them would read them, and reach
-    // the file only with their recomputed balances.
-    const QByteArray sorted = EncodeLines(lines);
-    lines = QStringList();
-
-    const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
+    int lineCount = 0;
+    std::vector<quint32> order;
+    QByteArray sorted;
+    std::vector<std::pair<int, int>> emptyCells;
+    FView->WorkBeside([&] {
+        QStringList lines = ReadTextLines(file);
+        lineCount = int(lines.size());
+        order = SortLinesByDate(lines);
+        // The lines are those the save wrote, so they go back in the same
+        // encoding; they are read as a load of them would read them, and
+        // reach the file only with their recomputed balances.
+        sorted = EncodeLines(lines);
+        if (FRecord)
+            emptyCells = EmptyCells(FTable);
+    });
     // The balances in the old order, kept by how they follow each other
     // there; undoing the sort restores them once the rows are back.
     if (FRecord)
@@ -526,7 +542,13 @@ void TRegisterDoc::RecalcSortedAndSave()
 
 void TRegisterDoc::SortRowsAndWrite(const QString &file)
 {
-    const std::vector<int> rows = DateOrder(FTable);
+    std::vector<int> rows;
+    std::vector<std::pair<int, int>> emptyCells;
+    FView->WorkBeside([&] {
+        rows = DateOrder(FTable);
+        if (FRecord)
+            emptyCells = EmptyCells(FTable);
+    });
     // The rows are put in order first (their text gathered in the new order,
     // so that what follows reads memory in order) and put back when the file
     // cannot be written.
@@ -539,7 +561,6 @@ void TRegisterDoc::SortRowsAndWrite(const QString &file)
         for (const int r : rows)
             order.push_back(quint32(r - 1));
     }
-    const std::vector<std::pair<int, int>> emptyCells = FRecord ? EmptyCells(FTable) : std::vector<std::pair<int, int>>();
 
     TTableUpdate update(FTable);
     if (moved) {
@@ -622,6 +643,7 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         // A plan that failed (for want of memory) is worked out again below.
         std::optional<TUndoRecord::TBalancePlan> balances;
         if (plan.valid()) {
+            FView->WorkBeside([&] { plan.wait(); });
             try {
                 balances = plan.get();
             } catch (...) {
@@ -640,26 +662,28 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
             TUndoRecord::ApplyBalances(FTable, std::move(*balances), FRecord.get());
         else
             TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
-        const std::vector<int> split = moveRows(splitRows);
-        errors = MissingRemainders(&split);
         // The sorted rows, in the encoding the rules give the same rows in
         // any order (only rows with text beyond ASCII take part), as the
-        // recalculation left them.
-        TEncodingCheck check;
-        bool utf8 = false;
-        for (const int row : moveRows(textRows)) {
-            for (int c = 0; c < kRegisterCols; ++c)
-                check.AddText(FTable.CellView(c, row));
-            utf8 = check.MustBeUtf8();
-            if (utf8)
-                break;
-        }
-        if (!utf8) {
+        // recalculation left them; worked out and written beside the
+        // window, with the entries that lack a remainder.
+        auto needsUtf8 = [&] {
+            TEncodingCheck check;
+            for (const int row : moveRows(textRows)) {
+                for (int c = 0; c < kRegisterCols; ++c)
+                    check.AddText(FTable.CellView(c, row));
+                if (check.MustBeUtf8())
+                    return true;
+            }
             check.SetFileStart(FTable.RowCommaText(1));
-            utf8 = check.NeedsUtf8();
-        }
-        WriteCurrent(target, FExpected,
-                     [&](const TReplaceChecks &checks) { WriteRegisterFile(target, FTable, utf8, checks); });
+            return check.NeedsUtf8();
+        };
+        WriteCurrent(target, FExpected, [&](const TReplaceChecks &checks) {
+            FView->WorkBeside([&] {
+                const std::vector<int> split = moveRows(splitRows);
+                errors = MissingRemainders(&split);
+                WriteRegisterFile(target, FTable, needsUtf8(), checks);
+            });
+        });
     } catch (...) {
         if (plan.valid())
             plan.wait();   // it reads the table, which the undo changes

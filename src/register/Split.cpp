@@ -71,17 +71,23 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
         return;
     }
 
+    // The long steps (the sort, the reading and writing of the files) run
+    // beside the window.
+    const TLongWork work(FView, QStringLiteral("Split Register"));
     // From here on every line of the file is one entry of eight fields, in
     // date order, with fresh balances.
     SortByDate(true);
 
     const QString file = FSettings.LastFile();
-    QStringList kept = ReadTextLines(file);
-
-    // The lines dated after the split date form the tail of the sorted file.
-    qsizetype last = kept.size() - 1;
-    while (last >= 0 && KeyAfter(kept.at(last), splitText))
-        --last;
+    QStringList kept;
+    qsizetype last = -1;
+    FView->WorkBeside([&] {
+        kept = ReadTextLines(file);
+        // The lines dated after the split date form the tail of the sorted file.
+        last = kept.size() - 1;
+        while (last >= 0 && KeyAfter(kept.at(last), splitText))
+            --last;
+    });
     if (last < 0) {
         refuse(QStringLiteral("All data would be moved to the new file."));
         return;
@@ -110,11 +116,13 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
     carried[colDeposit] = carried.at(colBalance);
 
     QStringList moved;
-    moved.reserve(kept.size() - last);
-    moved.append(CommaText(carried));
-    for (qsizetype i = last + 1; i < kept.size(); ++i)
-        moved.append(kept.at(i));
-    kept.erase(kept.begin() + last + 1, kept.end());
+    FView->WorkBeside([&] {
+        moved.reserve(kept.size() - last);
+        moved.append(CommaText(carried));
+        for (qsizetype i = last + 1; i < kept.size(); ++i)
+            moved.append(kept.at(i));
+        kept.erase(kept.begin() + last + 1, kept.end());
+    });
 
     // Something may have appeared under the new name since the check above
     // (the sort's backup, another program): it is never replaced.
@@ -126,9 +134,9 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
     // before the current file gives them up. Both writes are safe: a failure
     // leaves the file it was writing as it was. The new register is as
     // private as the current one.
-    WriteTextLines(newFile, moved, file);
+    FView->WorkBeside([&] { WriteTextLines(newFile, moved, file); });
     try {
-        WriteTextLines(file, kept);
+        FView->WorkBeside([&] { WriteTextLines(file, kept); });
         RememberDisk(file, TFileIdentity::Of(file));
     } catch (const AppError &) {
         // The current file still holds every entry; a new file beside it
@@ -136,8 +144,10 @@ void TRegisterDoc::SplitRegister(const QString &newName, TDateTime splitDate)
         DeleteFile(newFile);
         throw;
     }
-    moved = QStringList();
-    kept = QStringList();
+    FView->WorkBeside([&] {
+        moved = QStringList();
+        kept = QStringList();
+    });
 
     LoadRegister(newFile);
 }

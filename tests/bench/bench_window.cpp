@@ -19,12 +19,22 @@
 //   text          Ledgerbox to Text (from the dialog's OK)
 //   memory        resident memory after start, after 100 edits, after a
 //                 sort and its undo, and the peak, above the empty window
+//   stall_recalc, stall_sort, stall_import, stall_split, stall_charts
+//                 Recalculate, Sort by Date, an import of 100 entries dated
+//                 before every other and a split in the middle of the
+//                 register, All in the Charts window on each tab: how long
+//                 the command takes and the longest
+//                 time the window's thread went without a turn of its
+//                 event loop meanwhile (its longest freeze), with every
+//                 freeze of over 10 ms in order
 // Every figure is printed as "name value" on a line of its own.
 #include "BenchMemory.h"
+#include "import/ImportEntries.h"
 #include "register/RegisterDoc.h"
 #include "shell/Settings.h"
 #include "support/LargeAlloc.h"
 #include "shell/ui/MainUnit.h"
+#include "support/Dates.h"
 #include "support/MsgDlg.h"
 
 #include <QAbstractItemModel>
@@ -34,6 +44,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QSettings>
 #include <QTableView>
 #include <QTimer>
@@ -254,6 +266,95 @@ int main(int argc, char *argv[])
                     "window_peak_rss_bytes %ld\n",
                     (startKb - emptyKb) * 1024, (editsKb - emptyKb) * 1024, (sortKb - emptyKb) * 1024,
                     (peakKb - emptyKb) * 1024);
+    } else if (step.startsWith(QLatin1String("stall_"))) {
+        // A timer due every millisecond marks each turn of the loop.
+        std::vector<double> gaps;
+        QElapsedTimer clock;
+        double last = 0;   // the clock starts with the command
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const double now = double(clock.nsecsElapsed()) / 1e6;
+            gaps.push_back(now - last);
+            last = now;
+        });
+        const QString what = step.mid(6);
+        TRegisterDoc &doc = form.Doc();
+        std::function<void()> command;
+        if (what == QLatin1String("recalc")) {
+            // The first entry's amount changed by hand: every balance below is wrong.
+            doc.Table().SetCell(colPayment, 1, QStringLiteral(" "));
+            doc.Table().SetCell(colDeposit, 1, QStringLiteral("12345.67"));
+            Settle();
+            command = [&] { Action(form, "mmDataRecalc")->trigger(); };
+        } else if (what == QLatin1String("sort")) {
+            command = [&] { Action(form, "mmDataSortDate")->trigger(); };
+        } else if (what == QLatin1String("import")) {
+            std::vector<TImportEntry> entries(100);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                entries[i].date = QDate(1990, 1, 1).addDays(int(i));
+                entries[i].description = QStringLiteral("Imported %1").arg(i);
+                entries[i].category = QStringLiteral("Bank");
+                entries[i].amount = -TAmount(12500 + i);
+            }
+            doc.Settings().SetAutoSort(true);   // by date: before every entry
+            command = [&, entries] {
+                form.RunCommand([&] {
+                    const TLongWork work(&form, QStringLiteral("Import Bank Statement"));
+                    EnterImportedEntries(doc, entries);
+                });
+            };
+        } else if (what == QLatin1String("split")) {
+            const QDate middle = QDate::fromString(doc.Table().Cell(colDate, doc.Table().RowCount() / 2), Qt::ISODate);
+            command = [&, middle] {
+                if (!form.RunCommand([&] { doc.SplitRegister(QStringLiteral("bench-split"), FromQDate(middle)); }))
+                    std::fprintf(stderr, "bench_window: the split failed\n");
+            };
+        } else if (what == QLatin1String("charts")) {
+            // The Charts window open on its last twelve months; then All on
+            // each of its tabs in turn.
+            Action(form, "mmReportCharts")->trigger();
+            Settle();
+            QWidget *charts = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->findChild<QPushButton *>(QStringLiteral("btnAll")))
+                    charts = w;
+            if (!charts) {
+                std::fprintf(stderr, "bench_window: no Charts window\n");
+                return 1;
+            }
+            command = [charts] {
+                QElapsedTimer part;
+                part.start();
+                charts->findChild<QPushButton *>(QStringLiteral("btnAll"))->click();
+                Settle();
+                std::printf("window_charts_tab0 %.3f\n", double(part.nsecsElapsed()) / 1e6);
+                auto *tabs = charts->findChild<QTabWidget *>();
+                for (int t = 1; t < tabs->count(); ++t) {
+                    part.restart();
+                    tabs->setCurrentIndex(t);
+                    Settle();
+                    std::printf("window_charts_tab%d %.3f\n", t, double(part.nsecsElapsed()) / 1e6);
+                }
+            };
+        } else {
+            std::fprintf(stderr, "bench_window: unknown step %s\n", argv[1]);
+            return 2;
+        }
+        clock.start();
+        tick.start(1);
+        const double tookMs = TimeMs(command);
+        tick.stop();
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        gaps.push_back(now - last);
+        std::string freezes;
+        for (const double g : gaps)
+            if (g > 10)
+                freezes += (freezes.empty() ? "" : ",") + std::to_string(int(g + 0.5));
+        const std::string name = "window_" + what.toStdString();
+        Print(name.c_str(), tookMs);
+        Print((name + "_longest_freeze").c_str(), *std::max_element(gaps.begin(), gaps.end()));
+        std::printf("%s_freezes %s\n", name.c_str(), freezes.empty() ? "none" : freezes.c_str());
     } else {
         std::fprintf(stderr, "bench_window: unknown step %s\n", argv[1]);
         return 2;

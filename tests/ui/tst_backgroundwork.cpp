@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Long work of a command runs beside the window: the real main window keeps
 // painting, says what it is doing after a moment, cannot be closed meanwhile, and a failure of the work reaches the command as before.
+// The commands that change the table (Sort by Date, Recalculate) do the same
+// on a slow disk, offer Cancel only while nothing is written, and a
+// cancelled sort leaves everything as it was.
 #include "MainFormTest.h"
 #include "register/Recovery.h"
 #include "register/RegisterModel.h"
 #include "reports/Reports.h"
 #include "support/AppError.h"
+#include "support/FileOps.h"
 #include "support/ui/BackgroundWork.h"
+#include "register/ui/EditMenu.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QUndoStack>
 #include <QProgressDialog>
 #include <QTableView>
 #include <QTimer>
@@ -31,6 +39,50 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// A disk that takes its time over every sync, as a slow or network disk
+// does; installed for as long as it lives.
+class TSlowDisk : public TFileOps {
+public:
+    explicit TSlowDisk(int syncMs) : FSyncMs(syncMs) { TFileOps::setInstance(this); }
+    ~TSlowDisk() override { TFileOps::setInstance(nullptr); }
+    bool Sync(QFileDevice &file) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(FSyncMs));
+        return TFileOps::Sync(file);
+    }
+
+private:
+    int FSyncMs;
+};
+
+QProgressDialog *ShownProgress()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+QPushButton *CancelOf(QProgressDialog *p)
+{
+    for (QPushButton *b : p->findChildren<QPushButton *>())
+        if (b->isVisible() && b->text() == QStringLiteral("Cancel"))
+            return b;
+    return nullptr;
+}
+
+// Entries newest first (Sort by Date reverses them), every balance wrong.
+QByteArray UnsortedRegister(int entries)
+{
+    QByteArray bytes;
+    for (int i = entries; i >= 1; --i) {
+        const QByteArray date = QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate).toLatin1();
+        const QByteArray desc = "\"Shop " + QByteArray::number(i) + "\"";
+        bytes += RegisterLine(date.constData(), desc.constData(), "1.25", "\" \"", "0.00", "Food");
+    }
+    return bytes;
+}
 
 } // namespace
 
@@ -116,6 +168,115 @@ private slots:
             throw EFileError(QStringLiteral("Cannot write /x: No space left on device"));
         }); }));
         QCOMPARE(FPrompts->last().text, QStringLiteral("Cannot write /x: No space left on device"));
+    }
+
+
+    // The commands that change the table, on a disk slow enough that each
+    // takes about a second: the window paints throughout, the progress
+    // window names the command and goes at its end, Cancel is offered only
+    // while the register's file is as it was, and the command does what it
+    // always did (one undo step, the file saved).
+    void tableCommandsKeepPainting_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("sort") << QStringLiteral("mmDataSortDate") << QStringLiteral("Sort by Date");
+        QTest::newRow("recalculate") << QStringLiteral("mmDataRecalc") << QStringLiteral("Recalculate");
+    }
+    void tableCommandsKeepPainting()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, name);
+        const QString file = Path(QStringLiteral("Home.lb"));
+        const QByteArray before = UnsortedRegister(300);
+        TMainForm &f = StartWith(file, before);
+        f.Settings().SetBackupCount(2);   // the save's rolling backup is written too
+        TPaintCounter counter;
+        f.Grid()->viewport()->installEventFilter(&counter);
+        QTimer repaint;
+        connect(&repaint, &QTimer::timeout, f.Grid()->viewport(), [&] { f.Grid()->viewport()->update(); });
+        repaint.start(50);
+        bool progressNamed = false, cancelAfterWrite = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (QProgressDialog *p = ShownProgress()) {
+                progressNamed = progressNamed || p->windowTitle() == name;
+                if (CancelOf(p) && ReadBytes(file) != before)
+                    cancelAfterWrite = true;
+            }
+        });
+        watch.start(20);
+        const TSlowDisk disk(400);
+        QElapsedTimer clock;
+        clock.start();
+        f.findChild<QAction *>(action)->trigger();
+        const qint64 took = clock.elapsed();
+        const int paints = counter.paints;
+        QVERIFY2(took >= 700, qPrintable(QString::number(took)));
+        QVERIFY2(paints >= int(took / 50) / 2, qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints).arg(took)));
+        QVERIFY(progressNamed);
+        QVERIFY(!cancelAfterWrite);
+        QVERIFY(!ShownProgress());
+        QCOMPARE(FPrompts->count(), 0);
+        QCOMPARE(f.EditMenu->Stack()->count(), 1);
+        QCOMPARE(f.EditMenu->Stack()->undoText(), name);
+        QVERIFY(!f.Doc().Dirty());
+        const TRegisterTable &t = f.Doc().Table();
+        QCOMPARE(t.RowCount(), 301);
+        QCOMPARE(Cell(colBalance, 300), QStringLiteral("-375.00"));
+        if (name == QStringLiteral("Sort by Date")) {
+            QCOMPARE(Cell(colDate, 1), QStringLiteral("2020-01-02"));
+            QCOMPARE(Cell(colDate, 300), QDate(2020, 1, 1).addDays(300).toString(Qt::ISODate));
+        }
+        const QByteArray saved = ReadBytes(file);
+        QVERIFY(saved.endsWith(",-375.00\r\n"));
+    }
+
+    // Cancel while the sort has written nothing: the register, its file and
+    // the undo history stay as they were, and nothing is reported.
+    void cancelledSortChangesNothing()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        const QByteArray before = UnsortedRegister(300);
+        TMainForm &f = StartWith(file, before);
+        f.Settings().SetBackupCount(2);
+        const QStringList rowsBefore = [&] {
+            QStringList rows;
+            for (int r = 1; r < f.Doc().Table().RowCount(); ++r)
+                rows << f.Doc().Table().RowCommaText(r);
+            return rows;
+        }();
+        bool clicked = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QProgressDialog *p = ShownProgress();
+            if (QPushButton *cancel = p ? CancelOf(p) : nullptr; cancel && !clicked) {
+                clicked = true;
+                SaveShot(p, QStringLiteral("sort-progress"));
+                QCOMPARE(p->windowTitle(), QStringLiteral("Sort by Date"));
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        watch.start(20);
+        {
+            // The rolling backup before the save takes a second.
+            const TSlowDisk disk(500);
+            f.mmDataSortDate->trigger();
+        }
+        QVERIFY(clicked);
+        QVERIFY(!ShownProgress());
+        QCOMPARE(ReadBytes(file), before);
+        QStringList rowsAfter;
+        for (int r = 1; r < f.Doc().Table().RowCount(); ++r)
+            rowsAfter << f.Doc().Table().RowCommaText(r);
+        QCOMPARE(rowsAfter, rowsBefore);
+        QCOMPARE(f.EditMenu->Stack()->count(), 0);
+        QVERIFY(!f.Doc().Dirty());
+        QCOMPARE(FPrompts->count(), 0);
+        // The next sort goes through as always.
+        f.mmDataSortDate->trigger();
+        QCOMPARE(Cell(colDate, 1), QStringLiteral("2020-01-02"));
+        QCOMPARE(f.EditMenu->Stack()->undoText(), QStringLiteral("Sort by Date"));
     }
 };
 

@@ -40,6 +40,7 @@ private slots:
     void closesWithTheMainWindow();
     void fitsTheScreen();
     void readsMoneyByItsDirection();
+    void largeRegisterFiguresBeside();
 
 private:
     TChartsWindow *Open();
@@ -310,6 +311,32 @@ void TestCharts::readsMoneyByItsDirection()
     QVERIFY(w->MoneyInView->isVisible());
     QCOMPARE(labels(w->MoneyInView), (QStringList{"Salary  5,550.00"}));
     QCOMPARE(w->MoneyInView->chart()->title(), QStringLiteral("Money in by category, November 2025 to December 2025"));
+}
+
+// Over a large register the monthly and category figures are worked out
+// beside the window: they come out as over a small one.
+void TestCharts::largeRegisterFiguresBeside()
+{
+    QByteArray entries;
+    const int perMonth = 2500;
+    for (int m = 0; m < 24; ++m) {
+        const QByteArray date = QDate(2024, 1, 1).addMonths(m).toString(Qt::ISODate).toLatin1();
+        for (int i = 0; i < perMonth; ++i)
+            entries += RegisterLine(date.constData(), "Pay", "\" \"", "1.00", "0.00", "Salary");
+    }
+    StartWith(Path(QStringLiteral("Home.lb")), entries);
+    TChartsWindow *w = Open();
+    QVERIFY(w);
+    w->btnAll->click();
+    QCOMPARE(w->Range(), (TMonthRange{MonthIndexOf(2024, 1), MonthIndexOf(2025, 12)}));
+    QCOMPARE(IncomeBar(w, 0), double(perMonth));
+    QCOMPARE(IncomeBar(w, 23), double(perMonth));
+    w->Tabs->setCurrentWidget(w->CategoryPage);
+    QStringList names;
+    for (QAbstractAxis *a : w->MoneyInView->chart()->axes(Qt::Vertical))
+        if (auto *axis = qobject_cast<QBarCategoryAxis *>(a))
+            names << axis->categories();
+    QCOMPARE(names, (QStringList{"Salary  60,000.00"}));
 }
 
 QTEST_MAIN(TestCharts)

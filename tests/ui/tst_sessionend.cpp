@@ -6,6 +6,7 @@
 #include "register/RegisterLock.h"
 #include "register/RegisterModel.h"
 #include "shell/ui/SessionEnd.h"
+#include "support/ui/BackgroundWork.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +16,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 const QByteArray kHome = RegisterLine("2026-03-01", "Pay", "\" \"", "\"1,000.00\"", "\"1,000.00\"")
@@ -110,6 +113,24 @@ private slots:
 
     // A close the user calls off (a save that cannot be made, and No at
     // "Close anyway") leaves the program running, with its changes.
+    // The end of the session while a command's long work runs beside the
+    // window: the work is not cut off, and the window closes once it is done.
+    void endWaitsForWorkBeside()
+    {
+        TMainForm &f = StartWith(Path(QStringLiteral("Home.lb")), kHome);
+        int quits = 0;
+        TSessionEnd end(&f, [&quits] { ++quits; });
+        QTimer::singleShot(50, &f, [&end] { end.CommitData(); });
+        bool closedDuring = false;
+        RunInBackground(&f, QStringLiteral("Writing a test report"), [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            closedDuring = quits > 0;
+        });
+        QVERIFY(!closedDuring);
+        QTRY_COMPARE(quits, 1);
+        QVERIFY(!f.isVisible());
+    }
+
     void endCalledOffKeepsRunning()
     {
         const QString file = Path(QStringLiteral("Home.lb"));

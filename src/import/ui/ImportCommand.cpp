@@ -11,6 +11,8 @@
 
 #include <QAction>
 
+#include <memory>
+
 TImportCommand::TImportCommand(QWidget *owner, TRegisterDoc &doc, TCommandRunner run)
     : QObject(owner), FOwner(owner), FDoc(doc)
 {
@@ -34,31 +36,45 @@ void TImportCommand::Run()
     TStatement statement;
     {
         TBusyScope busy(FDoc.View());
-        statement = ReadStatementFile(chosen, [](const QString &sig, TCsvLayout &l) { return LoadCsvLayout(sig, l); });
+        // Read beside the window; nothing is written yet, so it may be cancelled.
+        const TLongWork work(FDoc.View(), TImportForm::Caption());
+        FDoc.View()->WorkBeside(
+            [&] {
+                statement = ReadStatementFile(
+                    chosen, [](const QString &sig, TCsvLayout &l) { return LoadCsvLayout(sig, l); });
+            },
+            true);
     }
     if (statement.txns.empty() && statement.format != TStatementFormat::Csv) {
         InfoMsg(QStringLiteral("%1 holds no transactions.").arg(chosen), TImportForm::Caption(), FOwner);
         return;
     }
-    TImportForm form(FOwner, std::move(statement), FDoc.Table(), FDoc.Settings(), LoadImportedIds(registerFile));
+    auto form = std::make_unique<TImportForm>(FOwner, std::move(statement), FDoc.Table(), FDoc.Settings(),
+                                              LoadImportedIds(registerFile));
     // The register's import rules; a file that does not read is left as it
     // is, and the import goes on without rules.
     TImportRulesFile rules(registerFile);
     try {
         rules.Load();
-        form.UseRules(&rules);
+        form->UseRules(&rules);
     } catch (const EFileError &e) {
         WarningMsg(e.message() + QStringLiteral("\n\nThe import goes on without rules."), TImportForm::Caption(), FOwner);
     }
-    if (form.exec() != QDialog::Accepted)
+    if (form->exec() != QDialog::Accepted)
         return;
-    if (form.IsCsv())
-        SaveCsvLayout(form.LayoutSignature(), form.Layout());
+    if (form->IsCsv())
+        SaveCsvLayout(form->LayoutSignature(), form->Layout());
+    std::vector<TImportEntry> ticked = form->TickedEntries();
+    // The preview goes first, and what it still had to do (such as offering
+    // a rule for a category typed last) with it: the window runs its events
+    // while the entering works beside it.
+    form.reset();
 
     TImportChange change;
     {
         TBusyScope busy(FDoc.View());
-        change = EnterImportedEntries(FDoc, form.TickedEntries());
+        const TLongWork work(FDoc.View(), TImportForm::Caption());
+        change = EnterImportedEntries(FDoc, std::move(ticked));
     }
     AddImportedIds(registerFile, change.bankIds);
 }

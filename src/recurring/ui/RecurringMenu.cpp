@@ -7,6 +7,7 @@
 #include "support/AppError.h"
 #include "support/Clock.h"
 #include "support/Strings.h"
+#include "support/Threads.h"
 #include "support/ui/MenuItem.h"
 
 #include <QAction>
@@ -82,8 +83,9 @@ void TRecurringMenu::CheckDue()
 {
     if (FChecking)
         return;
-    // Never over another dialog or in the middle of a command.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    // Never over another dialog or in the middle of a command (also one
+    // whose long step runs beside the window, which keeps painting).
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || TReadingBeside::Any()) {
         QTimer::singleShot(500, this, [this] { CheckDue(); });
         return;
     }

@@ -96,10 +96,15 @@ void TSplitForm::btnOKClick()
 
 void RunSplitCommand(QWidget *owner, TRegisterDoc &doc)
 {
-    TSplitForm form(owner);
-    if (form.exec() != QDialog::Accepted)
-        return;
-    const QString name = form.NameEdit->text();
-    const TDateTime date = form.DateEdit->Date();
+    QString name;
+    TDateTime date = 0;
+    {
+        // Gone before the split, whose long steps let the window run its events.
+        TSplitForm form(owner);
+        if (form.exec() != QDialog::Accepted)
+            return;
+        name = form.NameEdit->text();
+        date = form.DateEdit->Date();
+    }
     doc.SplitRegister(name, date);
 }

@@ -11,6 +11,8 @@
 #include "support/MsgDlg.h"
 #include "support/SafeSave.h"
 #include "support/Strings.h"
+#include "support/Threads.h"
+#include "support/ui/BackgroundWork.h"
 #include "support/ui/DateBox.h"
 #include "support/ui/FileDialogs.h"
 
@@ -474,9 +476,32 @@ void TChartsWindow::PickersChanged()
 
 // --- Drawing ---------------------------------------------------------------------
 
+void TChartsWindow::Figures(const std::function<void()> &work)
+{
+    constexpr int kBesideEntries = 50000;
+    if (FData->EntryCount() < kBesideEntries || TReadingBeside::Any()) {
+        work();
+        return;
+    }
+    FFiguring = true;
+    try {
+        RunInBackground(this, kCaption, work);
+    } catch (...) {
+        FFiguring = false;
+        throw;
+    }
+    FFiguring = false;
+    if (std::exchange(FRefreshAfter, false))
+        ScheduleRefresh();
+}
+
 void TChartsWindow::Refresh()
 {
     FRefreshTimer->stop();
+    if (FFiguring) {
+        FRefreshAfter = true;
+        return;
+    }
     if (!FTable)
         return;
     FData->SetCategoryRefunds(FSettings.CategoryRefunds());
@@ -602,13 +627,16 @@ void TChartsWindow::DrawBalance()
 
 void TChartsWindow::DrawMonths()
 {
+    std::vector<TMonthFigures> months;
+    const TMonthRange range = FRange;
+    Figures([&] { months = FData->Months(range); });
+    FMonths = std::move(months);
+
     const TChartStyle style(this);
     QChart *chart = FreshChart(MonthView);
     style.Apply(chart);
     chart->legend()->show();
     chart->legend()->setAlignment(Qt::AlignBottom);
-
-    FMonths = FData->Months(FRange);
     auto *income = new QBarSet(QStringLiteral("Income"));
     auto *spending = new QBarSet(QStringLiteral("Spending"));
     income->setColor(style.income);
@@ -761,14 +789,20 @@ void TChartsWindow::DrawCategories()
     // would not fit; the room is shared by the number of rows.
     const int lineHeight = QFontMetrics(style.font).height();
     const int fit = std::max((FRoom.height() - 8 * lineHeight - 120) / (lineHeight + 6), 4);
-    FCategories = FData->Categories(FRange, 15);
-    FMoneyIn = FData->MoneyIn(FRange, 15);
-    const int wanted = int(FCategories.size() + FMoneyIn.size());
-    if (wanted > fit) {
-        const int spendRows = std::clamp(fit * int(FCategories.size()) / std::max(wanted, 1), 4, fit);
-        FCategories = FData->Categories(FRange, std::max(spendRows - 1, 3));
-        FMoneyIn = FData->MoneyIn(FRange, std::max(fit - spendRows - 1, 3));
-    }
+    std::vector<TCategoryFigure> spending, moneyIn;
+    const TMonthRange months = FRange;
+    Figures([&] {
+        spending = FData->Categories(months, 15);
+        moneyIn = FData->MoneyIn(months, 15);
+        const int wanted = int(spending.size() + moneyIn.size());
+        if (wanted > fit) {
+            const int spendRows = std::clamp(fit * int(spending.size()) / std::max(wanted, 1), 4, fit);
+            spending = FData->Categories(months, std::max(spendRows - 1, 3));
+            moneyIn = FData->MoneyIn(months, std::max(fit - spendRows - 1, 3));
+        }
+    });
+    FCategories = std::move(spending);
+    FMoneyIn = std::move(moneyIn);
     const QString range = RangeText(FRange);
     DrawCategoryBars(CategoryView, FCategories,
                      FCategories.empty() ? QStringLiteral("No spending, %1").arg(range)

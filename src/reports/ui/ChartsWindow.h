@@ -87,6 +87,12 @@ private:
     void DrawCategoryBars(QChartView *view, const std::vector<TCategoryFigure> &figures,
                           const QString &title, const QColor &colour, bool spending);
     void SettleChart();
+    // Works out a chart's figures (work reads FData and the table only):
+    // over a large register beside the window, which keeps painting the
+    // chart shown meanwhile, and a redraw asked for then comes after.
+    void Figures(const std::function<void()> &work);
+    bool FFiguring = false;
+    bool FRefreshAfter = false;
     QChartView *CurrentView() const;
     QString ChartName() const;
 

@@ -26,6 +26,7 @@
 #include "shell/ui/WindowPlacement.h"
 #include "support/AppError.h"
 #include "support/MsgDlg.h"
+#include "support/ui/BackgroundWork.h"
 #include "support/ui/CommandRunner.h"
 #include "support/ui/MenuShortcuts.h"
 #include "support/ui/Named.h"
@@ -420,6 +421,27 @@ void TMainForm::EndBusy()
         --FBusy;
         QApplication::restoreOverrideCursor();
     }
+}
+
+void TMainForm::BeginLongWork(const QString &what)
+{
+    if (!FLongWork)
+        FLongWork = std::make_unique<TBackgroundCommands>(this);
+    FLongWork->Begin(what);
+}
+
+void TMainForm::EndLongWork()
+{
+    if (FLongWork)
+        FLongWork->End();
+}
+
+void TMainForm::WorkBeside(const std::function<void()> &work, bool cancellable)
+{
+    if (FLongWork)
+        FLongWork->Beside(work, cancellable);
+    else
+        work();
 }
 
 // ---------------------------------------------------------------------------

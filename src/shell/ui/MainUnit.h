@@ -38,6 +38,7 @@ class TRegisterModel;
 class TReportsMenu;
 class TRegisterFilter;
 class TBalanceStatus;
+class TBackgroundCommands;
 class TExportMenu;
 class TCategoriesCommand;
 class TBudgetCommand;
@@ -97,6 +98,10 @@ public:
     void BeginBusy() override;
     void EndBusy() override;
     QObject *Owner() override { return this; }
+    // The long commands' steps beside the window (support/ui/BackgroundWork).
+    void BeginLongWork(const QString &what) override;
+    void EndLongWork() override;
+    void WorkBeside(const std::function<void()> &work, bool cancellable = false) override;
 
     // Menu commands.
     void mmFileNewClick();
@@ -151,6 +156,7 @@ private:
     QString FStartFile;
     QString FStartProblem;
     int FCommandDepth = 0;  // commands running (a question of one may be open)
+    std::unique_ptr<TBackgroundCommands> FLongWork;  // the long command running, with its progress window
 
     // What the window is made of.
     TMenuShortcuts *FMenuKeys = nullptr;  // the menu's shortcuts win over the boxes' own keys

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ui/SessionEnd.h"
+#include "support/Threads.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -77,6 +78,12 @@ void TSessionEnd::End(int tries)
 {
     if (!FWindow || (FEnding && tries == 0))
         return;
+    // A command's long step beside the window (which takes no close) ends
+    // first; the window then closes as usual.
+    if (TReadingBeside::Any()) {
+        QTimer::singleShot(50, this, [this, tries] { End(tries); });
+        return;
+    }
     FEnding = true;
     // A dialog or a menu that is open is closed first, as its Cancel; the
     // command that opened it then ends before the window closes.
