@@ -634,6 +634,41 @@ void AppendRight(QString &line, QStringView cell, int w)
     }
 }
 
+// AppendLeft and AppendRight of a cell straight into a report's bytes: a
+// one-byte cell as it lies (it holds no surrogate pair to keep whole), any
+// other through scratch.
+void AddLeft(TLineEncoder &enc, TCellText cell, int w, QString &scratch)
+{
+    if (cell.isLatin1() && w >= 0 && cell.size() <= w) {
+        enc.AddLatin1(cell.latin1());
+        enc.AddBlanks(w - cell.size());
+    } else if (cell.isLatin1() && w > 3) {
+        enc.AddLatin1(cell.latin1().left(w - 3));
+        enc.AddLatin1(QLatin1StringView("..."));
+    } else {
+        scratch.clear();
+        const TWideText wide(cell);
+        AppendLeft(scratch, wide, w);
+        enc.AddText(scratch);
+    }
+}
+
+void AddRight(TLineEncoder &enc, TCellText cell, int w, QString &scratch)
+{
+    if (cell.isLatin1() && w >= 0 && cell.size() <= w) {
+        enc.AddBlanks(w - cell.size());
+        enc.AddLatin1(cell.latin1());
+    } else if (cell.isLatin1() && w > 3) {
+        enc.AddLatin1(QLatin1StringView("..."));
+        enc.AddLatin1(cell.latin1().sliced(cell.size() - (w - 3)));
+    } else {
+        scratch.clear();
+        const TWideText wide(cell);
+        AppendRight(scratch, wide, w);
+        enc.AddText(scratch);
+    }
+}
+
 // The longest item of a category text, as SplitCategoryItems splits it.
 int LongestItem(QStringView cat)
 {
@@ -666,19 +701,25 @@ int ScaledWidth(int part, int whole, int total)
     return int(qMin<qint64>(q, std::numeric_limits<int>::max() / 16));
 }
 
-// Calls fn(row) for the header row, then for every entry row or those of
-// rows.
+// The entry rows of a text report (every one, or those of rows) cut into
+// parts side by side: fn(part, row) for each, in order within a part.
+// Returns the number of parts.
 template <typename Fn>
-void ForEachTextRow(const TRegisterTable &table, const std::vector<int> *rows, Fn &&fn)
+int ForTextRowsInParts(const TRegisterTable &table, const std::vector<int> *rows, Fn &&fn)
 {
-    fn(0);
-    if (rows) {
-        for (const int row : *rows)
-            fn(row);
-        return;
-    }
-    for (int row = 1; row < table.RowCount(); ++row)
-        fn(row);
+    const int count = rows ? int(rows->size()) : table.RowCount() - 1;
+    const int parts = RangeParts(count, 32768);
+    RunParts(0, count, parts, [&](int part, int from, int to) {
+        for (int i = from; i < to; ++i)
+            fn(part, rows ? (*rows)[size_t(i)] : i + 1);
+    });
+    return parts;
+}
+
+// The number of parts ForTextRowsInParts cuts the rows into.
+int TextRowParts(const TRegisterTable &table, const std::vector<int> *rows)
+{
+    return RangeParts(rows ? int(rows->size()) : table.RowCount() - 1, 32768);
 }
 
 } // namespace
@@ -687,8 +728,10 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
                                     const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
 {
     const bool stack = settings.TextStack();
-    std::array<int, kRegisterCols> longest{};
-    ForEachTextRow(table, rows, [&](int row) {
+    // The longest text of each column, of each part of the rows side by
+    // side; the header row in its own.
+    std::vector<std::array<int, kRegisterCols>> longestOf(size_t(TextRowParts(table, rows)) + 1);
+    auto measure = [&](std::array<int, kRegisterCols> &longest, int row) {
         for (int c = 1; c < kRegisterCols; ++c) {
             const TCellText cell = table.CellView(c, row);
             int len = int(cell.size());
@@ -698,7 +741,15 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
             }
             longest[size_t(c)] = qMax(longest[size_t(c)], len);
         }
-    });
+    };
+    for (std::array<int, kRegisterCols> &l : longestOf)
+        l.fill(0);
+    measure(longestOf.back(), 0);
+    ForTextRowsInParts(table, rows, [&](int part, int row) { measure(longestOf[size_t(part)], row); });
+    std::array<int, kRegisterCols> longest{};
+    for (const std::array<int, kRegisterCols> &l : longestOf)
+        for (int c = 1; c < kRegisterCols; ++c)
+            longest[size_t(c)] = qMax(longest[size_t(c)], l[size_t(c)]);
 
     QVector<int> w(kRegisterCols, 0);
     const int lineWidth = settings.TextWidth();
@@ -724,8 +775,11 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
     return w;
 }
 
-QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
-                           const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
+namespace {
+
+// The text report's bytes in parts, made side by side and finished.
+void MakeTextReport(TLineEncoderParts &out, const TRegisterTable &table, const TSettings &settings,
+                    const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
 {
     const QString registerPath = settings.LastFile();
     const QVector<int> w = TextReportColumnWidths(table, settings, columnWidths, gridWidth, rows);
@@ -741,43 +795,15 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
     const QString lower = date1 == dash ? QString() : date1;
     const QString upper = date2 == dash ? QStringLiteral("9999-99-99") : date2;
 
-    // What each line after the header shows: a register row (item 0) or one
-    // of the further items of its Cat cell (item 1 on).
-    struct TLineRef {
-        int row;
-        int item;
-    };
-    std::vector<TLineRef> refs;
-    refs.reserve(rows ? rows->size() + 1 : size_t(table.RowCount()));
-    ForEachTextRow(table, rows, [&](int row) {
-        if (row > 0) {
-            const TWideText date(table.CellView(colDate, row));
-            if (CodeLess(date, lower) || CodeLess(upper, date))
-                return;
-        }
-        refs.push_back({row, 0});
-        if (stack) {
-            const TCellText cat = table.CellView(colCat, row);
-            bool split = cat.contains(u';') || cat.contains(u'"');
-            for (qsizetype k = 0; k < cat.size() && !split; ++k)
-                split = cat.at(k) <= 32;
-            if (split) {
-                int count = 0;
-                const TWideText wide(cat);
-                ForEachDelimitedField(wide.view(), QLatin1Char(';'), [&](QStringView) { ++count; });
-                for (int k = 1; k < count; ++k)
-                    refs.push_back({row, k});
-            }
-        }
-    });
-
     // The lines are made in parts side by side on several threads, each
-    // part into one text of its own, and written in order. Each part keeps
-    // the items of the last split Cat cell it met.
+    // part straight into bytes of its own, and written in order: first a
+    // part of the header and the column titles, then one for each part of
+    // the rows. Each part keeps the items of the last split Cat cell it met.
     struct TPart {
-        TReportLines lines;
         int splitRow = -1;
         std::vector<QString> items;
+        QString scratch;
+        bool started = false;
     };
     auto catItems = [&](TPart &part, int row) -> const std::vector<QString> & {
         if (row != part.splitRow) {
@@ -789,55 +815,83 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
         }
         return part.items;
     };
+    // Whether a Cat cell stacks into further lines.
+    auto splits = [](TCellText cat) {
+        bool split = cat.contains(u';') || cat.contains(u'"');
+        for (qsizetype k = 0; k < cat.size() && !split; ++k)
+            split = cat.at(k) <= 32;
+        return split;
+    };
     const QString cellIndent = Spaces(w[colDate] + w[colCheckNo]);
     qsizetype lineWidth = 0;
     for (const int x : w)
         lineWidth += qAbs(x);
-    auto makeLine = [&](TPart &part, const TLineRef ref) {
-        QString &line = part.lines.Text();
-        if (ref.item > 0) {
-            line += cellIndent;
-            line += catItems(part, ref.row)[size_t(ref.item)];
-            part.lines.EndLine();
-            return;
+    auto addRow = [&](TLineEncoder &enc, TPart &part, int row) {
+        if (row > 0) {
+            const TWideText date(table.CellView(colDate, row));
+            if (CodeLess(date, lower) || CodeLess(upper, date))
+                return;
         }
+        const bool split = stack && splits(table.CellView(colCat, row));
         for (int c = colDate; c <= colDesc; ++c) {
-            if (c == colCat && stack) {
-                const std::vector<QString> &its = catItems(part, ref.row);
-                AppendLeft(line, its.empty() ? QStringView() : QStringView(its.front()), w[c]);
+            if (c == colCat && split) {
+                const std::vector<QString> &its = catItems(part, row);
+                part.scratch.clear();
+                AppendLeft(part.scratch, its.empty() ? QStringView() : QStringView(its.front()), w[c]);
+                enc.AddText(part.scratch);
             } else {
-                const TWideText cell(table.CellView(c, ref.row));
-                AppendLeft(line, cell, w[c]);
+                AddLeft(enc, table.CellView(c, row), w[c], part.scratch);
             }
         }
         // The reconciled mark: PadLeft(Abbreviate(cell, 1, true), 1).
-        const TWideText mark(table.CellView(colRecon, ref.row));
-        if (mark.view().size() <= 1)
-            AppendRight(line, mark, 1);
-        else
-            line.append(PadLeft(Abbreviate(mark.view().toString(), 1, true), 1));
-        for (int c = colPayment; c <= colBalance; ++c) {
-            const TWideText cell(table.CellView(c, ref.row));
-            AppendRight(line, cell, w[c]);
+        const TCellText mark = table.CellView(colRecon, row);
+        if (mark.size() <= 1) {
+            AddRight(enc, mark, 1, part.scratch);
+        } else {
+            const TWideText wide(mark);
+            enc.AddText(PadLeft(Abbreviate(wide.view().toString(), 1, true), 1));
         }
-        part.lines.EndLine();
+        for (int c = colPayment; c <= colBalance; ++c)
+            AddRight(enc, table.CellView(c, row), w[c], part.scratch);
+        enc.EndLine();
+        if (split) {
+            // The further items of the Cat cell, each on a line of its own.
+            const std::vector<QString> &its = catItems(part, row);
+            for (size_t k = 1; k < its.size(); ++k) {
+                enc.AddText(cellIndent);
+                enc.AddLine(its[k]);
+            }
+        }
     };
-    const int count = int(refs.size());
-    const int parts = RangeParts(count, 32768);
-    std::vector<TPart> made(static_cast<size_t>(parts + 1));
+    const int parts = TextRowParts(table, rows);
+    out = TLineEncoderParts(parts + 1);
+    std::vector<TPart> made(size_t(parts) + 1);
     for (const QString &h : header)
-        made[0].lines.Add(h);   // the header, as a part of its own
-    RunParts(0, count, parts, [&](int part, int from, int to) {
+        out.Part(0).AddLine(h);
+    addRow(out.Part(0), made[0], 0);
+    const int count = rows ? int(rows->size()) : table.RowCount() - 1;
+    ForTextRowsInParts(table, rows, [&](int part, int row) {
+        TLineEncoder &enc = out.Part(part + 1);
         TPart &p = made[size_t(part) + 1];
-        p.lines.Text().reserve(qsizetype(to - from) * (lineWidth + 4));
-        for (int i = from; i < to; ++i)
-            makeLine(p, refs[size_t(i)]);
+        if (!p.started) {
+            // Room for the part's lines, as far as a sensible size goes.
+            const qsizetype rowsInPart = qsizetype(count) / parts + 1;
+            enc = TLineEncoder(std::min<qsizetype>(rowsInPart * (lineWidth + 2), qsizetype(256) << 20));
+            p.started = true;
+        }
+        addRow(enc, p, row);
     });
-    std::vector<TReportLines> blocks;
-    blocks.reserve(made.size());
-    for (TPart &p : made)
-        blocks.push_back(std::move(p.lines));
-    return ReportBytes(blocks.data(), blocks.size());
+    out.Finish();
+}
+
+} // namespace
+
+QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
+                           const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
+{
+    TLineEncoderParts parts(1);
+    MakeTextReport(parts, table, settings, columnWidths, gridWidth, rows);
+    return parts.Join();
 }
 
 bool TextReport(const TRegisterTable &table, const TSettings &settings,
@@ -848,9 +902,13 @@ bool TextReport(const TRegisterTable &table, const TSettings &settings,
     if (FileExists(path) &&
         !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
         return false;
-    QByteArray bytes;
-    run([&] { bytes = TextReportBytes(table, settings, columnWidths, gridWidth, rows); });
-    SaveFileSafely(path, bytes, settings.LastFile());
+    // Made and written beside the window: a large report's file takes a
+    // while to reach the disk.
+    run([&] {
+        TLineEncoderParts parts(1);
+        MakeTextReport(parts, table, settings, columnWidths, gridWidth, rows);
+        SaveFileSafely(path, parts.Reader(), settings.LastFile());
+    });
     OpenWithDefaultApp(path, owner);
     return true;
 }
