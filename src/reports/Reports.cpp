@@ -18,6 +18,9 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 const QString kSummarySuffix = QStringLiteral(" Category Summary.txt");
 const QString kDetailSuffix = QStringLiteral(" Category Detail.txt");
@@ -96,16 +99,6 @@ bool CodeLess(QStringView a, QStringView b)
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
-}
-
-// The first four UTF-16 code units of a text in one number, 0 past its end:
-// a smaller number means an earlier text by CodeLess.
-quint64 KeyPrefix(QStringView key)
-{
-    quint64 p = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        p = (p << 16) | (i < key.size() ? key[i].unicode() : 0u);
-    return p;
 }
 
 int AmountTextWidth(TAmount value) { return int(AmountText(value).size()); }
@@ -395,11 +388,83 @@ struct TDetailPart {
     }
 };
 
-// The Category Detail Report's bytes, or none when an entry has no remainder
-// category (its row is then in missingRemainder). The first pass runs in
-// parts side by side, as many as given (0: as suits the register's size).
-std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                                           bool byName, int &missingRemainder, int parts = 0)
+// The entry lines of one category of the Category Detail Report ordered by
+// their keys, stable: a key is the text of a line after its amount from
+// kKeyOffset on (the description, after a ten-character date), compared by
+// character code. The texts after the amounts are gathered in Char, one byte
+// a character where every cell is kept so (the bytes then compare as their
+// characters do), UTF-16 otherwise; addAmount writes a line's amount.
+constexpr qsizetype kKeyOffset = 14;   // two blanks, ten of date, two blanks
+
+template <typename Char, typename AddAmount>
+void AddLinesByKey(TLineEncoder &enc, const TRegisterTable &table, const std::vector<TDetailItem> &items,
+                   AddAmount &&addAmount)
+{
+    using TText = std::basic_string<Char>;
+    using TView = std::basic_string_view<Char>;
+    TText tails;
+    std::vector<qsizetype> ends;
+    ends.reserve(items.size());
+    auto append = [&](TCellText cell) {
+        if constexpr (sizeof(Char) == 1) {
+            tails.append(cell.latin1().data(), size_t(cell.size()));
+        } else if (cell.isLatin1()) {
+            const size_t at = tails.size();
+            tails.resize(at + size_t(cell.size()));
+            Simd::WidenLatin1(cell.latin1().data(), cell.size(), tails.data() + at);
+        } else {
+            tails.append(cell.utf16().utf16(), size_t(cell.size()));
+        }
+    };
+    const Char blanks[2] = {Char(' '), Char(' ')};
+    for (const TDetailItem &item : items) {
+        tails.append(blanks, 2);
+        append(table.CellView(colDate, item.row));
+        tails.append(blanks, 2);
+        append(table.CellView(colDesc, item.row));
+        ends.push_back(qsizetype(tails.size()));
+    }
+    auto tail = [&](int k) {
+        const qsizetype b = k == 0 ? 0 : ends[size_t(k - 1)];
+        return TView(tails.data() + b, size_t(ends[size_t(k)] - b));
+    };
+    auto key = [&](int k) {
+        const TView t = tail(k);
+        return t.substr(std::min(t.size(), size_t(kKeyOffset)));
+    };
+    // The first eight bytes of each key packed in one number (0 past its
+    // end) settle most comparisons without reading the text.
+    constexpr size_t kUnits = 8 / sizeof(Char);
+    std::vector<std::pair<quint64, int>> order(items.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TView t = key(int(k));
+        quint64 p = 0;
+        for (size_t i = 0; i < kUnits; ++i)
+            p = (p << (8 * sizeof(Char))) | (i < t.size() ? quint64(std::make_unsigned_t<Char>(t[i])) : 0u);
+        order[k] = {p, int(k)};
+    }
+    std::stable_sort(order.begin(), order.end(), [&](const std::pair<quint64, int> &a, const std::pair<quint64, int> &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return key(a.second) < key(b.second);
+    });
+    for (const std::pair<quint64, int> &o : order) {
+        addAmount(items[size_t(o.second)].display);
+        const TView t = tail(o.second);
+        if constexpr (sizeof(Char) == 1)
+            enc.AddLatin1(QLatin1StringView(t.data(), qsizetype(t.size())));
+        else
+            enc.AddText(QStringView(t.data(), qsizetype(t.size())));
+        enc.EndLine();
+    }
+}
+
+// The Category Detail Report's bytes in out, or false when an entry has no
+// remainder category (its row is then in missingRemainder). The first pass
+// runs in parts side by side, as many as given (0: as suits the register's
+// size).
+bool MakeDetailReport(TLineEncoderParts &out, const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                      bool byName, int &missingRemainder, int parts = 0)
 {
     const bool refunds = settings.CategoryRefunds();
     const int rows = table.RowCount() - 1;
@@ -423,7 +488,7 @@ std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TS
             std::rethrow_exception(part.failure);
         if (part.missingRemainder) {
             missingRemainder = part.missingRemainder;
-            return std::nullopt;
+            return false;
         }
     }
     TDetailPart &first = booked.front();
@@ -433,9 +498,7 @@ std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TS
     const int amountWidth = first.amountWidth;
 
     // An entry line: the amount right-justified, two blanks, the Date cell,
-    // two blanks, the Description cell. Its sort key is its text from where
-    // the description starts with a ten-character date.
-    constexpr qsizetype kKeyOffset = 14;   // two blanks, ten of date, two blanks
+    // two blanks, the Description cell.
     // Each category's lines (its total, its entries, a blank line) are made
     // on their own, side by side on several threads, then written in order.
     struct TUnit {
@@ -449,85 +512,63 @@ std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TS
         for (int i = 0; i < group.Count(); ++i)
             units.push_back({g, i});
     }
-    std::vector<TReportLines> blocks(units.size());
-    auto makeBlock = [&](const TUnit &unit, TReportLines &lines) {
+    auto makeBlock = [&](const TUnit &unit, TLineEncoder &enc) {
         const TCategoryTable::TRow &r = groups.Table(unit.group).At(unit.index);
-        QString &t = lines.Text();
         if (byMonth) {
-            t += groups.Key(unit.group);
-            t += QLatin1Char(' ');
+            enc.AddText(groups.Key(unit.group));
+            enc.AddAscii(' ');
         }
-        t += r.name;
-        t += QLatin1String(" = ");
-        t += AmountText(r.total);
-        lines.EndLine();
-
-        // The text after the amount of every entry line of this category.
-        QString tails;
-        std::vector<qsizetype> tailEnds;
-        tailEnds.reserve(r.items.size());
-        for (const TDetailItem &item : r.items) {
-            tails += kTwoBlanks;
-            table.CellView(colDate, item.row).appendTo(tails);
-            tails += kTwoBlanks;
-            table.CellView(colDesc, item.row).appendTo(tails);
-            tailEnds.push_back(tails.size());
-        }
-        auto tail = [&](int k) {
-            const qsizetype b = k == 0 ? 0 : tailEnds[size_t(k - 1)];
-            return QStringView(tails).mid(b, tailEnds[size_t(k)] - b);
+        enc.AddText(r.name);
+        enc.AddLatin1(QLatin1StringView(" = "));
+        enc.AddText(AmountText(r.total));
+        enc.EndLine();
+        // The amount right-justified; the column is wide enough for every amount.
+        auto addAmount = [&](const QString &display) {
+            enc.AddBlanks(amountWidth - display.size());
+            enc.AddText(display);
         };
-        std::vector<int> lineOrder(r.items.size());
-        std::iota(lineOrder.begin(), lineOrder.end(), 0);
-        if (byName && lineOrder.size() > 1) {
-            // The first four characters of each key packed in one number
-            // settle most comparisons without reading the text.
-            std::vector<quint64> keyPrefixes(lineOrder.size());
-            for (size_t k = 0; k < lineOrder.size(); ++k)
-                keyPrefixes[k] = KeyPrefix(tail(int(k)).mid(kKeyOffset));
-            std::stable_sort(lineOrder.begin(), lineOrder.end(), [&](int a, int b) {
-                const quint64 pa = keyPrefixes[size_t(a)], pb = keyPrefixes[size_t(b)];
-                if (pa != pb)
-                    return pa < pb;
-                return CodeLess(tail(a).mid(kKeyOffset), tail(b).mid(kKeyOffset));
-            });
+        if (!byName) {
+            // In the order of the rows, straight from the cells.
+            for (const TDetailItem &item : r.items) {
+                addAmount(item.display);
+                enc.AddLatin1(QLatin1StringView("  "));
+                enc.AddCell(table.CellView(colDate, item.row));
+                enc.AddLatin1(QLatin1StringView("  "));
+                enc.AddCell(table.CellView(colDesc, item.row));
+                enc.EndLine();
+            }
+        } else {
+            bool oneByte = true;
+            for (const TDetailItem &item : r.items)
+                oneByte = oneByte && table.CellView(colDate, item.row).isLatin1()
+                          && table.CellView(colDesc, item.row).isLatin1();
+            if (oneByte)
+                AddLinesByKey<char>(enc, table, r.items, addAmount);
+            else
+                AddLinesByKey<char16_t>(enc, table, r.items, addAmount);
         }
-        t.reserve(t.size() + tails.size() + qsizetype(r.items.size()) * amountWidth + 2);
-        for (const int k : lineOrder) {
-            // The amount right-justified; the column is wide enough for every amount.
-            const QString &display = r.items[size_t(k)].display;
-            t.resize(t.size() + amountWidth - display.size(), QLatin1Char(' '));
-            t += display;
-            t += tail(k);
-            lines.EndLine();
-        }
-        lines.Add(QStringView());
+        enc.EndLine();
         // Its entries are written: given back here, side by side, rather
         // than a million of them one after the other at the end.
         std::vector<TDetailItem>().swap(groups.Table(unit.group).At(unit.index).items);
     };
+    // Each thread's categories go into bytes of its own.
     const int count = int(units.size());
-    RunParts(0, count, std::clamp(count, 1, WorkerThreads()), [&](int, int from, int to) {
+    out = TLineEncoderParts(std::clamp(count, 1, WorkerThreads()));
+    RunParts(0, count, out.Count(), [&](int part, int from, int to) {
         for (int u = from; u < to; ++u)
-            makeBlock(units[size_t(u)], blocks[size_t(u)]);
+            makeBlock(units[size_t(u)], out.Part(part));
     });
-    return ReportBytes(blocks.data(), blocks.size());
+    out.Finish();
+    return true;
 }
 
-// Worked out by run, with the warning about a missing remainder category
-// shown here, on the caller's thread.
-std::optional<QByteArray> DetailBytes(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                                      bool byName, QObject *owner, const TReportWork &run)
+void WarnMissingRemainder(const TRegisterTable &table, int row, QObject *owner)
 {
-    std::optional<QByteArray> bytes;
-    int row = 0;
-    run([&] { bytes = DetailBytesOrRow(table, settings, byMonth, byName, row); });
-    if (!bytes)
-        WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
-                       table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
-                       QLatin1Char(' ') + table.Cell(colCat, row),
-                   QStringLiteral("Multi-Category Error"), owner);
-    return bytes;
+    WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
+                   table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
+                   QLatin1Char(' ') + table.Cell(colCat, row),
+               QStringLiteral("Multi-Category Error"), owner);
 }
 
 } // namespace
@@ -537,27 +578,46 @@ void RunReportWorkHere(const std::function<void()> &work) { work(); }
 std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
                                               bool byMonth, bool byName, QObject *owner)
 {
-    return DetailBytes(table, settings, byMonth, byName, owner, RunReportWorkHere);
+    int row = 0;
+    TLineEncoderParts out(1);
+    if (!MakeDetailReport(out, table, settings, byMonth, byName, row)) {
+        WarnMissingRemainder(table, row, owner);
+        return std::nullopt;
+    }
+    return out.Join();
 }
 
 std::optional<QByteArray> CategoryDetailBytesInParts(const TRegisterTable &table, const TSettings &settings,
                                                      bool byMonth, bool byName, int parts, int *missingRemainder)
 {
     int row = 0;
-    std::optional<QByteArray> bytes = DetailBytesOrRow(table, settings, byMonth, byName, row, parts);
+    TLineEncoderParts out(1);
+    const bool made = MakeDetailReport(out, table, settings, byMonth, byName, row, parts);
     if (missingRemainder)
         *missingRemainder = row;
-    return bytes;
+    if (!made)
+        return std::nullopt;
+    return out.Join();
 }
 
 bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
                           bool byName, QObject *owner, const TReportWork &run)
 {
-    const std::optional<QByteArray> bytes = DetailBytes(table, settings, byMonth, byName, owner, run);
-    if (!bytes)
-        return false;
     const QString path = ReportPath(settings.LastFile(), byMonth ? kDetailByMonthSuffix : kDetailSuffix);
-    SaveFileSafely(path, *bytes, settings.LastFile());
+    // Made and written by run; the warning about a missing remainder
+    // category is shown here, on the caller's thread, and nothing written.
+    int row = 0;
+    bool made = false;
+    run([&] {
+        TLineEncoderParts out(1);
+        made = MakeDetailReport(out, table, settings, byMonth, byName, row);
+        if (made)
+            SaveFileSafely(path, out.Reader(), settings.LastFile());
+    });
+    if (!made) {
+        WarnMissingRemainder(table, row, owner);
+        return false;
+    }
     OpenWithDefaultApp(path, owner);
     return true;
 }
