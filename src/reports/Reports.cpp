@@ -348,6 +348,10 @@ struct TDetailPart {
     void Book(const TRegisterTable &table, bool byMonth, bool refunds, int from, int to)
     {
         std::vector<TAllocation> allocations;
+        // Kept here until the end, out of the cache line of the next part
+        // (after a problem they are not used).
+        int width = amountWidth;
+        TAmount sum = magnitude;
         try {
             for (int row = from; row < to; ++row) {
                 const TWideText monthKey(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
@@ -359,11 +363,13 @@ struct TDetailPart {
                 for (TAllocation &a : allocations) {
                     CheckCategoryName(a.name, table, row);
                     const int index = group.Add(a.name, a.amount);
-                    amountWidth = qMax(amountWidth, int(a.display.size()));
+                    width = qMax(width, int(a.display.size()));
                     group.At(index).items.push_back({row, std::move(a.display)});
-                    magnitude = AddAmounts(magnitude, a.amount < 0 ? NegateAmount(a.amount) : a.amount);
+                    sum = AddAmounts(sum, a.amount < 0 ? NegateAmount(a.amount) : a.amount);
                 }
             }
+            amountWidth = width;
+            magnitude = sum;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -556,8 +562,10 @@ bool MakeDetailReport(TLineEncoderParts &out, const TRegisterTable &table, const
     const int count = int(units.size());
     out = TLineEncoderParts(std::clamp(count, 1, WorkerThreads()));
     RunParts(0, count, out.Count(), [&](int part, int from, int to) {
+        TLineEncoder enc;
         for (int u = from; u < to; ++u)
-            makeBlock(units[size_t(u)], out.Part(part));
+            makeBlock(units[size_t(u)], enc);
+        out.Part(part) = std::move(enc);
     });
     out.Finish();
     return true;
@@ -761,25 +769,21 @@ int ScaledWidth(int part, int whole, int total)
     return int(qMin<qint64>(q, std::numeric_limits<int>::max() / 16));
 }
 
-// The entry rows of a text report (every one, or those of rows) cut into
-// parts side by side: fn(part, row) for each, in order within a part.
-// Returns the number of parts.
-template <typename Fn>
-int ForTextRowsInParts(const TRegisterTable &table, const std::vector<int> *rows, Fn &&fn)
+// The entry rows of a text report: every one, or those of rows. The i-th of
+// them is TextRowAt(rows, i).
+int TextRowCount(const TRegisterTable &table, const std::vector<int> *rows)
 {
-    const int count = rows ? int(rows->size()) : table.RowCount() - 1;
-    const int parts = RangeParts(count, 32768);
-    RunParts(0, count, parts, [&](int part, int from, int to) {
-        for (int i = from; i < to; ++i)
-            fn(part, rows ? (*rows)[size_t(i)] : i + 1);
-    });
-    return parts;
+    return rows ? int(rows->size()) : table.RowCount() - 1;
 }
 
-// The number of parts ForTextRowsInParts cuts the rows into.
+int TextRowAt(const std::vector<int> *rows, int i) { return rows ? (*rows)[size_t(i)] : i + 1; }
+
+// The number of parts to cut a text report's rows into, to run side by
+// side. Each part keeps what it writes to in its own variables until its
+// end, so that no two threads write into one cache line.
 int TextRowParts(const TRegisterTable &table, const std::vector<int> *rows)
 {
-    return RangeParts(rows ? int(rows->size()) : table.RowCount() - 1, 32768);
+    return RangeParts(TextRowCount(table, rows), 32768);
 }
 
 } // namespace
@@ -790,7 +794,8 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
     const bool stack = settings.TextStack();
     // The longest text of each column, of each part of the rows side by
     // side; the header row in its own.
-    std::vector<std::array<int, kRegisterCols>> longestOf(size_t(TextRowParts(table, rows)) + 1);
+    const int parts = TextRowParts(table, rows);
+    std::vector<std::array<int, kRegisterCols>> longestOf(size_t(parts) + 1);
     auto measure = [&](std::array<int, kRegisterCols> &longest, int row) {
         for (int c = 1; c < kRegisterCols; ++c) {
             const TCellText cell = table.CellView(c, row);
@@ -805,7 +810,12 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
     for (std::array<int, kRegisterCols> &l : longestOf)
         l.fill(0);
     measure(longestOf.back(), 0);
-    ForTextRowsInParts(table, rows, [&](int part, int row) { measure(longestOf[size_t(part)], row); });
+    RunParts(0, TextRowCount(table, rows), parts, [&](int part, int from, int to) {
+        std::array<int, kRegisterCols> longest{};
+        for (int i = from; i < to; ++i)
+            measure(longest, TextRowAt(rows, i));
+        longestOf[size_t(part)] = longest;
+    });
     std::array<int, kRegisterCols> longest{};
     for (const std::array<int, kRegisterCols> &l : longestOf)
         for (int c = 1; c < kRegisterCols; ++c)
@@ -863,7 +873,6 @@ void MakeTextReport(TLineEncoderParts &out, const TRegisterTable &table, const T
         int splitRow = -1;
         std::vector<QString> items;
         QString scratch;
-        bool started = false;
     };
     auto catItems = [&](TPart &part, int row) -> const std::vector<QString> & {
         if (row != part.splitRow) {
@@ -925,21 +934,17 @@ void MakeTextReport(TLineEncoderParts &out, const TRegisterTable &table, const T
     };
     const int parts = TextRowParts(table, rows);
     out = TLineEncoderParts(parts + 1);
-    std::vector<TPart> made(size_t(parts) + 1);
+    TPart first;
     for (const QString &h : header)
         out.Part(0).AddLine(h);
-    addRow(out.Part(0), made[0], 0);
-    const int count = rows ? int(rows->size()) : table.RowCount() - 1;
-    ForTextRowsInParts(table, rows, [&](int part, int row) {
-        TLineEncoder &enc = out.Part(part + 1);
-        TPart &p = made[size_t(part) + 1];
-        if (!p.started) {
-            // Room for the part's lines, as far as a sensible size goes.
-            const qsizetype rowsInPart = qsizetype(count) / parts + 1;
-            enc = TLineEncoder(std::min<qsizetype>(rowsInPart * (lineWidth + 2), qsizetype(256) << 20));
-            p.started = true;
-        }
-        addRow(enc, p, row);
+    addRow(out.Part(0), first, 0);
+    RunParts(0, TextRowCount(table, rows), parts, [&](int part, int from, int to) {
+        // Room for the part's lines, as far as a sensible size goes.
+        TLineEncoder enc(std::min<qsizetype>(qsizetype(to - from) * (lineWidth + 2), qsizetype(256) << 20));
+        TPart p;
+        for (int i = from; i < to; ++i)
+            addRow(enc, p, TextRowAt(rows, i));
+        out.Part(part + 1) = std::move(enc);
     });
     out.Finish();
 }
