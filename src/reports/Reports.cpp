@@ -558,14 +558,35 @@ bool MakeDetailReport(TLineEncoderParts &out, const TRegisterTable &table, const
         // than a million of them one after the other at the end.
         std::vector<TDetailItem>().swap(groups.Table(unit.group).At(unit.index).items);
     };
-    // Each thread's categories go into bytes of its own.
+    // Each thread's categories, one after the other, go into bytes of its
+    // own. The threads' shares are cut by the number of lines, so that one
+    // with a few large categories takes about as long as one with many
+    // small ones.
     const int count = int(units.size());
-    out = TLineEncoderParts(std::clamp(count, 1, WorkerThreads()));
-    RunParts(0, count, out.Count(), [&](int part, int from, int to) {
-        TLineEncoder enc;
-        for (int u = from; u < to; ++u)
-            makeBlock(units[size_t(u)], enc);
-        out.Part(part) = std::move(enc);
+    const int threads = std::clamp(count, 1, WorkerThreads());
+    std::vector<int> cuts(size_t(threads) + 1, count);
+    {
+        qint64 lines = 0;
+        for (const TUnit &u : units)
+            lines += qint64(groups.Table(u.group).At(u.index).items.size()) + 2;
+        qint64 seen = 0;
+        int p = 0;
+        cuts[0] = 0;
+        for (int u = 0; u < count && p + 1 < threads; ++u) {
+            seen += qint64(groups.Table(units[size_t(u)].group).At(units[size_t(u)].index).items.size()) + 2;
+            // Past its share of the lines: the next part starts after this unit.
+            while (p + 1 < threads && seen * threads >= lines * (p + 1))
+                cuts[size_t(++p)] = u + 1;
+        }
+    }
+    out = TLineEncoderParts(threads);
+    RunParts(0, threads, threads, [&](int, int from, int to) {
+        for (int part = from; part < to; ++part) {
+            TLineEncoder enc;
+            for (int u = cuts[size_t(part)]; u < cuts[size_t(part) + 1]; ++u)
+                makeBlock(units[size_t(u)], enc);
+            out.Part(part) = std::move(enc);
+        }
     });
     out.Finish();
     return true;
