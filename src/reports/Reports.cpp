@@ -103,6 +103,98 @@ bool CodeLess(QStringView a, QStringView b)
 
 int AmountTextWidth(TAmount value) { return int(AmountText(value).size()); }
 
+// An entry as ClassifyEntry sees it, without a text made for it: its
+// category (the trimmed Cat cell, or a pseudo-category), its amount, and
+// the cell its amount is shown from.
+struct TCellClass {
+    TCellText name;
+    TAmount amount = 0;
+    TDetailItem::TShown shown = TDetailItem::Payment;
+};
+
+inline TCellClass ClassifyCells(const TRegisterTable &table, int row, bool refunds)
+{
+    TCellClass e;
+    const TCellText cat = TrimBlanks(table.CellView(colCat, row));
+    const TCellText payment = table.CellView(colPayment, row);
+    if (IsPaymentText(payment)) {
+        e.name = cat.isEmpty() ? TCellText(QStringView(kUnknownCategory)) : cat;
+        e.amount = ReadAmountText(payment);
+    } else if (IsRefundCategory(cat, refunds)) {
+        e.name = cat;
+        e.amount = NegateAmount(ReadAmountText(table.CellView(colDeposit, row)));
+        e.shown = TDetailItem::MinusDeposit;
+    } else {
+        e.name = QStringView(kIncomeCategory);
+        e.amount = ReadAmountText(table.CellView(colDeposit, row));
+        e.shown = TDetailItem::Deposit;
+    }
+    return e;
+}
+
+// The spellings of category names met, each given a number once; the names
+// met last are kept by a cheap mix of their length and some of their
+// characters, so that a repeated name is found without hashing it.
+class TNameNumbers {
+public:
+    TNameNumbers() { FRecent.fill(-1); }
+    int Of(TCellText name)
+    {
+        int &seen = FRecent[Mix(name)];
+        if (seen < 0 || name != FNames[size_t(seen)])
+            seen = Find(name);
+        return seen;
+    }
+    const QString &Name(int id) const { return FNames[size_t(id)]; }
+    const QString &Key(int id) const { return FKeys[size_t(id)]; }
+
+private:
+    int Find(TCellText name)
+    {
+        const TWideText wide(name);
+        auto it = FIds.constFind(wide.view());
+        if (it == FIds.constEnd()) {
+            // The key is the kept copy: the widened text goes with this
+            // entry.
+            FNames.push_back(wide.view().toString());
+            FKeys.push_back(CategoryKey(FNames.back()));
+            it = FIds.insert(QStringView(FNames.back()), int(FNames.size() - 1));
+        }
+        return *it;
+    }
+    static size_t Mix(TCellText t)
+    {
+        const qsizetype n = t.size();
+        if (n == 0)
+            return 0;
+        return size_t(size_t(n) * 131 + t.at(0) * 31u + t.at(n / 2) * 7u + t.at(n - 1)) & 255;
+    }
+
+    QHash<QStringView, int> FIds;
+    std::vector<QString> FNames, FKeys;   // each number's spelling and folded name
+    std::array<int, 256> FRecent;
+};
+
+// What TCategoryTable::Add does for the name numbered id, with rows, the
+// row of each number in that table, remembered: the row's index.
+inline int AddNumbered(TCategoryTable &table, std::vector<int> &rows, const TNameNumbers &names, int id, TAmount amount)
+{
+    if (size_t(id) >= rows.size())
+        rows.resize(size_t(id) + 1, -1);
+    int &slot = rows[size_t(id)];
+    if (slot < 0) {
+        slot = table.Add(names.Name(id), names.Key(id), amount);
+        return slot;
+    }
+    // The total, and the spelling of the name added last.
+    TCategoryTable::TRow &r = table.At(slot);
+    r.total = AddAmounts(r.total, amount);
+    const QString &text = names.Name(id);
+    if (r.name.constData() != text.constData() && r.name != text)
+        r.name = text;
+    return slot;
+}
+
 // A report's bytes as SaveReportLines writes them, of its lines made in
 // count blocks one after the other.
 QByteArray ReportBytes(const TReportLines *blocks, size_t count)
@@ -133,8 +225,7 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
     // "=", quote or blank): those are added without a text made for the
     // entry. Each spelling of a name gets a number once, and each month
     // remembers the row of each number.
-    QHash<QStringView, int> nameIds;
-    std::vector<QString> names, keys;   // each number's spelling and folded name
+    TNameNumbers names;
     std::vector<std::vector<int>> rowOf;   // month, name number -> row of the month's table
     auto plainName = [](TCellText name) {
         if (name.isEmpty())
@@ -146,33 +237,11 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
         }
         return true;
     };
-    // The names met last, by a cheap mix of their length and some of their
-    // characters: a repeated name is found without hashing it.
-    std::array<int, 256> recent;
-    recent.fill(-1);
-    auto mix = [](TCellText t) {
-        const qsizetype n = t.size();
-        return size_t(size_t(n) * 131 + t.at(0) * 31u + t.at(n / 2) * 7u + t.at(n - 1)) & 255;
-    };
     for (int row = 1; row < table.RowCount(); ++row) {
         const int m = months.IndexOf(table.CellView(colDate, row).left(7));   // the month key
         TCategoryTable &month = months.Table(m);
-        // The entry as ClassifyEntry sees it.
-        const TCellText cat = TrimBlanks(table.CellView(colCat, row));
-        const TCellText payment = table.CellView(colPayment, row);
-        TCellText name;
-        TAmount amount = 0;
-        if (IsPaymentText(payment)) {
-            name = cat.isEmpty() ? TCellText(QStringView(kUnknownCategory)) : cat;
-            amount = ReadAmountText(payment);
-        } else if (IsRefundCategory(cat, refunds)) {
-            name = cat;
-            amount = NegateAmount(ReadAmountText(table.CellView(colDeposit, row)));
-        } else {
-            name = QStringView(kIncomeCategory);
-            amount = ReadAmountText(table.CellView(colDeposit, row));
-        }
-        if (!plainName(name)) {
+        const TCellClass entry = ClassifyCells(table, row, refunds);
+        if (!plainName(entry.name)) {
             AllocateEntry(table, row, TAllocMode::Summary, refunds, allocations);
             for (const TAllocation &a : allocations) {
                 CheckCategoryName(a.name, table, row);
@@ -181,38 +250,11 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
             }
             continue;
         }
-        int &seen = recent[mix(name)];
-        if (seen < 0 || name != names[size_t(seen)]) {
-            const TWideText wide(name);
-            auto it = nameIds.constFind(wide.view());
-            if (it == nameIds.constEnd()) {
-                // The key is the kept copy: the widened text goes with
-                // this entry.
-                names.push_back(wide.view().toString());
-                keys.push_back(CategoryKey(names.back()));
-                it = nameIds.insert(QStringView(names.back()), int(names.size() - 1));
-            }
-            seen = *it;
-        }
-        const int id = seen;
-        const QString &text = names[size_t(id)];
-        nameWidth = qMax(nameWidth, int(text.size()));
+        const int id = names.Of(entry.name);
+        nameWidth = qMax(nameWidth, int(names.Name(id).size()));
         if (size_t(m) >= rowOf.size())
             rowOf.resize(size_t(m) + 1);
-        std::vector<int> &rows = rowOf[size_t(m)];
-        if (size_t(id) >= rows.size())
-            rows.resize(size_t(id) + 1, -1);
-        int &slot = rows[size_t(id)];
-        if (slot < 0) {
-            slot = month.Add(text, keys[size_t(id)], amount);
-        } else {
-            // What Add does for a name it holds: the total, and the spelling
-            // of the name added last.
-            TCategoryTable::TRow &r = month.At(slot);
-            r.total = AddAmounts(r.total, amount);
-            if (r.name.constData() != text.constData() && r.name != text)
-                r.name = text;
-        }
+        AddNumbered(month, rowOf[size_t(m)], names, id, entry.amount);
     }
     nameWidth += 1;
 
@@ -335,6 +377,8 @@ constexpr int kDetailPartRows = 32768;
 // remainder category, or the failure of a category name).
 struct TDetailPart {
     TGroups groups;
+    TNameNumbers names;
+    std::vector<std::vector<int>> rowOf;   // group, name number -> row of the group's table
     int amountWidth = kAmountWidth;
     int missingRemainder = 0;
     std::exception_ptr failure;
@@ -354,8 +398,23 @@ struct TDetailPart {
         TAmount sum = magnitude;
         try {
             for (int row = from; row < to; ++row) {
-                const TWideText monthKey(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
-                TCategoryTable &group = groups.Get(monthKey);
+                const int g = groups.IndexOf(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
+                TCategoryTable &group = groups.Table(g);
+                const TCellClass entry = ClassifyCells(table, row, refunds);
+                if (!entry.name.contains(u';') && !entry.name.contains(u'=')) {
+                    // One category with the whole amount, shown from its
+                    // cell: booked without a text made for the entry.
+                    const int id = names.Of(entry.name);
+                    if (size_t(g) >= rowOf.size())
+                        rowOf.resize(size_t(g) + 1);
+                    const int index = AddNumbered(group, rowOf[size_t(g)], names, id, entry.amount);
+                    const TCellText shownCell =
+                        table.CellView(entry.shown == TDetailItem::Payment ? colPayment : colDeposit, row);
+                    width = qMax(width, int(shownCell.size()) + (entry.shown == TDetailItem::MinusDeposit));
+                    group.At(index).items.push_back({row, entry.shown, QString()});
+                    sum = AddAmounts(sum, entry.amount < 0 ? NegateAmount(entry.amount) : entry.amount);
+                    continue;
+                }
                 if (!AllocateEntry(table, row, TAllocMode::Detail, refunds, allocations)) {
                     missingRemainder = row;
                     return;
@@ -364,7 +423,7 @@ struct TDetailPart {
                     CheckCategoryName(a.name, table, row);
                     const int index = group.Add(a.name, a.amount);
                     width = qMax(width, int(a.display.size()));
-                    group.At(index).items.push_back({row, std::move(a.display)});
+                    group.At(index).items.push_back({row, TDetailItem::Own, std::move(a.display)});
                     sum = AddAmounts(sum, a.amount < 0 ? NegateAmount(a.amount) : a.amount);
                 }
             }
@@ -455,7 +514,7 @@ void AddLinesByKey(TLineEncoder &enc, const TRegisterTable &table, const std::ve
         return key(a.second) < key(b.second);
     });
     for (const std::pair<quint64, int> &o : order) {
-        addAmount(items[size_t(o.second)].display);
+        addAmount(items[size_t(o.second)]);
         const TView t = tail(o.second);
         if constexpr (sizeof(Char) == 1)
             enc.AddLatin1(QLatin1StringView(t.data(), qsizetype(t.size())));
@@ -529,14 +588,23 @@ bool MakeDetailReport(TLineEncoderParts &out, const TRegisterTable &table, const
         enc.AddText(AmountText(r.total));
         enc.EndLine();
         // The amount right-justified; the column is wide enough for every amount.
-        auto addAmount = [&](const QString &display) {
-            enc.AddBlanks(amountWidth - display.size());
-            enc.AddText(display);
+        auto addAmount = [&](const TDetailItem &item) {
+            if (item.shown == TDetailItem::Own) {
+                enc.AddBlanks(amountWidth - item.display.size());
+                enc.AddText(item.display);
+                return;
+            }
+            const TCellText cell = table.CellView(item.shown == TDetailItem::Payment ? colPayment : colDeposit, item.row);
+            const bool minus = item.shown == TDetailItem::MinusDeposit;
+            enc.AddBlanks(amountWidth - cell.size() - minus);
+            if (minus)
+                enc.AddAscii('-');
+            enc.AddCell(cell);
         };
         if (!byName) {
             // In the order of the rows, straight from the cells.
             for (const TDetailItem &item : r.items) {
-                addAmount(item.display);
+                addAmount(item);
                 enc.AddLatin1(QLatin1StringView("  "));
                 enc.AddCell(table.CellView(colDate, item.row));
                 enc.AddLatin1(QLatin1StringView("  "));
