@@ -195,21 +195,14 @@ inline int AddNumbered(TCategoryTable &table, std::vector<int> &rows, const TNam
     return slot;
 }
 
-// A report's bytes as SaveReportLines writes them, of its lines made in
-// count blocks one after the other.
-QByteArray ReportBytes(const TReportLines *blocks, size_t count)
+// A report's bytes as SaveReportLines writes them.
+QByteArray ReportBytes(const TReportLines &lines)
 {
-    qsizetype size = 0;
-    for (size_t b = 0; b < count; ++b)
-        size += blocks[b].TextSize() + 2 * blocks[b].Count();
-    TLineEncoder enc(size);
-    for (size_t b = 0; b < count; ++b)
-        for (qsizetype i = 0; i < blocks[b].Count(); ++i)
-            enc.AddLine(blocks[b].Line(i));
+    TLineEncoder enc(lines.TextSize() + 2 * lines.Count());
+    for (qsizetype i = 0; i < lines.Count(); ++i)
+        enc.AddLine(lines.Line(i));
     return enc.Take();
 }
-
-QByteArray ReportBytes(const TReportLines &lines) { return ReportBytes(&lines, 1); }
 
 } // namespace
 
@@ -508,7 +501,8 @@ void AddLinesByKey(TLineEncoder &enc, const TRegisterTable &table, const std::ve
             p = (p << (8 * sizeof(Char))) | (i < t.size() ? quint64(std::make_unsigned_t<Char>(t[i])) : 0u);
         order[k] = {p, int(k)};
     }
-    std::stable_sort(order.begin(), order.end(), [&](const std::pair<quint64, int> &a, const std::pair<quint64, int> &b) {
+    using TKeyed = std::pair<quint64, int>;
+    std::stable_sort(order.begin(), order.end(), [&](const TKeyed &a, const TKeyed &b) {
         if (a.first != b.first)
             return a.first < b.first;
         return key(a.second) < key(b.second);
@@ -594,7 +588,8 @@ bool MakeDetailReport(TLineEncoderParts &out, const TRegisterTable &table, const
                 enc.AddText(item.display);
                 return;
             }
-            const TCellText cell = table.CellView(item.shown == TDetailItem::Payment ? colPayment : colDeposit, item.row);
+            const int column = item.shown == TDetailItem::Payment ? colPayment : colDeposit;
+            const TCellText cell = table.CellView(column, item.row);
             const bool minus = item.shown == TDetailItem::MinusDeposit;
             enc.AddBlanks(amountWidth - cell.size() - minus);
             if (minus)
