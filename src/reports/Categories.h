@@ -76,15 +76,16 @@ int CompareCategoryNames(QStringView a, QStringView b);
 QString CategoryKey(QStringView name);
 
 // One entry line of the detail report, kept as the register row it came from
-// and the text it shows as its amount.
+// and the text it shows as its amount: a text of its own, or the row's
+// Payment cell, its Deposit cell, or its Deposit cell after a "-" (an entry
+// of one category, whose amount is shown as the register holds it).
 struct TDetailItem {
+    enum TShown : unsigned char { Own, Payment, Deposit, MinusDeposit };
     int row = 0;
-    QString display;
+    TShown shown = Own;
+    QString display;   // the text shown, for Own
 };
 
-// An ordered table of category name to amount total. Names match without
-// regard to letter case through a hash of their folded form; a row keeps the
-// letter case of the name added to it last.
 class TCategoryTable {
 public:
     struct TRow {

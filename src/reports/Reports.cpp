@@ -18,6 +18,9 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 const QString kSummarySuffix = QStringLiteral(" Category Summary.txt");
 const QString kDetailSuffix = QStringLiteral(" Category Detail.txt");
@@ -98,33 +101,108 @@ bool CodeLess(QStringView a, QStringView b)
                                         [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
 }
 
-// The first four UTF-16 code units of a text in one number, 0 past its end:
-// a smaller number means an earlier text by CodeLess.
-quint64 KeyPrefix(QStringView key)
-{
-    quint64 p = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        p = (p << 16) | (i < key.size() ? key[i].unicode() : 0u);
-    return p;
-}
-
 int AmountTextWidth(TAmount value) { return int(AmountText(value).size()); }
 
-// A report's bytes as SaveReportLines writes them, of its lines made in
-// count blocks one after the other.
-QByteArray ReportBytes(const TReportLines *blocks, size_t count)
+// An entry as ClassifyEntry sees it, without a text made for it: its
+// category (the trimmed Cat cell, or a pseudo-category), its amount, and
+// the cell its amount is shown from.
+struct TCellClass {
+    TCellText name;
+    TAmount amount = 0;
+    TDetailItem::TShown shown = TDetailItem::Payment;
+};
+
+inline TCellClass ClassifyCells(const TRegisterTable &table, int row, bool refunds)
 {
-    qsizetype size = 0;
-    for (size_t b = 0; b < count; ++b)
-        size += blocks[b].TextSize() + 2 * blocks[b].Count();
-    TLineEncoder enc(size);
-    for (size_t b = 0; b < count; ++b)
-        for (qsizetype i = 0; i < blocks[b].Count(); ++i)
-            enc.AddLine(blocks[b].Line(i));
-    return enc.Take();
+    TCellClass e;
+    const TCellText cat = TrimBlanks(table.CellView(colCat, row));
+    const TCellText payment = table.CellView(colPayment, row);
+    if (IsPaymentText(payment)) {
+        e.name = cat.isEmpty() ? TCellText(QStringView(kUnknownCategory)) : cat;
+        e.amount = ReadAmountText(payment);
+    } else if (IsRefundCategory(cat, refunds)) {
+        e.name = cat;
+        e.amount = NegateAmount(ReadAmountText(table.CellView(colDeposit, row)));
+        e.shown = TDetailItem::MinusDeposit;
+    } else {
+        e.name = QStringView(kIncomeCategory);
+        e.amount = ReadAmountText(table.CellView(colDeposit, row));
+        e.shown = TDetailItem::Deposit;
+    }
+    return e;
 }
 
-QByteArray ReportBytes(const TReportLines &lines) { return ReportBytes(&lines, 1); }
+// The spellings of category names met, each given a number once; the names
+// met last are kept by a cheap mix of their length and some of their
+// characters, so that a repeated name is found without hashing it.
+class TNameNumbers {
+public:
+    TNameNumbers() { FRecent.fill(-1); }
+    int Of(TCellText name)
+    {
+        int &seen = FRecent[Mix(name)];
+        if (seen < 0 || name != FNames[size_t(seen)])
+            seen = Find(name);
+        return seen;
+    }
+    const QString &Name(int id) const { return FNames[size_t(id)]; }
+    const QString &Key(int id) const { return FKeys[size_t(id)]; }
+
+private:
+    int Find(TCellText name)
+    {
+        const TWideText wide(name);
+        auto it = FIds.constFind(wide.view());
+        if (it == FIds.constEnd()) {
+            // The key is the kept copy: the widened text goes with this
+            // entry.
+            FNames.push_back(wide.view().toString());
+            FKeys.push_back(CategoryKey(FNames.back()));
+            it = FIds.insert(QStringView(FNames.back()), int(FNames.size() - 1));
+        }
+        return *it;
+    }
+    static size_t Mix(TCellText t)
+    {
+        const qsizetype n = t.size();
+        if (n == 0)
+            return 0;
+        return size_t(size_t(n) * 131 + t.at(0) * 31u + t.at(n / 2) * 7u + t.at(n - 1)) & 255;
+    }
+
+    QHash<QStringView, int> FIds;
+    std::vector<QString> FNames, FKeys;   // each number's spelling and folded name
+    std::array<int, 256> FRecent;
+};
+
+// What TCategoryTable::Add does for the name numbered id, with rows, the
+// row of each number in that table, remembered: the row's index.
+inline int AddNumbered(TCategoryTable &table, std::vector<int> &rows, const TNameNumbers &names, int id, TAmount amount)
+{
+    if (size_t(id) >= rows.size())
+        rows.resize(size_t(id) + 1, -1);
+    int &slot = rows[size_t(id)];
+    if (slot < 0) {
+        slot = table.Add(names.Name(id), names.Key(id), amount);
+        return slot;
+    }
+    // The total, and the spelling of the name added last.
+    TCategoryTable::TRow &r = table.At(slot);
+    r.total = AddAmounts(r.total, amount);
+    const QString &text = names.Name(id);
+    if (r.name.constData() != text.constData() && r.name != text)
+        r.name = text;
+    return slot;
+}
+
+// A report's bytes as SaveReportLines writes them.
+QByteArray ReportBytes(const TReportLines &lines)
+{
+    TLineEncoder enc(lines.TextSize() + 2 * lines.Count());
+    for (qsizetype i = 0; i < lines.Count(); ++i)
+        enc.AddLine(lines.Line(i));
+    return enc.Take();
+}
 
 } // namespace
 
@@ -140,8 +218,7 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
     // "=", quote or blank): those are added without a text made for the
     // entry. Each spelling of a name gets a number once, and each month
     // remembers the row of each number.
-    QHash<QStringView, int> nameIds;
-    std::vector<QString> names, keys;   // each number's spelling and folded name
+    TNameNumbers names;
     std::vector<std::vector<int>> rowOf;   // month, name number -> row of the month's table
     auto plainName = [](TCellText name) {
         if (name.isEmpty())
@@ -153,33 +230,11 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
         }
         return true;
     };
-    // The names met last, by a cheap mix of their length and some of their
-    // characters: a repeated name is found without hashing it.
-    std::array<int, 256> recent;
-    recent.fill(-1);
-    auto mix = [](TCellText t) {
-        const qsizetype n = t.size();
-        return size_t(size_t(n) * 131 + t.at(0) * 31u + t.at(n / 2) * 7u + t.at(n - 1)) & 255;
-    };
     for (int row = 1; row < table.RowCount(); ++row) {
         const int m = months.IndexOf(table.CellView(colDate, row).left(7));   // the month key
         TCategoryTable &month = months.Table(m);
-        // The entry as ClassifyEntry sees it.
-        const TCellText cat = TrimBlanks(table.CellView(colCat, row));
-        const TCellText payment = table.CellView(colPayment, row);
-        TCellText name;
-        TAmount amount = 0;
-        if (IsPaymentText(payment)) {
-            name = cat.isEmpty() ? TCellText(QStringView(kUnknownCategory)) : cat;
-            amount = ReadAmountText(payment);
-        } else if (IsRefundCategory(cat, refunds)) {
-            name = cat;
-            amount = NegateAmount(ReadAmountText(table.CellView(colDeposit, row)));
-        } else {
-            name = QStringView(kIncomeCategory);
-            amount = ReadAmountText(table.CellView(colDeposit, row));
-        }
-        if (!plainName(name)) {
+        const TCellClass entry = ClassifyCells(table, row, refunds);
+        if (!plainName(entry.name)) {
             AllocateEntry(table, row, TAllocMode::Summary, refunds, allocations);
             for (const TAllocation &a : allocations) {
                 CheckCategoryName(a.name, table, row);
@@ -188,38 +243,11 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
             }
             continue;
         }
-        int &seen = recent[mix(name)];
-        if (seen < 0 || name != names[size_t(seen)]) {
-            const TWideText wide(name);
-            auto it = nameIds.constFind(wide.view());
-            if (it == nameIds.constEnd()) {
-                // The key is the kept copy: the widened text goes with
-                // this entry.
-                names.push_back(wide.view().toString());
-                keys.push_back(CategoryKey(names.back()));
-                it = nameIds.insert(QStringView(names.back()), int(names.size() - 1));
-            }
-            seen = *it;
-        }
-        const int id = seen;
-        const QString &text = names[size_t(id)];
-        nameWidth = qMax(nameWidth, int(text.size()));
+        const int id = names.Of(entry.name);
+        nameWidth = qMax(nameWidth, int(names.Name(id).size()));
         if (size_t(m) >= rowOf.size())
             rowOf.resize(size_t(m) + 1);
-        std::vector<int> &rows = rowOf[size_t(m)];
-        if (size_t(id) >= rows.size())
-            rows.resize(size_t(id) + 1, -1);
-        int &slot = rows[size_t(id)];
-        if (slot < 0) {
-            slot = month.Add(text, keys[size_t(id)], amount);
-        } else {
-            // What Add does for a name it holds: the total, and the spelling
-            // of the name added last.
-            TCategoryTable::TRow &r = month.At(slot);
-            r.total = AddAmounts(r.total, amount);
-            if (r.name.constData() != text.constData() && r.name != text)
-                r.name = text;
-        }
+        AddNumbered(month, rowOf[size_t(m)], names, id, entry.amount);
     }
     nameWidth += 1;
 
@@ -342,6 +370,8 @@ constexpr int kDetailPartRows = 32768;
 // remainder category, or the failure of a category name).
 struct TDetailPart {
     TGroups groups;
+    TNameNumbers names;
+    std::vector<std::vector<int>> rowOf;   // group, name number -> row of the group's table
     int amountWidth = kAmountWidth;
     int missingRemainder = 0;
     std::exception_ptr failure;
@@ -355,10 +385,29 @@ struct TDetailPart {
     void Book(const TRegisterTable &table, bool byMonth, bool refunds, int from, int to)
     {
         std::vector<TAllocation> allocations;
+        // Kept here until the end, out of the cache line of the next part
+        // (after a problem they are not used).
+        int width = amountWidth;
+        TAmount sum = magnitude;
         try {
             for (int row = from; row < to; ++row) {
-                const TWideText monthKey(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
-                TCategoryTable &group = groups.Get(monthKey);
+                const int g = groups.IndexOf(byMonth ? table.CellView(colDate, row).left(7) : TCellText());
+                TCategoryTable &group = groups.Table(g);
+                const TCellClass entry = ClassifyCells(table, row, refunds);
+                if (!entry.name.contains(u';') && !entry.name.contains(u'=')) {
+                    // One category with the whole amount, shown from its
+                    // cell: booked without a text made for the entry.
+                    const int id = names.Of(entry.name);
+                    if (size_t(g) >= rowOf.size())
+                        rowOf.resize(size_t(g) + 1);
+                    const int index = AddNumbered(group, rowOf[size_t(g)], names, id, entry.amount);
+                    const TCellText shownCell =
+                        table.CellView(entry.shown == TDetailItem::Payment ? colPayment : colDeposit, row);
+                    width = qMax(width, int(shownCell.size()) + (entry.shown == TDetailItem::MinusDeposit));
+                    group.At(index).items.push_back({row, entry.shown, QString()});
+                    sum = AddAmounts(sum, entry.amount < 0 ? NegateAmount(entry.amount) : entry.amount);
+                    continue;
+                }
                 if (!AllocateEntry(table, row, TAllocMode::Detail, refunds, allocations)) {
                     missingRemainder = row;
                     return;
@@ -366,11 +415,13 @@ struct TDetailPart {
                 for (TAllocation &a : allocations) {
                     CheckCategoryName(a.name, table, row);
                     const int index = group.Add(a.name, a.amount);
-                    amountWidth = qMax(amountWidth, int(a.display.size()));
-                    group.At(index).items.push_back({row, std::move(a.display)});
-                    magnitude = AddAmounts(magnitude, a.amount < 0 ? NegateAmount(a.amount) : a.amount);
+                    width = qMax(width, int(a.display.size()));
+                    group.At(index).items.push_back({row, TDetailItem::Own, std::move(a.display)});
+                    sum = AddAmounts(sum, a.amount < 0 ? NegateAmount(a.amount) : a.amount);
                 }
             }
+            amountWidth = width;
+            magnitude = sum;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -395,11 +446,84 @@ struct TDetailPart {
     }
 };
 
-// The Category Detail Report's bytes, or none when an entry has no remainder
-// category (its row is then in missingRemainder). The first pass runs in
-// parts side by side, as many as given (0: as suits the register's size).
-std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                                           bool byName, int &missingRemainder, int parts = 0)
+// The entry lines of one category of the Category Detail Report ordered by
+// their keys, stable: a key is the text of a line after its amount from
+// kKeyOffset on (the description, after a ten-character date), compared by
+// character code. The texts after the amounts are gathered in Char, one byte
+// a character where every cell is kept so (the bytes then compare as their
+// characters do), UTF-16 otherwise; addAmount writes a line's amount.
+constexpr qsizetype kKeyOffset = 14;   // two blanks, ten of date, two blanks
+
+template <typename Char, typename AddAmount>
+void AddLinesByKey(TLineEncoder &enc, const TRegisterTable &table, const std::vector<TDetailItem> &items,
+                   AddAmount &&addAmount)
+{
+    using TText = std::basic_string<Char>;
+    using TView = std::basic_string_view<Char>;
+    TText tails;
+    std::vector<qsizetype> ends;
+    ends.reserve(items.size());
+    auto append = [&](TCellText cell) {
+        if constexpr (sizeof(Char) == 1) {
+            tails.append(cell.latin1().data(), size_t(cell.size()));
+        } else if (cell.isLatin1()) {
+            const size_t at = tails.size();
+            tails.resize(at + size_t(cell.size()));
+            Simd::WidenLatin1(cell.latin1().data(), cell.size(), tails.data() + at);
+        } else {
+            tails.append(cell.utf16().utf16(), size_t(cell.size()));
+        }
+    };
+    const Char blanks[2] = {Char(' '), Char(' ')};
+    for (const TDetailItem &item : items) {
+        tails.append(blanks, 2);
+        append(table.CellView(colDate, item.row));
+        tails.append(blanks, 2);
+        append(table.CellView(colDesc, item.row));
+        ends.push_back(qsizetype(tails.size()));
+    }
+    auto tail = [&](int k) {
+        const qsizetype b = k == 0 ? 0 : ends[size_t(k - 1)];
+        return TView(tails.data() + b, size_t(ends[size_t(k)] - b));
+    };
+    auto key = [&](int k) {
+        const TView t = tail(k);
+        return t.substr(std::min(t.size(), size_t(kKeyOffset)));
+    };
+    // The first eight bytes of each key packed in one number (0 past its
+    // end) settle most comparisons without reading the text.
+    constexpr size_t kUnits = 8 / sizeof(Char);
+    std::vector<std::pair<quint64, int>> order(items.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TView t = key(int(k));
+        quint64 p = 0;
+        for (size_t i = 0; i < kUnits; ++i)
+            p = (p << (8 * sizeof(Char))) | (i < t.size() ? quint64(std::make_unsigned_t<Char>(t[i])) : 0u);
+        order[k] = {p, int(k)};
+    }
+    using TKeyed = std::pair<quint64, int>;
+    std::stable_sort(order.begin(), order.end(), [&](const TKeyed &a, const TKeyed &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return key(a.second) < key(b.second);
+    });
+    for (const std::pair<quint64, int> &o : order) {
+        addAmount(items[size_t(o.second)]);
+        const TView t = tail(o.second);
+        if constexpr (sizeof(Char) == 1)
+            enc.AddLatin1(QLatin1StringView(t.data(), qsizetype(t.size())));
+        else
+            enc.AddText(QStringView(t.data(), qsizetype(t.size())));
+        enc.EndLine();
+    }
+}
+
+// The Category Detail Report's bytes in out, or false when an entry has no
+// remainder category (its row is then in missingRemainder). The first pass
+// runs in parts side by side, as many as given (0: as suits the register's
+// size).
+bool MakeDetailReport(TLineEncoderParts &out, const TRegisterTable &table, const TSettings &settings, bool byMonth,
+                      bool byName, int &missingRemainder, int parts = 0)
 {
     const bool refunds = settings.CategoryRefunds();
     const int rows = table.RowCount() - 1;
@@ -423,7 +547,7 @@ std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TS
             std::rethrow_exception(part.failure);
         if (part.missingRemainder) {
             missingRemainder = part.missingRemainder;
-            return std::nullopt;
+            return false;
         }
     }
     TDetailPart &first = booked.front();
@@ -433,9 +557,7 @@ std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TS
     const int amountWidth = first.amountWidth;
 
     // An entry line: the amount right-justified, two blanks, the Date cell,
-    // two blanks, the Description cell. Its sort key is its text from where
-    // the description starts with a ten-character date.
-    constexpr qsizetype kKeyOffset = 14;   // two blanks, ten of date, two blanks
+    // two blanks, the Description cell.
     // Each category's lines (its total, its entries, a blank line) are made
     // on their own, side by side on several threads, then written in order.
     struct TUnit {
@@ -449,85 +571,96 @@ std::optional<QByteArray> DetailBytesOrRow(const TRegisterTable &table, const TS
         for (int i = 0; i < group.Count(); ++i)
             units.push_back({g, i});
     }
-    std::vector<TReportLines> blocks(units.size());
-    auto makeBlock = [&](const TUnit &unit, TReportLines &lines) {
+    auto makeBlock = [&](const TUnit &unit, TLineEncoder &enc) {
         const TCategoryTable::TRow &r = groups.Table(unit.group).At(unit.index);
-        QString &t = lines.Text();
         if (byMonth) {
-            t += groups.Key(unit.group);
-            t += QLatin1Char(' ');
+            enc.AddText(groups.Key(unit.group));
+            enc.AddAscii(' ');
         }
-        t += r.name;
-        t += QLatin1String(" = ");
-        t += AmountText(r.total);
-        lines.EndLine();
-
-        // The text after the amount of every entry line of this category.
-        QString tails;
-        std::vector<qsizetype> tailEnds;
-        tailEnds.reserve(r.items.size());
-        for (const TDetailItem &item : r.items) {
-            tails += kTwoBlanks;
-            table.CellView(colDate, item.row).appendTo(tails);
-            tails += kTwoBlanks;
-            table.CellView(colDesc, item.row).appendTo(tails);
-            tailEnds.push_back(tails.size());
-        }
-        auto tail = [&](int k) {
-            const qsizetype b = k == 0 ? 0 : tailEnds[size_t(k - 1)];
-            return QStringView(tails).mid(b, tailEnds[size_t(k)] - b);
+        enc.AddText(r.name);
+        enc.AddLatin1(QLatin1StringView(" = "));
+        enc.AddText(AmountText(r.total));
+        enc.EndLine();
+        // The amount right-justified; the column is wide enough for every amount.
+        auto addAmount = [&](const TDetailItem &item) {
+            if (item.shown == TDetailItem::Own) {
+                enc.AddBlanks(amountWidth - item.display.size());
+                enc.AddText(item.display);
+                return;
+            }
+            const int column = item.shown == TDetailItem::Payment ? colPayment : colDeposit;
+            const TCellText cell = table.CellView(column, item.row);
+            const bool minus = item.shown == TDetailItem::MinusDeposit;
+            enc.AddBlanks(amountWidth - cell.size() - minus);
+            if (minus)
+                enc.AddAscii('-');
+            enc.AddCell(cell);
         };
-        std::vector<int> lineOrder(r.items.size());
-        std::iota(lineOrder.begin(), lineOrder.end(), 0);
-        if (byName && lineOrder.size() > 1) {
-            // The first four characters of each key packed in one number
-            // settle most comparisons without reading the text.
-            std::vector<quint64> keyPrefixes(lineOrder.size());
-            for (size_t k = 0; k < lineOrder.size(); ++k)
-                keyPrefixes[k] = KeyPrefix(tail(int(k)).mid(kKeyOffset));
-            std::stable_sort(lineOrder.begin(), lineOrder.end(), [&](int a, int b) {
-                const quint64 pa = keyPrefixes[size_t(a)], pb = keyPrefixes[size_t(b)];
-                if (pa != pb)
-                    return pa < pb;
-                return CodeLess(tail(a).mid(kKeyOffset), tail(b).mid(kKeyOffset));
-            });
+        if (!byName) {
+            // In the order of the rows, straight from the cells.
+            for (const TDetailItem &item : r.items) {
+                addAmount(item);
+                enc.AddLatin1(QLatin1StringView("  "));
+                enc.AddCell(table.CellView(colDate, item.row));
+                enc.AddLatin1(QLatin1StringView("  "));
+                enc.AddCell(table.CellView(colDesc, item.row));
+                enc.EndLine();
+            }
+        } else {
+            bool oneByte = true;
+            for (const TDetailItem &item : r.items)
+                oneByte = oneByte && table.CellView(colDate, item.row).isLatin1()
+                          && table.CellView(colDesc, item.row).isLatin1();
+            if (oneByte)
+                AddLinesByKey<char>(enc, table, r.items, addAmount);
+            else
+                AddLinesByKey<char16_t>(enc, table, r.items, addAmount);
         }
-        t.reserve(t.size() + tails.size() + qsizetype(r.items.size()) * amountWidth + 2);
-        for (const int k : lineOrder) {
-            // The amount right-justified; the column is wide enough for every amount.
-            const QString &display = r.items[size_t(k)].display;
-            t.resize(t.size() + amountWidth - display.size(), QLatin1Char(' '));
-            t += display;
-            t += tail(k);
-            lines.EndLine();
-        }
-        lines.Add(QStringView());
+        enc.EndLine();
         // Its entries are written: given back here, side by side, rather
         // than a million of them one after the other at the end.
         std::vector<TDetailItem>().swap(groups.Table(unit.group).At(unit.index).items);
     };
+    // Each thread's categories, one after the other, go into bytes of its
+    // own. The threads' shares are cut by the number of lines, so that one
+    // with a few large categories takes about as long as one with many
+    // small ones.
     const int count = int(units.size());
-    RunParts(0, count, std::clamp(count, 1, WorkerThreads()), [&](int, int from, int to) {
-        for (int u = from; u < to; ++u)
-            makeBlock(units[size_t(u)], blocks[size_t(u)]);
+    const int threads = std::clamp(count, 1, WorkerThreads());
+    std::vector<int> cuts(size_t(threads) + 1, count);
+    {
+        qint64 lines = 0;
+        for (const TUnit &u : units)
+            lines += qint64(groups.Table(u.group).At(u.index).items.size()) + 2;
+        qint64 seen = 0;
+        int p = 0;
+        cuts[0] = 0;
+        for (int u = 0; u < count && p + 1 < threads; ++u) {
+            seen += qint64(groups.Table(units[size_t(u)].group).At(units[size_t(u)].index).items.size()) + 2;
+            // Past its share of the lines: the next part starts after this unit.
+            while (p + 1 < threads && seen * threads >= lines * (p + 1))
+                cuts[size_t(++p)] = u + 1;
+        }
+    }
+    out = TLineEncoderParts(threads);
+    RunParts(0, threads, threads, [&](int, int from, int to) {
+        for (int part = from; part < to; ++part) {
+            TLineEncoder enc;
+            for (int u = cuts[size_t(part)]; u < cuts[size_t(part) + 1]; ++u)
+                makeBlock(units[size_t(u)], enc);
+            out.Part(part) = std::move(enc);
+        }
     });
-    return ReportBytes(blocks.data(), blocks.size());
+    out.Finish();
+    return true;
 }
 
-// Worked out by run, with the warning about a missing remainder category
-// shown here, on the caller's thread.
-std::optional<QByteArray> DetailBytes(const TRegisterTable &table, const TSettings &settings, bool byMonth,
-                                      bool byName, QObject *owner, const TReportWork &run)
+void WarnMissingRemainder(const TRegisterTable &table, int row, QObject *owner)
 {
-    std::optional<QByteArray> bytes;
-    int row = 0;
-    run([&] { bytes = DetailBytesOrRow(table, settings, byMonth, byName, row); });
-    if (!bytes)
-        WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
-                       table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
-                       QLatin1Char(' ') + table.Cell(colCat, row),
-                   QStringLiteral("Multi-Category Error"), owner);
-    return bytes;
+    WarningMsg(QStringLiteral("Missing remainder category on the following entry:\r\n") +
+                   table.Cell(colDate, row) + QLatin1Char(' ') + table.Cell(colDesc, row) +
+                   QLatin1Char(' ') + table.Cell(colCat, row),
+               QStringLiteral("Multi-Category Error"), owner);
 }
 
 } // namespace
@@ -537,27 +670,46 @@ void RunReportWorkHere(const std::function<void()> &work) { work(); }
 std::optional<QByteArray> CategoryDetailBytes(const TRegisterTable &table, const TSettings &settings,
                                               bool byMonth, bool byName, QObject *owner)
 {
-    return DetailBytes(table, settings, byMonth, byName, owner, RunReportWorkHere);
+    int row = 0;
+    TLineEncoderParts out(1);
+    if (!MakeDetailReport(out, table, settings, byMonth, byName, row)) {
+        WarnMissingRemainder(table, row, owner);
+        return std::nullopt;
+    }
+    return out.Join();
 }
 
 std::optional<QByteArray> CategoryDetailBytesInParts(const TRegisterTable &table, const TSettings &settings,
                                                      bool byMonth, bool byName, int parts, int *missingRemainder)
 {
     int row = 0;
-    std::optional<QByteArray> bytes = DetailBytesOrRow(table, settings, byMonth, byName, row, parts);
+    TLineEncoderParts out(1);
+    const bool made = MakeDetailReport(out, table, settings, byMonth, byName, row, parts);
     if (missingRemainder)
         *missingRemainder = row;
-    return bytes;
+    if (!made)
+        return std::nullopt;
+    return out.Join();
 }
 
 bool CategoryDetailReport(const TRegisterTable &table, const TSettings &settings, bool byMonth,
                           bool byName, QObject *owner, const TReportWork &run)
 {
-    const std::optional<QByteArray> bytes = DetailBytes(table, settings, byMonth, byName, owner, run);
-    if (!bytes)
-        return false;
     const QString path = ReportPath(settings.LastFile(), byMonth ? kDetailByMonthSuffix : kDetailSuffix);
-    SaveFileSafely(path, *bytes, settings.LastFile());
+    // Made and written by run; the warning about a missing remainder
+    // category is shown here, on the caller's thread, and nothing written.
+    int row = 0;
+    bool made = false;
+    run([&] {
+        TLineEncoderParts out(1);
+        made = MakeDetailReport(out, table, settings, byMonth, byName, row);
+        if (made)
+            SaveFileSafely(path, out.Reader(), settings.LastFile());
+    });
+    if (!made) {
+        WarnMissingRemainder(table, row, owner);
+        return false;
+    }
     OpenWithDefaultApp(path, owner);
     return true;
 }
@@ -634,6 +786,41 @@ void AppendRight(QString &line, QStringView cell, int w)
     }
 }
 
+// AppendLeft and AppendRight of a cell straight into a report's bytes: a
+// one-byte cell as it lies (it holds no surrogate pair to keep whole), any
+// other through scratch.
+void AddLeft(TLineEncoder &enc, TCellText cell, int w, QString &scratch)
+{
+    if (cell.isLatin1() && w >= 0 && cell.size() <= w) {
+        enc.AddLatin1(cell.latin1());
+        enc.AddBlanks(w - cell.size());
+    } else if (cell.isLatin1() && w > 3) {
+        enc.AddLatin1(cell.latin1().left(w - 3));
+        enc.AddLatin1(QLatin1StringView("..."));
+    } else {
+        scratch.clear();
+        const TWideText wide(cell);
+        AppendLeft(scratch, wide, w);
+        enc.AddText(scratch);
+    }
+}
+
+void AddRight(TLineEncoder &enc, TCellText cell, int w, QString &scratch)
+{
+    if (cell.isLatin1() && w >= 0 && cell.size() <= w) {
+        enc.AddBlanks(w - cell.size());
+        enc.AddLatin1(cell.latin1());
+    } else if (cell.isLatin1() && w > 3) {
+        enc.AddLatin1(QLatin1StringView("..."));
+        enc.AddLatin1(cell.latin1().sliced(cell.size() - (w - 3)));
+    } else {
+        scratch.clear();
+        const TWideText wide(cell);
+        AppendRight(scratch, wide, w);
+        enc.AddText(scratch);
+    }
+}
+
 // The longest item of a category text, as SplitCategoryItems splits it.
 int LongestItem(QStringView cat)
 {
@@ -666,19 +853,21 @@ int ScaledWidth(int part, int whole, int total)
     return int(qMin<qint64>(q, std::numeric_limits<int>::max() / 16));
 }
 
-// Calls fn(row) for the header row, then for every entry row or those of
-// rows.
-template <typename Fn>
-void ForEachTextRow(const TRegisterTable &table, const std::vector<int> *rows, Fn &&fn)
+// The entry rows of a text report: every one, or those of rows. The i-th of
+// them is TextRowAt(rows, i).
+int TextRowCount(const TRegisterTable &table, const std::vector<int> *rows)
 {
-    fn(0);
-    if (rows) {
-        for (const int row : *rows)
-            fn(row);
-        return;
-    }
-    for (int row = 1; row < table.RowCount(); ++row)
-        fn(row);
+    return rows ? int(rows->size()) : table.RowCount() - 1;
+}
+
+int TextRowAt(const std::vector<int> *rows, int i) { return rows ? (*rows)[size_t(i)] : i + 1; }
+
+// The number of parts to cut a text report's rows into, to run side by
+// side. Each part keeps what it writes to in its own variables until its
+// end, so that no two threads write into one cache line.
+int TextRowParts(const TRegisterTable &table, const std::vector<int> *rows)
+{
+    return RangeParts(TextRowCount(table, rows), 32768);
 }
 
 } // namespace
@@ -687,8 +876,11 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
                                     const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
 {
     const bool stack = settings.TextStack();
-    std::array<int, kRegisterCols> longest{};
-    ForEachTextRow(table, rows, [&](int row) {
+    // The longest text of each column, of each part of the rows side by
+    // side; the header row in its own.
+    const int parts = TextRowParts(table, rows);
+    std::vector<std::array<int, kRegisterCols>> longestOf(size_t(parts) + 1);
+    auto measure = [&](std::array<int, kRegisterCols> &longest, int row) {
         for (int c = 1; c < kRegisterCols; ++c) {
             const TCellText cell = table.CellView(c, row);
             int len = int(cell.size());
@@ -698,7 +890,20 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
             }
             longest[size_t(c)] = qMax(longest[size_t(c)], len);
         }
+    };
+    for (std::array<int, kRegisterCols> &l : longestOf)
+        l.fill(0);
+    measure(longestOf.back(), 0);
+    RunParts(0, TextRowCount(table, rows), parts, [&](int part, int from, int to) {
+        std::array<int, kRegisterCols> longest{};
+        for (int i = from; i < to; ++i)
+            measure(longest, TextRowAt(rows, i));
+        longestOf[size_t(part)] = longest;
     });
+    std::array<int, kRegisterCols> longest{};
+    for (const std::array<int, kRegisterCols> &l : longestOf)
+        for (int c = 1; c < kRegisterCols; ++c)
+            longest[size_t(c)] = qMax(longest[size_t(c)], l[size_t(c)]);
 
     QVector<int> w(kRegisterCols, 0);
     const int lineWidth = settings.TextWidth();
@@ -724,8 +929,11 @@ QVector<int> TextReportColumnWidths(const TRegisterTable &table, const TSettings
     return w;
 }
 
-QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
-                           const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
+namespace {
+
+// The text report's bytes in parts, made side by side and finished.
+void MakeTextReport(TLineEncoderParts &out, const TRegisterTable &table, const TSettings &settings,
+                    const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
 {
     const QString registerPath = settings.LastFile();
     const QVector<int> w = TextReportColumnWidths(table, settings, columnWidths, gridWidth, rows);
@@ -741,43 +949,14 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
     const QString lower = date1 == dash ? QString() : date1;
     const QString upper = date2 == dash ? QStringLiteral("9999-99-99") : date2;
 
-    // What each line after the header shows: a register row (item 0) or one
-    // of the further items of its Cat cell (item 1 on).
-    struct TLineRef {
-        int row;
-        int item;
-    };
-    std::vector<TLineRef> refs;
-    refs.reserve(rows ? rows->size() + 1 : size_t(table.RowCount()));
-    ForEachTextRow(table, rows, [&](int row) {
-        if (row > 0) {
-            const TWideText date(table.CellView(colDate, row));
-            if (CodeLess(date, lower) || CodeLess(upper, date))
-                return;
-        }
-        refs.push_back({row, 0});
-        if (stack) {
-            const TCellText cat = table.CellView(colCat, row);
-            bool split = cat.contains(u';') || cat.contains(u'"');
-            for (qsizetype k = 0; k < cat.size() && !split; ++k)
-                split = cat.at(k) <= 32;
-            if (split) {
-                int count = 0;
-                const TWideText wide(cat);
-                ForEachDelimitedField(wide.view(), QLatin1Char(';'), [&](QStringView) { ++count; });
-                for (int k = 1; k < count; ++k)
-                    refs.push_back({row, k});
-            }
-        }
-    });
-
     // The lines are made in parts side by side on several threads, each
-    // part into one text of its own, and written in order. Each part keeps
-    // the items of the last split Cat cell it met.
+    // part straight into bytes of its own, and written in order: first a
+    // part of the header and the column titles, then one for each part of
+    // the rows. Each part keeps the items of the last split Cat cell it met.
     struct TPart {
-        TReportLines lines;
         int splitRow = -1;
         std::vector<QString> items;
+        QString scratch;
     };
     auto catItems = [&](TPart &part, int row) -> const std::vector<QString> & {
         if (row != part.splitRow) {
@@ -789,55 +968,79 @@ QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &setting
         }
         return part.items;
     };
+    // Whether a Cat cell stacks into further lines.
+    auto splits = [](TCellText cat) {
+        bool split = cat.contains(u';') || cat.contains(u'"');
+        for (qsizetype k = 0; k < cat.size() && !split; ++k)
+            split = cat.at(k) <= 32;
+        return split;
+    };
     const QString cellIndent = Spaces(w[colDate] + w[colCheckNo]);
     qsizetype lineWidth = 0;
     for (const int x : w)
         lineWidth += qAbs(x);
-    auto makeLine = [&](TPart &part, const TLineRef ref) {
-        QString &line = part.lines.Text();
-        if (ref.item > 0) {
-            line += cellIndent;
-            line += catItems(part, ref.row)[size_t(ref.item)];
-            part.lines.EndLine();
-            return;
+    auto addRow = [&](TLineEncoder &enc, TPart &part, int row) {
+        if (row > 0) {
+            const TWideText date(table.CellView(colDate, row));
+            if (CodeLess(date, lower) || CodeLess(upper, date))
+                return;
         }
+        const bool split = stack && splits(table.CellView(colCat, row));
         for (int c = colDate; c <= colDesc; ++c) {
-            if (c == colCat && stack) {
-                const std::vector<QString> &its = catItems(part, ref.row);
-                AppendLeft(line, its.empty() ? QStringView() : QStringView(its.front()), w[c]);
+            if (c == colCat && split) {
+                const std::vector<QString> &its = catItems(part, row);
+                part.scratch.clear();
+                AppendLeft(part.scratch, its.empty() ? QStringView() : QStringView(its.front()), w[c]);
+                enc.AddText(part.scratch);
             } else {
-                const TWideText cell(table.CellView(c, ref.row));
-                AppendLeft(line, cell, w[c]);
+                AddLeft(enc, table.CellView(c, row), w[c], part.scratch);
             }
         }
         // The reconciled mark: PadLeft(Abbreviate(cell, 1, true), 1).
-        const TWideText mark(table.CellView(colRecon, ref.row));
-        if (mark.view().size() <= 1)
-            AppendRight(line, mark, 1);
-        else
-            line.append(PadLeft(Abbreviate(mark.view().toString(), 1, true), 1));
-        for (int c = colPayment; c <= colBalance; ++c) {
-            const TWideText cell(table.CellView(c, ref.row));
-            AppendRight(line, cell, w[c]);
+        const TCellText mark = table.CellView(colRecon, row);
+        if (mark.size() <= 1) {
+            AddRight(enc, mark, 1, part.scratch);
+        } else {
+            const TWideText wide(mark);
+            enc.AddText(PadLeft(Abbreviate(wide.view().toString(), 1, true), 1));
         }
-        part.lines.EndLine();
+        for (int c = colPayment; c <= colBalance; ++c)
+            AddRight(enc, table.CellView(c, row), w[c], part.scratch);
+        enc.EndLine();
+        if (split) {
+            // The further items of the Cat cell, each on a line of its own.
+            const std::vector<QString> &its = catItems(part, row);
+            for (size_t k = 1; k < its.size(); ++k) {
+                enc.AddText(cellIndent);
+                enc.AddLine(its[k]);
+            }
+        }
     };
-    const int count = int(refs.size());
-    const int parts = RangeParts(count, 32768);
-    std::vector<TPart> made(static_cast<size_t>(parts + 1));
+    const int parts = TextRowParts(table, rows);
+    out = TLineEncoderParts(parts + 1);
+    TPart first;
     for (const QString &h : header)
-        made[0].lines.Add(h);   // the header, as a part of its own
-    RunParts(0, count, parts, [&](int part, int from, int to) {
-        TPart &p = made[size_t(part) + 1];
-        p.lines.Text().reserve(qsizetype(to - from) * (lineWidth + 4));
+        out.Part(0).AddLine(h);
+    addRow(out.Part(0), first, 0);
+    RunParts(0, TextRowCount(table, rows), parts, [&](int part, int from, int to) {
+        // Room for the part's lines, as far as a sensible size goes.
+        TLineEncoder enc(std::min<qsizetype>(qsizetype(to - from) * (lineWidth + 2), qsizetype(256) << 20));
+        TPart p;
         for (int i = from; i < to; ++i)
-            makeLine(p, refs[size_t(i)]);
+            addRow(enc, p, TextRowAt(rows, i));
+        out.Part(part + 1) = std::move(enc);
     });
-    std::vector<TReportLines> blocks;
-    blocks.reserve(made.size());
-    for (TPart &p : made)
-        blocks.push_back(std::move(p.lines));
-    return ReportBytes(blocks.data(), blocks.size());
+    out.Finish();
+}
+
+} // namespace
+
+QByteArray TextReportBytes(const TRegisterTable &table, const TSettings &settings,
+                           const QVector<int> &columnWidths, int gridWidth, const std::vector<int> *rows)
+{
+    TLineEncoderParts parts(1);
+    MakeTextReport(parts, table, settings, columnWidths, gridWidth, rows);
+    return parts.Join();
 }
 
 bool TextReport(const TRegisterTable &table, const TSettings &settings,
@@ -848,9 +1051,13 @@ bool TextReport(const TRegisterTable &table, const TSettings &settings,
     if (FileExists(path) &&
         !ConfirmOkCancel(path + QStringLiteral(" exists.\r\nOverwrite?"), QStringLiteral("File Exists"), owner))
         return false;
-    QByteArray bytes;
-    run([&] { bytes = TextReportBytes(table, settings, columnWidths, gridWidth, rows); });
-    SaveFileSafely(path, bytes, settings.LastFile());
+    // Made and written beside the window: a large report's file takes a
+    // while to reach the disk.
+    run([&] {
+        TLineEncoderParts parts(1);
+        MakeTextReport(parts, table, settings, columnWidths, gridWidth, rows);
+        SaveFileSafely(path, parts.Reader(), settings.LastFile());
+    });
     OpenWithDefaultApp(path, owner);
     return true;
 }

@@ -23,7 +23,9 @@ class TSettings;
 // How a report's figures are worked out: run calls work and returns when it
 // is done, throwing what work threw. By default on the calling thread; the
 // window runs them beside its own thread (support/ui/BackgroundWork.h) so
-// that it keeps painting. Questions and files stay on the calling thread.
+// that it keeps painting. Questions stay on the calling thread; the detail
+// and text reports also write their files in the work, the summary on the
+// calling thread.
 using TReportWork = std::function<void(const std::function<void()> &work)>;
 void RunReportWorkHere(const std::function<void()> &work);
 

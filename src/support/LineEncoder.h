@@ -18,7 +18,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 // Builds the bytes of a text file line by line by the writing rules:
 // Windows-1252, or UTF-8 with a mark from the first character that needs it
@@ -38,12 +40,29 @@ public:
     void AddText(QStringView text);
     // Text of one byte a character (U+0000 to U+00FF).
     void AddLatin1(QLatin1StringView text);
+    // A cell's text as the table keeps it.
+    void AddCell(TCellText text)
+    {
+        if (text.isLatin1())
+            AddLatin1(text.latin1());
+        else
+            AddText(text.utf16());
+    }
     // c must be a character from 1 to 127.
     void AddAscii(char c)
     {
         if (FLen == FCap)
             Grow(1);
         FData[FLen++] = c;
+    }
+    // n blanks (none when n is not above 0).
+    void AddBlanks(qsizetype n)
+    {
+        if (n <= 0)
+            return;
+        Ensure(n);
+        std::memset(FData + FLen, ' ', size_t(n));
+        FLen += n;
     }
     void EndLine()
     {
@@ -76,6 +95,7 @@ public:
     void ClearPending() { FLen = 0; }
 
 private:
+    friend class TLineEncoderParts;
     void Grow(qsizetype more);
     void Ensure(qsizetype more)
     {
@@ -86,6 +106,9 @@ private:
     void AddUtf8(QStringView text);
     // Windows-1252 bytes that another reading rule would claim.
     bool AnsiWouldMisread() const;
+    // The bytes as they stand, without the final choice; the encoder is
+    // empty afterwards.
+    QByteArray TakeBytes();
 
     QByteArray FOut;      // sized to its capacity FCap; FLen bytes are used
     char *FData = nullptr;
@@ -94,6 +117,39 @@ private:
     bool FUtf8 = false;
     qsizetype FFirstHigh = -1;  // Windows-1252: where the first byte above 127 is
     bool FFixed = false;        // the encoding was given (FixEncoding)
+};
+
+// A text file's lines encoded in parts, each by its own TLineEncoder (the
+// parts may be filled side by side on threads), and joined into the bytes
+// that one TLineEncoder given every line in order would make: Finish() makes
+// Take()'s choice over the whole file and, where the file is UTF-8, converts
+// the parts that are still Windows-1252 and keeps one mark, at its start.
+// The parts are best made of whole lines: the check whether Windows-1252
+// bytes would read back as UTF-8 then runs part by part, side by side,
+// instead of on a joined copy.
+class TLineEncoderParts {
+public:
+    explicit TLineEncoderParts(int count);
+    int Count() const { return int(FParts.size()); }
+    TLineEncoder &Part(int i) { return FParts[size_t(i)]; }
+    // After the last line of every part: the final choice. The parts'
+    // encoders are empty afterwards, their bytes in Pieces().
+    void Finish();
+    // The finished file in pieces, to be written one after the other
+    // (valid while this object lives); and as one array.
+    const std::vector<QByteArrayView> &Pieces() const { return FPieces; }
+    qsizetype Size() const;
+    QByteArray Join() const;
+    // The pieces one after the other, an empty view at the end: the parts
+    // form of SaveFileSafely (support/SafeSave.h).
+    std::function<QByteArrayView()> Reader() const;
+
+private:
+    bool AnsiWouldMisread() const;
+
+    std::vector<TLineEncoder> FParts;
+    std::vector<QByteArray> FBytes;
+    std::vector<QByteArrayView> FPieces;
 };
 
 // Decides the writing rules' encoding before a file is written, from the

@@ -5,6 +5,7 @@
 #include "ReportTables.h"
 #include "TestSupport.h"
 #include "support/AppError.h"
+#include "support/TextEncoding.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,6 +36,8 @@ private slots:
     void detailWorkedExamples();
     void detailEntryLines();
     void detailSortByName();
+    void detailSortByNameCharacterCodes_data();
+    void detailSortByNameCharacterCodes();
     void detailWideAmountsAreNeverCut();
     void detailCommand_data();
     void detailCommand();
@@ -399,6 +402,40 @@ void TestReports::detailSortByName()
         "      3.00  2024-03-03  apple",
         "      4.00  2024-3-4  Bakery",
         ""}));
+}
+
+void TestReports::detailSortByNameCharacterCodes_data()
+{
+    // Descriptions above 127 sort by their character codes, after every
+    // ASCII letter, and keys alike in their first eight characters by the
+    // rest; with one cell outside Windows-1252 in the category, and without.
+    QTest::addColumn<QStringList>("extra");
+    QTest::newRow("one byte a character") << QStringList();
+    QTest::newRow("with a wide cell") << QStringList{QStringLiteral("\u03a9mega"), QStringLiteral("\U0001F600 fun")};
+}
+
+void TestReports::detailSortByNameCharacterCodes()
+{
+    QFETCH(QStringList, extra);
+    QStringList descriptions{QStringLiteral("\u00e9clair"), QStringLiteral("zoo"), QStringLiteral("Zebra"),
+                             QStringLiteral("apple pie b"), QStringLiteral("apple pie a"), QStringLiteral("apple"),
+                             QStringLiteral("\u00ff"), QStringLiteral("Apple")};
+    descriptions += extra;
+    QList<QStringList> entries;
+    for (const QString &d : descriptions)
+        entries.append(Payment("2024-03-01", "Food", "1.00", d));
+    const TRegisterTable table = MakeRegister(entries);
+    QVERIFY(CategoryDetailReport(table, ReportSettings(registerPath()), false, true, nullptr));
+    QStringList expected{QStringLiteral("Apple"), QStringLiteral("Zebra"), QStringLiteral("apple"),
+                         QStringLiteral("apple pie a"), QStringLiteral("apple pie b"), QStringLiteral("zoo"),
+                         QStringLiteral("\u00e9clair"), QStringLiteral("\u00ff")};
+    expected += extra;
+    QStringList lines = DecodeText(ReadBytes(path("Home Category Detail.txt")))
+                            .split(QStringLiteral("\r\n"))
+                            .mid(3, expected.size());
+    for (QString &l : lines)
+        l = l.mid(24);   // after the amount and the date
+    QCOMPARE(lines, expected);
 }
 
 void TestReports::detailWideAmountsAreNeverCut()

@@ -233,6 +233,9 @@ void TestTextFile::encode_data()
     QTest::newRow("valid utf-8 after a long ascii run")
         << QStringList{QString(40, u'a'), QStringLiteral("x\u00c3\u00a9")}
         << QByteArray("\xef\xbb\xbf") + QByteArray(40, 'a') + "\r\nx\xc3\x83\xc2\xa9\r\n";
+    QTest::newRow("valid utf-8, then 1252 that is not")
+        << QStringList{QStringLiteral("x\u00c3\u00a9"), QStringLiteral("Caf\u00e9")}
+        << QByteArray("x\xc3\xa9\r\nCaf\xe9\r\n");
     QTest::newRow("1252 that is not utf-8") << QStringList{QStringLiteral("M\u00c3\u00a9nage Caf\u00e9")}
                                             << QByteArray("M\xc3\xa9nage Caf\xe9\r\n");
     QTest::newRow("NUL left out, utf-8")
@@ -245,6 +248,43 @@ void TestTextFile::encode()
     QFETCH(QByteArray, bytes);
     QCOMPARE(EncodeLines(lines).toHex(' '), bytes.toHex(' '));
     QCOMPARE(EncodeLines(lines.size(), [&](qsizetype i) { return lines.at(i); }), bytes);
+
+    // Encoded in parts, the same bytes: each line a part of its own after an
+    // empty one, two parts cut before each line, and two cut inside each line.
+    auto inParts = [&](int count, const std::function<void(TLineEncoderParts &)> &fill) {
+        TLineEncoderParts parts(count);
+        fill(parts);
+        parts.Finish();
+        QByteArray read;
+        const auto next = parts.Reader();
+        for (QByteArrayView piece = next(); !piece.isEmpty(); piece = next())
+            read += piece;
+        QCOMPARE(read.toHex(' '), bytes.toHex(' '));
+        QCOMPARE(parts.Join(), bytes);
+    };
+    inParts(int(lines.size()) + 1, [&](TLineEncoderParts &parts) {
+        for (int i = 0; i < lines.size(); ++i)
+            parts.Part(i + 1).AddLine(lines.at(i));
+    });
+    for (int cut = 0; cut < lines.size(); ++cut) {
+        inParts(2, [&](TLineEncoderParts &parts) {
+            for (int i = 0; i < lines.size(); ++i)
+                parts.Part(i < cut ? 0 : 1).AddLine(lines.at(i));
+        });
+        qsizetype mid = lines.at(cut).size() / 2;
+        if (mid > 0 && lines.at(cut).at(mid).isLowSurrogate())
+            ++mid;
+        inParts(2, [&](TLineEncoderParts &parts) {
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i != cut) {
+                    parts.Part(i < cut ? 0 : 1).AddLine(lines.at(i));
+                    continue;
+                }
+                parts.Part(0).AddText(QStringView(lines.at(i)).left(mid));
+                parts.Part(1).AddLine(QStringView(lines.at(i)).mid(mid));
+            }
+        });
+    }
 
     // Written and read back, the lines come back (without their NULs).
     QTemporaryDir dir;
