@@ -368,15 +368,20 @@ void TRegisterTable::NotifyRowsChanged(int first, int last, int firstCol, int la
 
 void TRegisterTable::BeginUpdate() { ++FUpdating; }
 
+void TRegisterTable::NotifyPendingChanges()
+{
+    if (FPendFirst >= 0) {
+        const int first = qMin(FPendFirst, RowCount() - 1), last = qMin(FPendLast, RowCount() - 1);
+        FPendFirst = -1;
+        if (first <= last)
+            NotifyRowsChanged(first, last, FPendFirstCol, FPendLastCol);
+    }
+}
+
 void TRegisterTable::EndUpdate()
 {
     if (FUpdating > 0 && --FUpdating == 0) {
-        if (FPendFirst >= 0) {
-            const int first = qMin(FPendFirst, RowCount() - 1), last = qMin(FPendLast, RowCount() - 1);
-            FPendFirst = -1;
-            if (first <= last)
-                NotifyRowsChanged(first, last, FPendFirstCol, FPendLastCol);
-        }
+        NotifyPendingChanges();
         // The current cell is reported once, where it ended up.
         if (FCurrentPending) {
             FCurrentPending = false;

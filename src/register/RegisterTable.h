@@ -87,6 +87,9 @@ public:
     // text of every row is copied into new blocks in the new order (after a
     // sort, so that walking the rows walks memory from start to end).
     void PermuteRows(const std::vector<int> &order, bool gather = false);
+    // Tells the observers now of the rows changed so far in an update (so
+    // that rows set before a move are read where they stand before it).
+    void NotifyPendingChanges();
     // New ASCII texts for cells of one column, in rising rows.
     struct TColumnTexts {
         std::vector<int, TLargePageAlloc<int>> rows;

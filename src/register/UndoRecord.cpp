@@ -375,6 +375,15 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
     }
 }
 
+namespace {
+
+// From this many rows moved on, a batch of rows goes in or out by one
+// reorder of the table, which its observers follow as a move (the completion
+// data reads no row again), rather than by exchanging rows one pair at a time.
+constexpr int kRowsMovedByReorder = 4096;
+
+} // namespace
+
 void TUndoRecord::InsertRows(TRegisterTable &table, const std::vector<int> &positions,
                              const std::vector<QStringList> &rows)
 {
@@ -383,9 +392,30 @@ void TUndoRecord::InsertRows(TRegisterTable &table, const std::vector<int> &posi
     const int oldLast = table.RowCount() - 1;
     const int newLast = oldLast + int(positions.size());
     table.SetRowCount(newLast + 1);
-    // Blank rows now stand at the end. Walking down from the end, each old
-    // row is exchanged into its place, so the blanks end up exactly at the
-    // positions of the new rows.
+    // Blank rows now stand at the end. Each old row goes to its place, so
+    // that the blanks end up exactly at the positions of the new rows.
+    if (newLast - positions.front() >= kRowsMovedByReorder) {
+        // The new rows are filled where they stand and read there by the
+        // observers; the reorder that takes them to their places is then
+        // followed as a move alone.
+        for (size_t i = 0; i < positions.size(); ++i)
+            table.SetRowCells(oldLast + 1 + int(i), i < rows.size() ? rows[i] : QStringList());
+        table.NotifyPendingChanges();
+        std::vector<int> order(static_cast<size_t>(newLast));
+        int src = 1, blank = oldLast + 1;
+        size_t next = 0;
+        for (int dst = 1; dst <= newLast; ++dst) {
+            if (next < positions.size() && positions[next] == dst) {
+                order[size_t(dst - 1)] = blank++;
+                ++next;
+            } else {
+                order[size_t(dst - 1)] = src++;
+            }
+        }
+        table.PermuteRows(order);
+        return;
+    }
+    // Walking down from the end, each old row is exchanged into its place.
     int src = oldLast;
     int next = int(positions.size()) - 1;
     for (int dst = newLast; dst >= 1 && src >= 1; --dst) {
@@ -409,9 +439,26 @@ void TUndoRecord::RemoveRows(TRegisterTable &table, const std::vector<int> &posi
         table.RemoveRow(positions.front());
         return;
     }
-    // The rows that stay are exchanged forward over the removed ones, which
-    // gather at the end and are dropped there.
+    // The rows that stay move forward over the removed ones, which gather
+    // at the end and are dropped there.
     const int rows = table.RowCount();
+    if (rows - positions.front() >= kRowsMovedByReorder) {
+        std::vector<int> order;
+        order.reserve(size_t(rows - 1));
+        size_t next = 0;
+        for (int r = 1; r < rows; ++r) {
+            if (next < positions.size() && positions[next] == r)
+                ++next;
+            else
+                order.push_back(r);
+        }
+        const int kept = int(order.size());
+        for (const int r : positions)
+            order.push_back(r);
+        table.PermuteRows(order);
+        table.SetRowCount(kept + 1);
+        return;
+    }
     int dst = positions.front();
     size_t next = 0;
     for (int src = positions.front(); src < rows; ++src) {

@@ -2,6 +2,7 @@
 // Undo and redo of every command that changes the register: the table and
 // the file after undo and redo, what a step keeps, and when history is lost.
 #include "RegisterFixture.h"
+#include "register/QuickFill.h"
 #include "register/RegisterDoc.h"
 #include "register/UndoRecord.h"
 #include "support/AppError.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -377,6 +379,58 @@ private slots:
         QCOMPARE(ColumnOf(t, colDesc), QStringList({"5", "1", "4", "2", "3"}));
         TUndoRecord::Permute(t, TUndoRecord::Inverse(order));
         QCOMPARE(ColumnOf(t, colDesc), QStringList({"1", "2", "3", "4", "5"}));
+    }
+
+    // Batches that move many rows (done by one reorder) put the rows where
+    // exchanging them one pair at a time puts them, and the completion data
+    // follows.
+    void largeBatches_data()
+    {
+        QTest::addColumn<std::vector<int>>("positions");
+        QTest::addColumn<bool>("inUpdate");
+        QTest::newRow("at the top") << std::vector<int>{1, 2, 3} << false;
+        QTest::newRow("at the top, in an update") << std::vector<int>{1, 2, 3} << true;
+        QTest::newRow("spread, in an update") << std::vector<int>{1, 2500, 2502, 9000, 10003} << true;
+        QTest::newRow("near the end") << std::vector<int>{9995, 10001} << false;
+    }
+    void largeBatches()
+    {
+        QFETCH(std::vector<int>, positions);
+        QFETCH(bool, inUpdate);
+        const int count = 10000;
+        TRegisterTable t;
+        TQuickFill fill(t);
+        t.SetRowCount(count + 1);
+        QStringList expected;
+        for (int i = 1; i <= count; ++i) {
+            t.SetCell(colDesc, i, QStringLiteral("d%1").arg(i % 997));
+            expected << t.Cell(colDesc, i);
+        }
+        expected[6] = QStringLiteral("edited");
+        std::vector<QStringList> rows;
+        for (const int p : positions) {
+            rows.push_back({{}, {}, {}, QStringLiteral("new %1").arg(p)});
+            expected.insert(p - 1, rows.back().last());
+        }
+        {
+            std::optional<TTableUpdate> update;
+            if (inUpdate)
+                update.emplace(t);
+            // A change in the same update before the batch is read too.
+            t.SetCell(colDesc, 7, QStringLiteral("edited"));
+            TUndoRecord::InsertRows(t, positions, rows);
+        }
+        QCOMPARE(ColumnOf(t, colDesc), expected);
+        QCOMPARE(fill.LatestEntry(u"edited"), TQuickFill(t).LatestEntry(u"edited"));
+        TQuickFill fresh(t);
+        QCOMPARE(fill.Descriptions(u"new", 10), fresh.Descriptions(u"new", 10));
+        QCOMPARE(fill.LatestEntry(u"d5"), fresh.LatestEntry(u"d5"));
+        TUndoRecord::RemoveRows(t, positions);
+        for (auto it = positions.rbegin(); it != positions.rend(); ++it)
+            expected.removeAt(*it - 1);
+        QCOMPARE(ColumnOf(t, colDesc), expected);
+        QCOMPARE(fill.Descriptions(u"new", 10), QStringList());
+        QCOMPARE(fill.LatestEntry(u"d5"), TQuickFill(t).LatestEntry(u"d5"));
     }
 };
 
