@@ -15,7 +15,10 @@
 # run of 10,000,000) it also holds "growth", each step's time over the
 # same step's time there. The editing steps
 # (enter, delete, toggle) and the comparison with hledger (when it is
-# installed) use a register of 100,000 entries. Not part of the test run.
+# installed) use a register of 100,000 entries. The window's steps drive
+# the real main window offscreen, each in a fresh process; they also give
+# the longest freeze of the window (no turn of its event loop) during each
+# command that changes the table. Not part of the test run.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,7 +34,7 @@ while [ $# -gt 0 ]; do
     --json) json="$(realpath -m "$2")"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --growth-from) growth_from="$(realpath "$2")"; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -110,7 +113,21 @@ if [ -z "${LB_BENCH_NO_WINDOW:-}" ]; then
   for s in detail_name detail_month text; do wstep "$s" "$work/register.lb" 3; done
   cp "$work/shuffled.lb" "$work/window.lb"
   wstep memory "$work/window.lb" 1
+  # The longest time the window's thread went without a turn of its event
+  # loop (without painting) during each command that changes the table.
+  fstep() {
+    while read -r name value; do
+      case "$name" in *_longest_freeze) ms[$name]=$value ;; esac
+    done < <("$wprog" "$@" 2>/dev/null)
+  }
+  cp "$work/shuffled.lb" "$work/window.lb"
+  fstep stall_sort "$work/window.lb" 1
+  for s in recalc import split charts; do
+    cp "$work/register.lb" "$work/window.lb"
+    fstep "stall_$s" "$work/window.lb" 1
+  done
 fi
+freeze_steps=(window_sort_longest_freeze window_recalc_longest_freeze window_import_longest_freeze window_split_longest_freeze window_charts_longest_freeze)
 
 # The plain tools, on the same files.
 reg="$work/register.lb"
@@ -191,6 +208,12 @@ for s in "${steps[@]}"; do
   [ -n "${ms[$s]:-}" ] || continue   # left out by LB_BENCH_ONLY
   printf '%-20s %10.1f  %-20s %10.1f %8s\n' "$s" "${ms[$s]}" "${anchor[$s]}" "${anchor_ms[$s]}" "$(ratio "${ms[$s]}" "${anchor_ms[$s]}")"
 done
+if [ -n "${ms[window_sort_longest_freeze]:-}" ]; then
+  printf '\n%-32s %10s\n' "longest freeze of the window" ms
+  for s in "${freeze_steps[@]}"; do
+    [ -n "${ms[$s]:-}" ] && printf '%-32s %10.1f\n' "$s" "${ms[$s]}"
+  done
+fi
 mb() { mawk -v b="$1" -v f="$file_bytes" 'BEGIN { printf "%8.1f MB %6.2fx the file", b / 1048576, b / f }'; }
 printf '\n%-22s %s\n' "peak_rss (load)" "$(mb "${ms[peak_rss_bytes]}")"
 printf '%-22s %s\n' "steady_rss" "$(mb "${ms[steady_rss_bytes]}")"
@@ -220,6 +243,16 @@ if [ -n "$json" ]; then
     for m in window_base_rss_bytes window_steady_rss_bytes window_edits_rss_bytes window_after_sort_rss_bytes window_peak_rss_bytes; do
       [ -n "${ms[$m]:-}" ] && printf ', "%s": %s' "$m" "${ms[$m]}"
     done
+    if [ -n "${ms[window_sort_longest_freeze]:-}" ]; then
+      printf ', "freezes_ms": {'
+      sep=""
+      for s in "${freeze_steps[@]}"; do
+        [ -n "${ms[$s]:-}" ] || continue
+        printf '%s"%s": %s' "$sep" "$s" "${ms[$s]}"
+        sep=", "
+      done
+      printf '}'
+    fi
     if [ -n "$growth_from" ]; then
       printf ', "growth_from": "%s", "growth": {' "$growth_from"
       sep=""
