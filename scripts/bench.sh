@@ -102,7 +102,9 @@ if [ -z "${LB_BENCH_NO_WINDOW:-}" ]; then
     starts+=("$("$wprog" start "$work/register.lb" 1 "$(now_ns)" 2>/dev/null | mawk '{ print $2 }')")
   done
   ms[window_start]=$(printf '%s\n' "${starts[@]}" | sort -n | mawk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-  wstep() { while read -r name value; do ms[$name]=$value; done < <("$wprog" "$@" 2>/dev/null); }
+  # Each step starts with the copies made for it on disk, so that its first
+  # save does not wait for their writing as well.
+  wstep() { sync; while read -r name value; do ms[$name]=$value; done < <("$wprog" "$@" 2>/dev/null); }
   wstep enter "$work/register.lb" "$runs"
   cp "$work/register.lb" "$work/window.lb"
   wstep delete "$work/window.lb" "$runs"
@@ -116,6 +118,7 @@ if [ -z "${LB_BENCH_NO_WINDOW:-}" ]; then
   # The longest time the window's thread went without a turn of its event
   # loop (without painting) during each command that changes the table.
   fstep() {
+    sync
     while read -r name value; do
       case "$name" in *_longest_freeze) ms[$name]=$value ;; esac
     done < <("$wprog" "$@" 2>/dev/null)
