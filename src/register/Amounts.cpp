@@ -238,31 +238,79 @@ u64 MagnitudeCents(TAmount value)
 
 } // namespace
 
-QStringView AmountTextInto(TAmount value, char16_t *buffer, bool group)
+namespace {
+
+// The text of AmountTextInto in characters of type Char (the end of the
+// text at the end of tmp); returns where it begins.
+template <typename Char>
+int WriteAmountText(TAmount value, Char (&tmp)[kAmountTextMax], bool group)
 {
     u64 cents = MagnitudeCents(value);
-    char16_t tmp[kAmountTextMax];
     int k = kAmountTextMax;
-    tmp[--k] = char16_t(u'0' + cents % 10);
-    tmp[--k] = char16_t(u'0' + (cents / 10) % 10);
-    tmp[--k] = u'.';
+    tmp[--k] = Char('0' + cents % 10);
+    tmp[--k] = Char('0' + (cents / 10) % 10);
+    tmp[--k] = Char('.');
     const bool negative = value < 0 && cents != 0;
     u64 whole = cents / 100;
     int inGroup = 0;
     do {
         if (group && inGroup == 3) {
-            tmp[--k] = u',';
+            tmp[--k] = Char(',');
             inGroup = 0;
         }
-        tmp[--k] = char16_t(u'0' + whole % 10);
+        tmp[--k] = Char('0' + whole % 10);
         whole /= 10;
         ++inGroup;
     } while (whole);
     if (negative)
-        tmp[--k] = u'-';
+        tmp[--k] = Char('-');
+    return k;
+}
+
+} // namespace
+
+QStringView AmountTextInto(TAmount value, char16_t *buffer, bool group)
+{
+    char16_t tmp[kAmountTextMax];
+    const int k = WriteAmountText(value, tmp, group);
     const int size = kAmountTextMax - k;
     std::memcpy(buffer, tmp + k, size_t(size) * sizeof(char16_t));
     return QStringView(buffer, size);
+}
+
+QLatin1StringView AmountBytesInto(TAmount value, char (&buffer)[kAmountTextMax], bool group)
+{
+    const int k = WriteAmountText(value, buffer, group);
+    return QLatin1StringView(buffer + k, kAmountTextMax - k);
+}
+
+bool IsAmountTextOf(TCellText text, TAmount value)
+{
+    if (!text.isLatin1()) {
+        char16_t buf[kAmountTextMax];
+        return text == AmountTextInto(value, buf);
+    }
+    // "-", digits in groups of three after the first (of one to three, no
+    // leading zero), ".", two digits; a minus sign only before a figure
+    // that is not zero.
+    const char *s = text.latin1().data();
+    const qsizetype n = text.size();
+    const qsizetype from = n > 0 && s[0] == '-' ? 1 : 0;
+    const qsizetype whole = n - 3 - from;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (whole < 1 || whole % 4 == 0 || s[n - 3] != '.' || !digit(s[n - 2]) || !digit(s[n - 1]))
+        return false;
+    for (qsizetype j = 0; j < whole; ++j) {
+        const char c = s[n - 4 - j];
+        if (j % 4 == 3 ? c != ',' : !digit(c))
+            return false;
+    }
+    if (whole > 1 && s[from] == '0')
+        return false;
+    if (from && whole == 1 && s[1] == '0' && s[n - 2] == '0' && s[n - 1] == '0')
+        return false;
+    // Such text reads as the figure it spells unless that is out of range.
+    return value != kUnreadableAmount || text == QLatin1StringView("-1.00");
 }
 
 QString AmountText(TAmount value)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 const QStringList &TRegisterTable::HeaderTexts()
@@ -569,13 +570,10 @@ void TRegisterTable::PermuteRows(const std::vector<int> &order, bool gather)
     FMoving = false;
 }
 
-void TRegisterTable::TColumnTexts::Add(int row, QStringView ascii)
+void TRegisterTable::TColumnTexts::Add(int row, QLatin1StringView ascii)
 {
     rows.push_back(row);
-    const size_t at = text.size();
-    text.resize(at + size_t(ascii.size()));
-    for (qsizetype k = 0; k < ascii.size(); ++k)
-        text[at + size_t(k)] = char(ascii[k].unicode());
+    text.insert(text.end(), ascii.begin(), ascii.end());
     ends.push_back(quint32(text.size()));
 }
 
@@ -635,14 +633,10 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
     // table owns the room alone; other cells need room of their own. When
     // many do, every row is written afresh instead.
     const bool alone = BlocksOwnedAlone();
-    auto inPlace = [&](const TRow &row, quint32 size) {
-        const quint32 n = row.End(col) - row.Begin(col);
-        return n == size && n > 0 && (row.Owned() || alone);
-    };
     size_t elsewhere = 0;
     for (const TColumnTexts &p : parts)
         for (size_t k = 0; k < p.rows.size(); ++k)
-            if (!inPlace(FRows[size_t(p.rows[k])], p.ends[k] - (k ? p.ends[k - 1] : 0)))
+            if (!FitsInPlace(FRows[size_t(p.rows[k])], col, p.ends[k] - (k ? p.ends[k - 1] : 0), alone))
                 ++elsewhere;
     if (elsewhere >= FRows.size() / 8) {
         RebuildRows(nullptr, col, parts);
@@ -653,19 +647,16 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
     // Each part's cells that fit are written where they lie, the parts
     // shared out to a few threads (the rows are not shared); the others one
     // by one.
+    TColumnWriter writer(*this, col);
     std::vector<std::vector<size_t>> later(parts.size());
     auto writeParts = [&](int, int from, int to) {
         for (int i = from; i < to; ++i) {
             const TColumnTexts &p = parts[size_t(i)];
             std::vector<size_t> rest;
             for (size_t k = 0; k < p.rows.size(); ++k) {
-                const quint32 b = k ? p.ends[k - 1] : 0, size = p.ends[k] - b;
-                TRow &row = FRows[size_t(p.rows[k])];
-                if (!inPlace(row, size)) {
+                const quint32 b = k ? p.ends[k - 1] : 0;
+                if (!writer.Write(p.rows[k], QLatin1StringView(p.text.data() + b, qsizetype(p.ends[k] - b))))
                     rest.push_back(k);
-                    continue;
-                }
-                row.OverwriteCell(col, QLatin1StringView(p.text.data() + b, qsizetype(size)));
             }
             later[size_t(i)] = std::move(rest);
         }
@@ -674,10 +665,10 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
     try {
         RunParts(0, int(parts.size()), RangeParts(int(parts.size()), 1), writeParts);
     } catch (...) {
-        Changed(first, last, col, col);
+        writer.Done(first, last);
         throw;
     }
-    Changed(first, last, col, col);
+    writer.Done(first, last);
     for (size_t i = 0; i < parts.size(); ++i) {
         const TColumnTexts &p = parts[i];
         for (const size_t k : later[i]) {
@@ -685,6 +676,26 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
             SetCellText(col, p.rows[k], QString::fromLatin1(p.text.data() + b, qsizetype(p.ends[k] - b)));
         }
     }
+}
+
+TRegisterTable::TColumnWriter::TColumnWriter(TRegisterTable &table, int col)
+    : FTable(table), FRows(table.FRows.data()), FCol(col), FAlone(table.BlocksOwnedAlone())
+{
+}
+
+bool TRegisterTable::TColumnWriter::Write(int row, QLatin1StringView ascii) const
+{
+    TRow &r = FRows[size_t(row)];
+    if (!FitsInPlace(r, FCol, quint32(ascii.size()), FAlone))
+        return false;
+    r.OverwriteCell(FCol, TCellText(ascii));
+    return true;
+}
+
+void TRegisterTable::TColumnWriter::Done(int first, int last)
+{
+    if (first <= last)
+        FTable.Changed(first, last, FCol, FCol);
 }
 
 void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts)
@@ -808,7 +819,18 @@ void TRegisterTable::RemoveRow(int row)
         return;
     }
     Notify([&](TTableObserver *o) { o->BeginRemoveRows(row, row); });
-    FRows.erase(FRows.begin() + row);
+    {
+        // The rows below move up as bytes (a row holds no pointer to
+        // itself), which in a large register costs a third of moving them
+        // one by one; the last place, whose bytes now stand a place higher,
+        // is emptied without freeing what they point to, and dropped.
+        const TRow gone = std::move(FRows[size_t(row)]);
+        TRow *at = FRows.data() + row;
+        std::memmove(static_cast<void *>(at), static_cast<const void *>(at + 1),
+                     (FRows.size() - size_t(row) - 1) * sizeof(TRow));
+        new (static_cast<void *>(&FRows.back())) TRow();
+        FRows.pop_back();
+    }
     Notify([&](TTableObserver *o) { o->EndRemoveRows(); });
     if (FRow >= RowCount())
         SetCurrent(RowCount() - 1, FCol);

@@ -53,6 +53,8 @@ public:
 };
 
 class TRegisterTable {
+    class TRow;
+
 public:
     TRegisterTable();
 
@@ -92,13 +94,32 @@ public:
         std::vector<int, TLargePageAlloc<int>> rows;
         std::vector<char, TLargePageAlloc<char>> text;
         std::vector<quint32, TLargePageAlloc<quint32>> ends;   // where each row's text ends in text
-        void Add(int row, QStringView ascii);
+        void Add(int row, QLatin1StringView ascii);
     };
     // Sets the cells of column col to the texts of parts (the parts in
     // rising rows too, one after the other), as SetCellText would one cell
     // at a time, on a few threads. When many cells cannot take their new
     // text where it lies, every row is written afresh into new blocks.
     void SetColumnTexts(int col, const std::vector<TColumnTexts> &parts);
+    // Writes ASCII texts over cells of one column where they lie (the same
+    // length, in room the table owns alone), as SetCellText would, from a
+    // few threads at once, each on rows of its own. Write refuses a text
+    // that cannot go there (for SetColumnTexts afterwards); the observers
+    // hear of the cells written when Done is called, once, on the table's
+    // thread.
+    class TColumnWriter {
+    public:
+        TColumnWriter(TRegisterTable &table, int col);
+        bool Write(int row, QLatin1StringView ascii) const;
+        // Cells of rows first..last were written (none: first above last).
+        void Done(int first, int last);
+
+    private:
+        TRegisterTable &FTable;
+        TRow *FRows;
+        int FCol;
+        bool FAlone;
+    };
     // Removes one entry row; the rows below move up. The header row is never
     // removed, and removing the only entry leaves the empty register.
     void RemoveRow(int row);
@@ -281,6 +302,13 @@ private:
     void StoreParsed(TRow &row, const char16_t *chars, qsizetype size, const quint32 *ends);
     void Changed(int first, int last, int firstCol, int lastCol);
     void NotifyRowsChanged(int first, int last, int firstCol, int lastCol);
+    // Whether a text of size characters can be written over cell col of
+    // row where the old one lies (alone: the table owns its blocks alone).
+    static bool FitsInPlace(const TRow &row, int col, quint32 size, bool alone)
+    {
+        const quint32 n = row.End(col) - row.Begin(col);
+        return n == size && n > 0 && (row.Owned() || alone);
+    }
     // Every row written afresh into new blocks: row r the row order[r - 1]
     // (or r itself without order), with cell col set to its text in texts.
     void RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts);
