@@ -821,13 +821,26 @@ void TRegisterTable::RemoveRow(int row)
     Notify([&](TTableObserver *o) { o->BeginRemoveRows(row, row); });
     {
         // The rows below move up as bytes (a row holds no pointer to
-        // itself), which in a large register costs a third of moving them
-        // one by one; the last place, whose bytes now stand a place higher,
-        // is emptied without freeing what they point to, and dropped.
+        // itself), in parts on a few threads: the last row of each part but
+        // the last is taken aside first, as the next part writes over its
+        // place. The last place, whose bytes now stand a place higher, is
+        // emptied without freeing what they point to, and dropped.
         const TRow gone = std::move(FRows[size_t(row)]);
-        TRow *at = FRows.data() + row;
-        std::memmove(static_cast<void *>(at), static_cast<const void *>(at + 1),
-                     (FRows.size() - size_t(row) - 1) * sizeof(TRow));
+        char *const at = reinterpret_cast<char *>(FRows.data() + row);
+        const int moved = RowCount() - row - 1;
+        const int parts = RangeParts(moved, 1 << 18);
+        auto partFrom = [&](int p) { return size_t((long long)moved * p / parts); };
+        std::vector<std::array<char, sizeof(TRow)>> aside(static_cast<size_t>(parts));
+        for (int p = 0; p + 1 < parts; ++p)
+            std::memcpy(aside[size_t(p)].data(), at + partFrom(p + 1) * sizeof(TRow), sizeof(TRow));
+        RunParts(0, parts, parts, [&](int, int from, int to) {
+            for (int p = from; p < to; ++p) {
+                const size_t b = partFrom(p), e = partFrom(p + 1), last = p + 1 < parts ? 1 : 0;
+                std::memmove(at + b * sizeof(TRow), at + (b + 1) * sizeof(TRow), (e - b - last) * sizeof(TRow));
+                if (last)
+                    std::memcpy(at + (e - 1) * sizeof(TRow), aside[size_t(p)].data(), sizeof(TRow));
+            }
+        });
         new (static_cast<void *>(&FRows.back())) TRow();
         FRows.pop_back();
     }

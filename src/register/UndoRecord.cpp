@@ -5,6 +5,8 @@
 #include "support/Threads.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 void TUndoRecord::NoteCell(int col, int row, TCellText before, TCellText after)
 {
@@ -421,8 +423,23 @@ namespace {
 // running sum, which goes in turn; kept are the amounts and the balance
 // before each part, from which the part's balances follow.
 struct TBalanceSums {
+    // Room for the amounts, each written first by the thread that reads it
+    // (not cleared beforehand by one thread).
+    struct TAmounts {
+        explicit TAmounts(size_t n)
+            : count(n), data(static_cast<TRowAmount *>(LargeAllocate(std::max<size_t>(n, 1) * sizeof(TRowAmount))))
+        {
+        }
+        ~TAmounts() { LargeRelease(data, std::max<size_t>(count, 1) * sizeof(TRowAmount)); }
+        TAmounts(TAmounts &&o) noexcept : count(std::exchange(o.count, 0)), data(std::exchange(o.data, nullptr)) {}
+        TAmounts &operator=(TAmounts &&) = delete;
+        const TRowAmount &operator[](size_t i) const { return data[i]; }
+        size_t count;
+        TRowAmount *data;
+    };
+    explicit TBalanceSums(size_t count) : amounts(count) {}
     int fromRow = 1, rows = 0, parts = 1;
-    std::vector<TRowAmount, TLargePageAlloc<TRowAmount>> amounts;
+    TAmounts amounts;
     std::vector<TAmount> starts;
     // The rows of part p, as RunParts cuts them.
     int PartFrom(int p) const { return fromRow + int((long long)std::max(0, rows - fromRow) * p / parts); }
@@ -430,22 +447,48 @@ struct TBalanceSums {
 
 TBalanceSums SumBalances(const TRegisterTable &table, int fromRow)
 {
-    TBalanceSums sums;
-    sums.fromRow = std::max(1, fromRow);
+    fromRow = std::max(1, fromRow);
+    const int count = std::max(0, table.RowCount() - fromRow);
+    TBalanceSums sums{size_t(count)};
+    sums.fromRow = fromRow;
     sums.rows = table.RowCount();
-    const int count = std::max(0, sums.rows - sums.fromRow);
     constexpr int kPartRows = 32768;
     sums.parts = RangeParts(count, kPartRows);
-    sums.amounts.resize(size_t(count));
-    RunParts(sums.fromRow, sums.rows, sums.parts, [&](int, int from, int to) {
-        for (int r = from; r < to; ++r)
-            sums.amounts[size_t(r - sums.fromRow)] = RowAmount(table, r);
+    // Each part's exact sum, and the lowest and highest the sum reaches on
+    // the way: where no running balance meets a limit, the balance before
+    // each part is the one before the first part and the sums before it.
+    struct TPartSum {
+        __int128 sum = 0, low = 0, high = 0;
+    };
+    std::vector<TPartSum> partSums(static_cast<size_t>(sums.parts));
+    RunParts(sums.fromRow, sums.rows, sums.parts, [&](int part, int from, int to) {
+        TPartSum s;
+        for (int r = from; r < to; ++r) {
+            const TRowAmount a = RowAmount(table, r);
+            new (sums.amounts.data + (r - sums.fromRow)) TRowAmount(a);
+            s.sum += a.payment ? -__int128(a.amount) : __int128(a.amount);
+            s.low = std::min(s.low, s.sum);
+            s.high = std::max(s.high, s.sum);
+        }
+        partSums[size_t(part)] = s;
     });
-    TAmount balance = BalanceAbove(table, sums.fromRow);
-    for (int p = 0; p < sums.parts; ++p) {
-        sums.starts.push_back(balance);
-        for (int r = sums.PartFrom(p), end = sums.PartFrom(p + 1); r < end; ++r)
-            balance = sums.amounts[size_t(r - sums.fromRow)].After(balance);
+    const TAmount above = BalanceAbove(table, sums.fromRow);
+    __int128 start = above;
+    bool exact = true;
+    for (const TPartSum &s : partSums) {
+        exact = exact && start + s.low >= kAmountMin && start + s.high <= kAmountMax;
+        sums.starts.push_back(TAmount(exact ? start : 0));
+        start += s.sum;
+    }
+    if (!exact) {
+        // A balance held at a limit: the balances go in turn, row by row.
+        sums.starts.clear();
+        TAmount balance = above;
+        for (int p = 0; p < sums.parts; ++p) {
+            sums.starts.push_back(balance);
+            for (int r = sums.PartFrom(p), end = sums.PartFrom(p + 1); r < end; ++r)
+                balance = sums.amounts[size_t(r - sums.fromRow)].After(balance);
+        }
     }
     return sums;
 }
