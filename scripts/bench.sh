@@ -93,6 +93,7 @@ fi
 # for each step (start is the median of $runs starts).
 wprog="$here/build-bench/tests/bench_window"
 window_steps=(window_start window_enter window_delete window_sort window_undo_sort window_detail_name window_detail_month window_text)
+window_steps+=(window_filter)
 if [ -z "${LB_BENCH_NO_WINDOW:-}" ]; then
   starts=()
   for ((i = 0; i < runs; i++)); do
@@ -110,6 +111,7 @@ if [ -z "${LB_BENCH_NO_WINDOW:-}" ]; then
   for s in detail_name detail_month text; do wstep "$s" "$work/register.lb" 3; done
   cp "$work/shuffled.lb" "$work/window.lb"
   wstep memory "$work/window.lb" 1
+  wstep filter "$work/register.lb" "$runs"
 fi
 
 # The plain tools, on the same files.
@@ -159,6 +161,7 @@ set_anchor window_undo_sort "sort -s -t, -k1,1" "$a_sort"
 set_anchor window_detail_name "mawk group-by" "$a_group"
 set_anchor window_detail_month "mawk group-by" "$a_group"
 set_anchor window_text "mawk printf" "$a_print"
+set_anchor window_filter "grep -c -i" "$a_hit"
 steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle filter_text filter_first filter_date "${window_steps[@]}")
 set_anchor export_csv "mawk printf" "$a_print"
 set_anchor export_qif "mawk printf" "$a_print"
