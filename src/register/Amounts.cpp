@@ -284,33 +284,41 @@ QLatin1StringView AmountBytesInto(TAmount value, char (&buffer)[kAmountTextMax],
     return QLatin1StringView(buffer + k, kAmountTextMax - k);
 }
 
-bool IsAmountTextOf(TCellText text, TAmount value)
+bool ReadWrittenAmount(TCellText text, TAmount &value)
 {
     if (!text.isLatin1()) {
+        const TAmount read = ReadAmountText(text);
         char16_t buf[kAmountTextMax];
-        return text == AmountTextInto(value, buf);
+        if (text != AmountTextInto(read, buf))
+            return false;
+        value = read;
+        return true;
     }
     // "-", digits in groups of three after the first (of one to three, no
     // leading zero), ".", two digits; a minus sign only before a figure
-    // that is not zero.
+    // that is not zero, and the figure within what a count holds.
     const char *s = text.latin1().data();
     const qsizetype n = text.size();
     const qsizetype from = n > 0 && s[0] == '-' ? 1 : 0;
     const qsizetype whole = n - 3 - from;
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (whole < 1 || whole % 4 == 0 || s[n - 3] != '.' || !digit(s[n - 2]) || !digit(s[n - 1]))
+    if (whole < 1 || whole % 4 == 0 || whole > 19 || s[n - 3] != '.' || !digit(s[n - 2]) || !digit(s[n - 1]))
         return false;
-    for (qsizetype j = 0; j < whole; ++j) {
-        const char c = s[n - 4 - j];
-        if (j % 4 == 3 ? c != ',' : !digit(c))
-            return false;
-    }
     if (whole > 1 && s[from] == '0')
         return false;
-    if (from && whole == 1 && s[1] == '0' && s[n - 2] == '0' && s[n - 1] == '0')
+    u64 cents = 0;
+    for (qsizetype j = from; j < n - 3; ++j) {
+        const char c = s[j];
+        if ((n - 4 - j) % 4 == 3 ? c != ',' : !digit(c))
+            return false;
+        if (c != ',')
+            cents = cents * 10 + u64(c - '0');
+    }
+    cents = cents * 100 + u64(s[n - 2] - '0') * 10 + u64(s[n - 1] - '0');
+    if (cents > u64(kAmountMax) / 100 || (from && cents == 0))
         return false;
-    // Such text reads as the figure it spells unless that is out of range.
-    return value != kUnreadableAmount || text == QLatin1StringView("-1.00");
+    value = from ? -TAmount(cents * 100) : TAmount(cents * 100);
+    return true;
 }
 
 QString AmountText(TAmount value)

@@ -525,15 +525,22 @@ void CompareBalances(const TRegisterTable &table, const TBalanceSums &sums, int 
         const QLatin1StringView text = AmountBytesInto(balance, buf);
         const TCellText cell = table.CellView(colBalance, r);
         const TCellText old = emptyAsSpace && cell.isEmpty() ? TCellText(QLatin1StringView(" ")) : cell;
-        const TAmount oldValue = keep ? ReadAmountText(old) : 0;
-        if (old != text) {
+        if (old == text) {
+            // The text of the balance reads as the balance rounded to cents.
+            oldAbove = RoundToCents(balance);
+            continue;
+        }
+        if (keep) {
             // The old text follows when it is the text of the balance the
             // row's amount makes of the old one above.
-            if (keep)
-                noted.Note(r, old, oldValue == RoundToCents(amount.After(oldAbove)) && IsAmountTextOf(old, oldValue));
-            changed(r, text);
+            TAmount oldValue = 0;
+            const bool written = ReadWrittenAmount(old, oldValue);
+            if (!written)
+                oldValue = ReadAmountText(old);
+            noted.Note(r, old, written && oldValue == RoundToCents(amount.After(oldAbove)));
+            oldAbove = oldValue;
         }
-        oldAbove = oldValue;
+        changed(r, text);
     }
 }
 

@@ -377,16 +377,17 @@ void TestAmounts::readAmountQuickPathAgrees()
     }
 }
 
-// IsAmountTextOf tells from the shape of a text what writing the amount it
-// reads as and comparing would tell: the written forms, near misses, and
-// random texts of the characters an amount is made of.
+// ReadWrittenAmount tells from the shape of a text what writing the amount
+// it reads as and comparing would tell, and reads that amount: the written
+// forms, near misses, and random texts of the characters an amount is made
+// of.
 void TestAmounts::amountTextShape_data()
 {
     QTest::addColumn<QString>("text");
     for (const char *t : {"0.00", "0.01", "-0.01", "1,000.00", "-1,234,567.89", "922,337,203,685,477.58",
                           "-922,337,203,685,477.58", "-1.00", "-0.00", "00.00", "01.00", "1000.00", "1,00.00",
                           ",100.00", "100.0", "100.000", "1,000,00.00", "-", ".00", "1.00 ", " 1.00", "+1.00",
-                          "999,999,999,999,999,999.00", "-922,337,203,685,477.59", "0,100.00", ""})
+                          "999,999,999,999,999,999.00", "99,999,999,999,999,999,999.00", "1,000,000,000,000,000.00", "-922,337,203,685,477.59", "0,100.00", ""})
         QTest::newRow(t) << QString::fromLatin1(t);
     quint64 state = 31;
     auto next = [&state] {
@@ -421,8 +422,11 @@ void TestAmounts::amountTextShape()
     const TAmount value = ReadAmountText(text);
     const bool written = text == AmountText(value);
     const QByteArray bytes = text.toLatin1();
-    QCOMPARE(IsAmountTextOf(TCellText(QLatin1StringView(bytes)), value), written);
-    QCOMPARE(IsAmountTextOf(TCellText(QStringView(text)), value), written);
+    for (const TCellText cell : {TCellText(QLatin1StringView(bytes)), TCellText(QStringView(text))}) {
+        TAmount read = 12345;
+        QCOMPARE(ReadWrittenAmount(cell, read), written);
+        QCOMPARE(read, written ? value : TAmount(12345));
+    }
 }
 
 #include "tst_amounts.moc"
