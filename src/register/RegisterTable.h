@@ -106,7 +106,7 @@ public:
     // few threads at once, each on rows of its own. Write refuses a text
     // that cannot go there (for SetColumnTexts afterwards); the observers
     // hear of the cells written when Done is called, once, on the table's
-    // thread.
+    // thread. No row may be added or removed while a writer is in use.
     class TColumnWriter {
     public:
         TColumnWriter(TRegisterTable &table, int col);
