@@ -176,13 +176,20 @@ void TRegisterTable::TRow::Classify() const
 
 void TRegisterTable::TRow::ReclassifyCell(int col, quint8 wasFlags, quint8 wasQuoted, quint8 wasQuotes)
 {
+    const quint32 b = Begin(col), e = End(col);
+    const unsigned found = !(wasFlags & kClassified) ? 0u   // the whole row is worked out later
+                           : Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
+                                    : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
+    ReclassifyCellAs(col, found, wasFlags, wasQuoted, wasQuotes);
+}
+
+void TRegisterTable::TRow::ReclassifyCellAs(int col, unsigned found, quint8 wasFlags, quint8 wasQuoted,
+                                            quint8 wasQuotes)
+{
     if (!(wasFlags & kClassified)) {
         Reclassify();
         return;
     }
-    const quint32 b = Begin(col), e = End(col);
-    const unsigned found = Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
-                                  : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
     const quint8 bit = quint8(1u << col);
     FQuoted = quint8((wasQuoted & ~bit) | ((found & kScanQuoted) ? bit : 0));
     FQuotes = quint8((wasQuotes & ~bit) | ((found & kScanQuote) ? bit : 0));
@@ -190,7 +197,7 @@ void TRegisterTable::TRow::ReclassifyCell(int col, quint8 wasFlags, quint8 wasQu
     FFlags = quint8((FFlags & ~kPlain) | (plain ? kPlain : 0) | kClassified);
 }
 
-void TRegisterTable::TRow::OverwriteCell(int col, TCellText text)
+void TRegisterTable::TRow::OverwriteCell(int col, TCellText text, int scan)
 {
     const quint8 wasFlags = FFlags, wasQuoted = FQuoted, wasQuotes = FQuotes;
     const quint32 b = Begin(col);
@@ -207,7 +214,10 @@ void TRegisterTable::TRow::OverwriteCell(int col, TCellText text)
         for (qsizetype k = 0; k < n; ++k)
             FData[b + k] = char(text.at(k));
     }
-    ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
+    if (scan >= 0)
+        ReclassifyCellAs(col, unsigned(scan), wasFlags, wasQuoted, wasQuotes);
+    else
+        ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
 }
 
 TRegisterTable::TRow::TRow(const TRow &o)
@@ -689,6 +699,19 @@ bool TRegisterTable::TColumnWriter::Write(int row, QLatin1StringView ascii) cons
     if (!FitsInPlace(r, FCol, quint32(ascii.size()), FAlone))
         return false;
     r.OverwriteCell(FCol, TCellText(ascii));
+    return true;
+}
+
+bool TRegisterTable::TColumnWriter::WriteAmount(int row, QLatin1StringView amount) const
+{
+    TRow &r = FRows[size_t(row)];
+    if (!FitsInPlace(r, FCol, quint32(amount.size()), FAlone))
+        return false;
+    // Digits, ".", "-" and ",": quoted only for a comma, which the text of
+    // an amount holds exactly when it takes 8 characters or more besides
+    // the sign ("1,000.00"; "999.99" takes 6, and none takes 7).
+    const qsizetype figure = amount.size() - (amount.startsWith(u'-') ? 1 : 0);
+    r.OverwriteCell(FCol, TCellText(amount), figure >= 8 ? int(kScanQuoted) : 0);
     return true;
 }
 

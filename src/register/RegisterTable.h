@@ -111,6 +111,9 @@ public:
     public:
         TColumnWriter(TRegisterTable &table, int col);
         bool Write(int row, QLatin1StringView ascii) const;
+        // The same for a text that AmountText writes, whose cell needs
+        // quotes when it holds a comma (known without reading it).
+        bool WriteAmount(int row, QLatin1StringView amount) const;
         // Cells of rows first..last were written (none: first above last).
         void Done(int first, int last);
 
@@ -245,10 +248,14 @@ private:
         // and the cell is. A row not plain stays so, which only costs the
         // general way of writing it.
         void ReclassifyCell(int col, quint8 wasFlags, quint8 wasQuoted, quint8 wasQuotes);
+        // The same with what the cell's text holds known beforehand (scan:
+        // what ScanCell finds in it).
+        void ReclassifyCellAs(int col, unsigned scan, quint8 wasFlags, quint8 wasQuoted, quint8 wasQuotes);
         // Writes text over cell col where it lies (the same length, in this
         // row's own buffer or in blocks the table owns alone; one byte a
-        // character only when the text allows) and reclassifies the cell.
-        void OverwriteCell(int col, TCellText text);
+        // character only when the text allows) and reclassifies the cell;
+        // with scan (what ScanCell finds in text), without reading it again.
+        void OverwriteCell(int col, TCellText text, int scan = -1);
         quint8 Flags() const { return FFlags; }
         quint8 QuotedBits() const { return FQuoted; }
         quint8 QuoteBits() const { return FQuotes; }

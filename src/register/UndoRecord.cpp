@@ -603,7 +603,7 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
                                 if (span.first < 0)
                                     span.first = r;
                                 span.second = r;
-                                if (!writer.Write(r, text))
+                                if (!writer.WriteAmount(r, text))
                                     out.Add(r, text);
                             });
         });
