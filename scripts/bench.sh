@@ -96,6 +96,7 @@ fi
 # for each step (start is the median of $runs starts).
 wprog="$here/build-bench/tests/bench_window"
 window_steps=(window_start window_enter window_delete window_sort window_undo_sort window_detail_name window_detail_month window_text)
+window_steps+=(window_filter)
 if [ -z "${LB_BENCH_NO_WINDOW:-}" ]; then
   starts=()
   for ((i = 0; i < runs; i++)); do
@@ -129,6 +130,7 @@ if [ -z "${LB_BENCH_NO_WINDOW:-}" ]; then
     cp "$work/register.lb" "$work/window.lb"
     fstep "stall_$s" "$work/window.lb" 1
   done
+  wstep filter "$work/register.lb" "$runs"
 fi
 freeze_steps=(window_sort_longest_freeze window_recalc_longest_freeze window_import_longest_freeze window_split_longest_freeze window_charts_longest_freeze)
 
@@ -179,6 +181,7 @@ set_anchor window_undo_sort "sort -s -t, -k1,1" "$a_sort"
 set_anchor window_detail_name "mawk group-by" "$a_group"
 set_anchor window_detail_month "mawk group-by" "$a_group"
 set_anchor window_text "mawk printf" "$a_print"
+set_anchor window_filter "grep -c -i" "$a_hit"
 steps=(load quickfill_build quickfill_type save save_first import recalc sort_step sort_command summary charts_open charts_all detail_month detail_name text find_hit find_miss enter delete toggle filter_text filter_first filter_date "${window_steps[@]}")
 set_anchor export_csv "mawk printf" "$a_print"
 set_anchor export_qif "mawk printf" "$a_print"

@@ -9,19 +9,22 @@ constexpr int kPartRows = 32768;
 
 } // namespace
 
-std::vector<int> SelectRows(const TRegisterTable &table, const TRowMatcher &matcher, int first, int last)
+namespace {
+
+// The rows of count items (rowOf(i) the table row of item i) that match, in
+// the order of the items.
+template <typename RowOf>
+std::vector<int> MatchingRows(const TRegisterTable &table, const TRowMatcher &matcher, int count, RowOf &&rowOf)
 {
-    first = std::max(first, 1);
-    last = std::min(last, table.RowCount() - 1);
-    if (first > last)
-        return {};
-    const int parts = RangeParts(last - first + 1, kPartRows);
+    const int parts = RangeParts(count, kPartRows);
     std::vector<std::vector<int>> found(static_cast<size_t>(parts));
-    RunParts(first, last + 1, parts, [&](int part, int from, int to) {
+    RunParts(0, count, parts, [&](int part, int from, int to) {
         std::vector<int> &out = found[size_t(part)];
-        for (int r = from; r < to; ++r)
+        for (int i = from; i < to; ++i) {
+            const int r = rowOf(i);
             if (matcher.Matches(table, r))
                 out.push_back(r);
+        }
     });
     if (parts == 1)
         return std::move(found.front());
@@ -35,6 +38,22 @@ std::vector<int> SelectRows(const TRegisterTable &table, const TRowMatcher &matc
         std::vector<int>().swap(f);
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<int> SelectRows(const TRegisterTable &table, const TRowMatcher &matcher, int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, table.RowCount() - 1);
+    if (first > last)
+        return {};
+    return MatchingRows(table, matcher, last - first + 1, [first](int i) { return first + i; });
+}
+
+std::vector<int> SelectRows(const TRegisterTable &table, const TRowMatcher &matcher, const std::vector<int> &rows)
+{
+    return MatchingRows(table, matcher, int(rows.size()), [&rows](int i) { return rows[size_t(i)]; });
 }
 
 TRowTotals TotalsOf(const TRegisterTable &table, const std::vector<int> &rows)

@@ -7,6 +7,8 @@
 
 // The rows of first..last (table rows) that match, in rising order.
 std::vector<int> SelectRows(const TRegisterTable &table, const TRowMatcher &matcher, int first, int last);
+// The rows of rows (table rows, rising) that match, in rising order.
+std::vector<int> SelectRows(const TRegisterTable &table, const TRowMatcher &matcher, const std::vector<int> &rows);
 
 // What the rows add up to: the payments of the payment entries and the
 // deposits of the others, each read as the running balance reads it.

@@ -238,31 +238,87 @@ u64 MagnitudeCents(TAmount value)
 
 } // namespace
 
-QStringView AmountTextInto(TAmount value, char16_t *buffer, bool group)
+namespace {
+
+// The text of AmountTextInto in characters of type Char (the end of the
+// text at the end of tmp); returns where it begins.
+template <typename Char>
+int WriteAmountText(TAmount value, Char (&tmp)[kAmountTextMax], bool group)
 {
     u64 cents = MagnitudeCents(value);
-    char16_t tmp[kAmountTextMax];
     int k = kAmountTextMax;
-    tmp[--k] = char16_t(u'0' + cents % 10);
-    tmp[--k] = char16_t(u'0' + (cents / 10) % 10);
-    tmp[--k] = u'.';
+    tmp[--k] = Char('0' + cents % 10);
+    tmp[--k] = Char('0' + (cents / 10) % 10);
+    tmp[--k] = Char('.');
     const bool negative = value < 0 && cents != 0;
     u64 whole = cents / 100;
     int inGroup = 0;
     do {
         if (group && inGroup == 3) {
-            tmp[--k] = u',';
+            tmp[--k] = Char(',');
             inGroup = 0;
         }
-        tmp[--k] = char16_t(u'0' + whole % 10);
+        tmp[--k] = Char('0' + whole % 10);
         whole /= 10;
         ++inGroup;
     } while (whole);
     if (negative)
-        tmp[--k] = u'-';
+        tmp[--k] = Char('-');
+    return k;
+}
+
+} // namespace
+
+QStringView AmountTextInto(TAmount value, char16_t *buffer, bool group)
+{
+    char16_t tmp[kAmountTextMax];
+    const int k = WriteAmountText(value, tmp, group);
     const int size = kAmountTextMax - k;
     std::memcpy(buffer, tmp + k, size_t(size) * sizeof(char16_t));
     return QStringView(buffer, size);
+}
+
+QLatin1StringView AmountBytesInto(TAmount value, char (&buffer)[kAmountTextMax], bool group)
+{
+    const int k = WriteAmountText(value, buffer, group);
+    return QLatin1StringView(buffer + k, kAmountTextMax - k);
+}
+
+bool ReadWrittenAmount(TCellText text, TAmount &value)
+{
+    if (!text.isLatin1()) {
+        const TAmount read = ReadAmountText(text);
+        char16_t buf[kAmountTextMax];
+        if (text != AmountTextInto(read, buf))
+            return false;
+        value = read;
+        return true;
+    }
+    // "-", digits in groups of three after the first (of one to three, no
+    // leading zero), ".", two digits; a minus sign only before a figure
+    // that is not zero, and the figure within what a count holds.
+    const char *s = text.latin1().data();
+    const qsizetype n = text.size();
+    const qsizetype from = n > 0 && s[0] == '-' ? 1 : 0;
+    const qsizetype whole = n - 3 - from;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (whole < 1 || whole % 4 == 0 || whole > 19 || s[n - 3] != '.' || !digit(s[n - 2]) || !digit(s[n - 1]))
+        return false;
+    if (whole > 1 && s[from] == '0')
+        return false;
+    u64 cents = 0;
+    for (qsizetype j = from; j < n - 3; ++j) {
+        const char c = s[j];
+        if ((n - 4 - j) % 4 == 3 ? c != ',' : !digit(c))
+            return false;
+        if (c != ',')
+            cents = cents * 10 + u64(c - '0');
+    }
+    cents = cents * 100 + u64(s[n - 2] - '0') * 10 + u64(s[n - 1] - '0');
+    if (cents > u64(kAmountMax) / 100 || (from && cents == 0))
+        return false;
+    value = from ? -TAmount(cents * 100) : TAmount(cents * 100);
+    return true;
 }
 
 QString AmountText(TAmount value)

@@ -42,6 +42,12 @@ QString AmountTextPlain(TAmount value);
 // without allocating; the view points into the buffer.
 constexpr int kAmountTextMax = 32;
 QStringView AmountTextInto(TAmount value, char16_t *buffer, bool group = true);
+// The same text in one byte a character, at the end of buffer.
+QLatin1StringView AmountBytesInto(TAmount value, char (&buffer)[kAmountTextMax], bool group = true);
+// Whether text is what AmountText writes for the amount it reads as; if so,
+// value is that amount. For one-byte text found in one pass over it, from
+// its shape, without writing the amount.
+bool ReadWrittenAmount(TCellText text, TAmount &value);
 // Rounds to the nearest hundredth (result still in ten-thousandths), halves to even.
 TAmount RoundToCents(TAmount value);
 // Exact addition and subtraction, held at the limits instead of wrapping.

@@ -4,6 +4,7 @@
 #include "support/AppError.h"
 #include "support/Files.h"
 #include "support/MsgDlg.h"
+#include "support/Threads.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -335,28 +336,39 @@ void TRegisterDoc::RecomputeBalancesBeside(int fromRow, bool cancellable, const 
 
 QString TRegisterDoc::MissingRemainders(const std::vector<int> *splitRows) const
 {
-    // A multi-category cell must end in a bare remainder category.
-    QString errors;
+    // A multi-category cell must end in a bare remainder category. The rows
+    // are looked at in parts on a few threads, each part's lines joined in
+    // order.
+    const int first = splitRows ? 0 : 1;
     const int rows = splitRows ? int(splitRows->size()) : FTable.RowCount();
-    for (int k = splitRows ? 0 : 1; k < rows; ++k) {
-        const int r = splitRows ? (*splitRows)[size_t(k)] : k;
-        if (!FTable.CellView(colCat, r).contains(u';'))
-            continue;
-        const TWideText cat(FTable.CellView(colCat, r));
-        bool lastEmpty = true, lastHasEquals = false;
-        ForEachDelimitedField(cat, QLatin1Char(';'), [&](QStringView item) {
-            lastEmpty = item.isEmpty();
-            lastHasEquals = item.contains(u'=');
-        });
-        if (lastEmpty || lastHasEquals) {
-            errors += QStringLiteral("\r\n");
-            FTable.CellView(colDate, r).appendTo(errors);
-            errors += u' ';
-            FTable.CellView(colDesc, r).appendTo(errors);
-            errors += QStringLiteral(": ");
-            errors += cat;
+    const int parts = RangeParts(rows - first, 65536);
+    std::vector<QString> found(static_cast<size_t>(parts));
+    RunParts(first, rows, parts, [&](int part, int from, int to) {
+        QString errors;
+        for (int k = from; k < to; ++k) {
+            const int r = splitRows ? (*splitRows)[size_t(k)] : k;
+            if (!FTable.CellView(colCat, r).contains(u';'))
+                continue;
+            const TWideText cat(FTable.CellView(colCat, r));
+            bool lastEmpty = true, lastHasEquals = false;
+            ForEachDelimitedField(cat, QLatin1Char(';'), [&](QStringView item) {
+                lastEmpty = item.isEmpty();
+                lastHasEquals = item.contains(u'=');
+            });
+            if (lastEmpty || lastHasEquals) {
+                errors += QStringLiteral("\r\n");
+                FTable.CellView(colDate, r).appendTo(errors);
+                errors += u' ';
+                FTable.CellView(colDesc, r).appendTo(errors);
+                errors += QStringLiteral(": ");
+                errors += cat;
+            }
         }
-    }
+        found[size_t(part)] = std::move(errors);
+    });
+    QString errors;
+    for (const QString &part : found)
+        errors += part;
     return errors;
 }
 

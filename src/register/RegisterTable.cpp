@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 const QStringList &TRegisterTable::HeaderTexts()
@@ -175,13 +176,20 @@ void TRegisterTable::TRow::Classify() const
 
 void TRegisterTable::TRow::ReclassifyCell(int col, quint8 wasFlags, quint8 wasQuoted, quint8 wasQuotes)
 {
+    const quint32 b = Begin(col), e = End(col);
+    const unsigned found = !(wasFlags & kClassified) ? 0u   // the whole row is worked out later
+                           : Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
+                                    : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
+    ReclassifyCellAs(col, found, wasFlags, wasQuoted, wasQuotes);
+}
+
+void TRegisterTable::TRow::ReclassifyCellAs(int col, unsigned found, quint8 wasFlags, quint8 wasQuoted,
+                                            quint8 wasQuotes)
+{
     if (!(wasFlags & kClassified)) {
         Reclassify();
         return;
     }
-    const quint32 b = Begin(col), e = End(col);
-    const unsigned found = Wide() ? ScanCell(reinterpret_cast<const char16_t *>(FData) + b, e - b)
-                                  : ScanCell(reinterpret_cast<const unsigned char *>(FData) + b, e - b);
     const quint8 bit = quint8(1u << col);
     FQuoted = quint8((wasQuoted & ~bit) | ((found & kScanQuoted) ? bit : 0));
     FQuotes = quint8((wasQuotes & ~bit) | ((found & kScanQuote) ? bit : 0));
@@ -189,7 +197,7 @@ void TRegisterTable::TRow::ReclassifyCell(int col, quint8 wasFlags, quint8 wasQu
     FFlags = quint8((FFlags & ~kPlain) | (plain ? kPlain : 0) | kClassified);
 }
 
-void TRegisterTable::TRow::OverwriteCell(int col, TCellText text)
+void TRegisterTable::TRow::OverwriteCell(int col, TCellText text, int scan)
 {
     const quint8 wasFlags = FFlags, wasQuoted = FQuoted, wasQuotes = FQuotes;
     const quint32 b = Begin(col);
@@ -206,7 +214,10 @@ void TRegisterTable::TRow::OverwriteCell(int col, TCellText text)
         for (qsizetype k = 0; k < n; ++k)
             FData[b + k] = char(text.at(k));
     }
-    ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
+    if (scan >= 0)
+        ReclassifyCellAs(col, unsigned(scan), wasFlags, wasQuoted, wasQuotes);
+    else
+        ReclassifyCell(col, wasFlags, wasQuoted, wasQuotes);
 }
 
 TRegisterTable::TRow::TRow(const TRow &o)
@@ -574,20 +585,10 @@ void TRegisterTable::PermuteRows(const std::vector<int> &order, bool gather)
     FMoving = false;
 }
 
-void TRegisterTable::TColumnTexts::Add(int row, QStringView ascii)
-{
-    rows.push_back(row);
-    const size_t at = text.size();
-    text.resize(at + size_t(ascii.size()));
-    for (qsizetype k = 0; k < ascii.size(); ++k)
-        text[at + size_t(k)] = char(ascii[k].unicode());
-    ends.push_back(quint32(text.size()));
-}
-
 void TRegisterTable::TColumnTexts::Add(int row, QLatin1StringView ascii)
 {
     rows.push_back(row);
-    text.insert(text.end(), ascii.data(), ascii.data() + ascii.size());
+    text.insert(text.end(), ascii.begin(), ascii.end());
     ends.push_back(quint32(text.size()));
 }
 
@@ -647,14 +648,10 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
     // table owns the room alone; other cells need room of their own. When
     // many do, every row is written afresh instead.
     const bool alone = BlocksOwnedAlone();
-    auto inPlace = [&](const TRow &row, quint32 size) {
-        const quint32 n = row.End(col) - row.Begin(col);
-        return n == size && n > 0 && (row.Owned() || alone);
-    };
     size_t elsewhere = 0;
     for (const TColumnTexts &p : parts)
         for (size_t k = 0; k < p.rows.size(); ++k)
-            if (!inPlace(FRows[size_t(p.rows[k])], p.ends[k] - (k ? p.ends[k - 1] : 0)))
+            if (!FitsInPlace(FRows[size_t(p.rows[k])], col, p.ends[k] - (k ? p.ends[k - 1] : 0), alone))
                 ++elsewhere;
     if (elsewhere >= FRows.size() / 8) {
         RebuildRows(nullptr, col, parts);
@@ -665,19 +662,16 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
     // Each part's cells that fit are written where they lie, the parts
     // shared out to a few threads (the rows are not shared); the others one
     // by one.
+    TColumnWriter writer(*this, col);
     std::vector<std::vector<size_t>> later(parts.size());
     auto writeParts = [&](int, int from, int to) {
         for (int i = from; i < to; ++i) {
             const TColumnTexts &p = parts[size_t(i)];
             std::vector<size_t> rest;
             for (size_t k = 0; k < p.rows.size(); ++k) {
-                const quint32 b = k ? p.ends[k - 1] : 0, size = p.ends[k] - b;
-                TRow &row = FRows[size_t(p.rows[k])];
-                if (!inPlace(row, size)) {
+                const quint32 b = k ? p.ends[k - 1] : 0;
+                if (!writer.Write(p.rows[k], QLatin1StringView(p.text.data() + b, qsizetype(p.ends[k] - b))))
                     rest.push_back(k);
-                    continue;
-                }
-                row.OverwriteCell(col, QLatin1StringView(p.text.data() + b, qsizetype(size)));
             }
             later[size_t(i)] = std::move(rest);
         }
@@ -686,10 +680,10 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
     try {
         RunParts(0, int(parts.size()), RangeParts(int(parts.size()), 1), writeParts);
     } catch (...) {
-        Changed(first, last, col, col);
+        writer.Done(first, last);
         throw;
     }
-    Changed(first, last, col, col);
+    writer.Done(first, last);
     for (size_t i = 0; i < parts.size(); ++i) {
         const TColumnTexts &p = parts[i];
         for (const size_t k : later[i]) {
@@ -697,6 +691,39 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
             SetCellText(col, p.rows[k], QString::fromLatin1(p.text.data() + b, qsizetype(p.ends[k] - b)));
         }
     }
+}
+
+TRegisterTable::TColumnWriter::TColumnWriter(TRegisterTable &table, int col)
+    : FTable(table), FRows(table.FRows.data()), FCol(col), FAlone(table.BlocksOwnedAlone())
+{
+}
+
+bool TRegisterTable::TColumnWriter::Write(int row, QLatin1StringView ascii) const
+{
+    TRow &r = FRows[size_t(row)];
+    if (!FitsInPlace(r, FCol, quint32(ascii.size()), FAlone))
+        return false;
+    r.OverwriteCell(FCol, TCellText(ascii));
+    return true;
+}
+
+bool TRegisterTable::TColumnWriter::WriteAmount(int row, QLatin1StringView amount) const
+{
+    TRow &r = FRows[size_t(row)];
+    if (!FitsInPlace(r, FCol, quint32(amount.size()), FAlone))
+        return false;
+    // Digits, ".", "-" and ",": quoted only for a comma, which the text of
+    // an amount holds exactly when it takes 8 characters or more besides
+    // the sign ("1,000.00"; "999.99" takes 6, and none takes 7).
+    const qsizetype figure = amount.size() - (amount.startsWith(u'-') ? 1 : 0);
+    r.OverwriteCell(FCol, TCellText(amount), figure >= 8 ? int(kScanQuoted) : 0);
+    return true;
+}
+
+void TRegisterTable::TColumnWriter::Done(int first, int last)
+{
+    if (first <= last)
+        FTable.Changed(first, last, FCol, FCol);
 }
 
 void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts)
@@ -820,7 +847,31 @@ void TRegisterTable::RemoveRow(int row)
         return;
     }
     Notify([&](TTableObserver *o) { o->BeginRemoveRows(row, row); });
-    FRows.erase(FRows.begin() + row);
+    {
+        // The rows below move up as bytes (a row holds no pointer to
+        // itself), in parts on a few threads: the last row of each part but
+        // the last is taken aside first, as the next part writes over its
+        // place. The last place, whose bytes now stand a place higher, is
+        // emptied without freeing what they point to, and dropped.
+        const TRow gone = std::move(FRows[size_t(row)]);
+        char *const at = reinterpret_cast<char *>(FRows.data() + row);
+        const int moved = RowCount() - row - 1;
+        const int parts = RangeParts(moved, 1 << 18);
+        auto partFrom = [&](int p) { return size_t((long long)moved * p / parts); };
+        std::vector<std::array<char, sizeof(TRow)>> aside(static_cast<size_t>(parts));
+        for (int p = 0; p + 1 < parts; ++p)
+            std::memcpy(aside[size_t(p)].data(), at + partFrom(p + 1) * sizeof(TRow), sizeof(TRow));
+        RunParts(0, parts, parts, [&](int, int from, int to) {
+            for (int p = from; p < to; ++p) {
+                const size_t b = partFrom(p), e = partFrom(p + 1), last = p + 1 < parts ? 1 : 0;
+                std::memmove(at + b * sizeof(TRow), at + (b + 1) * sizeof(TRow), (e - b - last) * sizeof(TRow));
+                if (last)
+                    std::memcpy(at + (e - 1) * sizeof(TRow), aside[size_t(p)].data(), sizeof(TRow));
+            }
+        });
+        new (static_cast<void *>(&FRows.back())) TRow();
+        FRows.pop_back();
+    }
     Notify([&](TTableObserver *o) { o->EndRemoveRows(); });
     if (FRow >= RowCount())
         SetCurrent(RowCount() - 1, FCol);

@@ -53,6 +53,8 @@ public:
 };
 
 class TRegisterTable {
+    class TRow;
+
 public:
     TRegisterTable();
 
@@ -95,7 +97,6 @@ public:
         std::vector<int, TLargePageAlloc<int>> rows;
         std::vector<char, TLargePageAlloc<char>> text;
         std::vector<quint32, TLargePageAlloc<quint32>> ends;   // where each row's text ends in text
-        void Add(int row, QStringView ascii);
         void Add(int row, QLatin1StringView ascii);
     };
     // Sets the cells of column col to the texts of parts (the parts in
@@ -103,6 +104,28 @@ public:
     // at a time, on a few threads. When many cells cannot take their new
     // text where it lies, every row is written afresh into new blocks.
     void SetColumnTexts(int col, const std::vector<TColumnTexts> &parts);
+    // Writes ASCII texts over cells of one column where they lie (the same
+    // length, in room the table owns alone), as SetCellText would, from a
+    // few threads at once, each on rows of its own. Write refuses a text
+    // that cannot go there (for SetColumnTexts afterwards); the observers
+    // hear of the cells written when Done is called, once, on the table's
+    // thread. No row may be added or removed while a writer is in use.
+    class TColumnWriter {
+    public:
+        TColumnWriter(TRegisterTable &table, int col);
+        bool Write(int row, QLatin1StringView ascii) const;
+        // The same for a text that AmountText writes, whose cell needs
+        // quotes when it holds a comma (known without reading it).
+        bool WriteAmount(int row, QLatin1StringView amount) const;
+        // Cells of rows first..last were written (none: first above last).
+        void Done(int first, int last);
+
+    private:
+        TRegisterTable &FTable;
+        TRow *FRows;
+        int FCol;
+        bool FAlone;
+    };
     // Removes one entry row; the rows below move up. The header row is never
     // removed, and removing the only entry leaves the empty register.
     void RemoveRow(int row);
@@ -228,10 +251,14 @@ private:
         // and the cell is. A row not plain stays so, which only costs the
         // general way of writing it.
         void ReclassifyCell(int col, quint8 wasFlags, quint8 wasQuoted, quint8 wasQuotes);
+        // The same with what the cell's text holds known beforehand (scan:
+        // what ScanCell finds in it).
+        void ReclassifyCellAs(int col, unsigned scan, quint8 wasFlags, quint8 wasQuoted, quint8 wasQuotes);
         // Writes text over cell col where it lies (the same length, in this
         // row's own buffer or in blocks the table owns alone; one byte a
-        // character only when the text allows) and reclassifies the cell.
-        void OverwriteCell(int col, TCellText text);
+        // character only when the text allows) and reclassifies the cell;
+        // with scan (what ScanCell finds in text), without reading it again.
+        void OverwriteCell(int col, TCellText text, int scan = -1);
         quint8 Flags() const { return FFlags; }
         quint8 QuotedBits() const { return FQuoted; }
         quint8 QuoteBits() const { return FQuotes; }
@@ -285,6 +312,13 @@ private:
     void StoreParsed(TRow &row, const char16_t *chars, qsizetype size, const quint32 *ends);
     void Changed(int first, int last, int firstCol, int lastCol);
     void NotifyRowsChanged(int first, int last, int firstCol, int lastCol);
+    // Whether a text of size characters can be written over cell col of
+    // row where the old one lies (alone: the table owns its blocks alone).
+    static bool FitsInPlace(const TRow &row, int col, quint32 size, bool alone)
+    {
+        const quint32 n = row.End(col) - row.Begin(col);
+        return n == size && n > 0 && (row.Owned() || alone);
+    }
     // Every row written afresh into new blocks: row r the row order[r - 1]
     // (or r itself without order), with cell col set to its text in texts.
     void RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts);

@@ -5,6 +5,8 @@
 #include "support/Threads.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 void TUndoRecord::NoteCell(int col, int row, TCellText before, TCellText after)
 {
@@ -259,7 +261,7 @@ void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
     // Row by row, each old balance from the row above (already restored, or
     // not changed) and the row's amount, or as kept; then written all at
     // once, so that a million of them are not a million rows of their own.
-    char16_t buf[kAmountTextMax];
+    char buf[kAmountTextMax];
     std::vector<TRegisterTable::TColumnTexts> texts(s.balances.size());
     std::vector<std::pair<int, QString>> later;   // kept texts that are not ASCII
     int lastRow = -1;
@@ -286,7 +288,7 @@ void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
                     from = n.ends[kept++];
                 } else {
                     last = After(table, r, above);
-                    out.Add(r, AmountTextInto(last, buf));
+                    out.Add(r, AmountBytesInto(last, buf));
                 }
                 lastRow = r;
             }
@@ -490,77 +492,226 @@ std::vector<quint32> TUndoRecord::Inverse(const std::vector<quint32> &order)
     return inv;
 }
 
+namespace {
+
+// The new running balances of the rows from fromRow down, read in parts
+// (kPartRows at least) by a few threads: the rows' amounts first, then the
+// running sum, which goes in turn; kept are the amounts and the balance
+// before each part, from which the part's balances follow.
+struct TBalanceSums {
+    // Room for the amounts, each written first by the thread that reads it
+    // (not cleared beforehand by one thread).
+    struct TAmounts {
+        explicit TAmounts(size_t n)
+            : count(n), data(static_cast<TRowAmount *>(LargeAllocate(std::max<size_t>(n, 1) * sizeof(TRowAmount))))
+        {
+        }
+        ~TAmounts() { LargeRelease(data, std::max<size_t>(count, 1) * sizeof(TRowAmount)); }
+        TAmounts(TAmounts &&o) noexcept : count(std::exchange(o.count, 0)), data(std::exchange(o.data, nullptr)) {}
+        TAmounts &operator=(TAmounts &&) = delete;
+        const TRowAmount &operator[](size_t i) const { return data[i]; }
+        size_t count;
+        TRowAmount *data;
+    };
+    explicit TBalanceSums(size_t count) : amounts(count) {}
+    int fromRow = 1, rows = 0, parts = 1;
+    TAmounts amounts;
+    std::vector<TAmount> starts;
+    // The rows of part p, as RunParts cuts them.
+    int PartFrom(int p) const { return fromRow + int((long long)std::max(0, rows - fromRow) * p / parts); }
+};
+
+TBalanceSums SumBalances(const TRegisterTable &table, int fromRow)
+{
+    fromRow = std::max(1, fromRow);
+    const int count = std::max(0, table.RowCount() - fromRow);
+    TBalanceSums sums{size_t(count)};
+    sums.fromRow = fromRow;
+    sums.rows = table.RowCount();
+    constexpr int kPartRows = 32768;
+    sums.parts = RangeParts(count, kPartRows);
+    // Each part's exact sum, and the lowest and highest the sum reaches on
+    // the way: where no running balance meets a limit, the balance before
+    // each part is the one before the first part and the sums before it.
+    struct TPartSum {
+        __int128 sum = 0, low = 0, high = 0;
+    };
+    std::vector<TPartSum> partSums(static_cast<size_t>(sums.parts));
+    RunParts(sums.fromRow, sums.rows, sums.parts, [&](int part, int from, int to) {
+        TPartSum s;
+        for (int r = from; r < to; ++r) {
+            const TRowAmount a = RowAmount(table, r);
+            new (sums.amounts.data + (r - sums.fromRow)) TRowAmount(a);
+            s.sum += a.payment ? -__int128(a.amount) : __int128(a.amount);
+            s.low = std::min(s.low, s.sum);
+            s.high = std::max(s.high, s.sum);
+        }
+        partSums[size_t(part)] = s;
+    });
+    const TAmount above = BalanceAbove(table, sums.fromRow);
+    __int128 start = above;
+    bool exact = true;
+    for (const TPartSum &s : partSums) {
+        exact = exact && start + s.low >= kAmountMin && start + s.high <= kAmountMax;
+        sums.starts.push_back(TAmount(exact ? start : 0));
+        start += s.sum;
+    }
+    if (!exact) {
+        // A balance held at a limit: the balances go in turn, row by row.
+        sums.starts.clear();
+        TAmount balance = above;
+        for (int p = 0; p < sums.parts; ++p) {
+            sums.starts.push_back(balance);
+            for (int r = sums.PartFrom(p), end = sums.PartFrom(p + 1); r < end; ++r)
+                balance = sums.amounts[size_t(r - sums.fromRow)].After(balance);
+        }
+    }
+    return sums;
+}
+
+// Room for a change in every one of rows (pages never written cost
+// nothing), so that noting changes cannot fail half way.
+void ReserveChanges(TRegisterTable::TColumnTexts &texts, TUndoRecord::TBalanceNotes &notes, size_t rows, bool keep)
+{
+    texts.rows.reserve(rows);
+    texts.ends.reserve(rows);
+    texts.text.reserve(rows * 12);
+    if (keep) {
+        notes.runs.reserve(2 * rows);
+        notes.positions.reserve(rows);
+        notes.ends.reserve(rows);
+        notes.before.reserve(rows * 12);
+    }
+}
+
+// Compares the new balance of each row of part (rows from..to-1) with its
+// text (with emptyAsSpace, an empty cell counts as a space); a row whose
+// text changes is noted, with keep (oldAbove: the old balance of the row
+// above from), its old text too unless it follows from the old balance
+// above and the row's amount, and is then handed to changed(row, new text).
+template <typename Changed>
+void CompareBalances(const TRegisterTable &table, const TBalanceSums &sums, int part, int from, int to, bool keep,
+                     TAmount oldAbove, bool emptyAsSpace, TUndoRecord::TBalanceNotes &noted, Changed &&changed)
+{
+    char buf[kAmountTextMax];
+    TAmount balance = sums.starts[size_t(part)];
+    for (int r = from; r < to; ++r) {
+        const TRowAmount &amount = sums.amounts[size_t(r - sums.fromRow)];
+        balance = amount.After(balance);
+        const QLatin1StringView text = AmountBytesInto(balance, buf);
+        const TCellText cell = table.CellView(colBalance, r);
+        const TCellText old = emptyAsSpace && cell.isEmpty() ? TCellText(QLatin1StringView(" ")) : cell;
+        if (old == text) {
+            // The text of the balance reads as the balance rounded to cents.
+            oldAbove = RoundToCents(balance);
+            continue;
+        }
+        if (keep) {
+            // The old text follows when it is the text of the balance the
+            // row's amount makes of the old one above.
+            TAmount oldValue = 0;
+            const bool written = ReadWrittenAmount(old, oldValue);
+            if (!written)
+                oldValue = ReadAmountText(old);
+            noted.Note(r, old, written && oldValue == RoundToCents(amount.After(oldAbove)));
+            oldAbove = oldValue;
+        }
+        changed(r, text);
+    }
+}
+
+// Moves what a thread filled into its slot when it goes (also when a
+// failure passes through): the slots lie side by side, and threads writing
+// next to each other slow each other.
+template <typename T>
+struct THandOver {
+    T &slot;
+    T &local;
+    ~THandOver() { slot = std::move(local); }
+};
+
+} // namespace
+
 void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRecord *record)
 {
-    ApplyBalances(table, PlanBalances(table, fromRow, record && !record->OldBalancesKept), record);
+    // The new texts are written where the old ones lie as they are worked
+    // out, on the threads that compare them; only those that cannot go
+    // there (a text of another length) are set afterwards.
+    const bool keep = record && !record->OldBalancesKept;
+    const TBalanceSums sums = SumBalances(table, fromRow);
+    const int parts = sums.parts;
+    // Read before any balance is written: the old balance above each part.
+    std::vector<TAmount> above(static_cast<size_t>(parts), 0);
+    if (keep)
+        for (int p = 0; p < parts; ++p)
+            above[size_t(p)] = BalanceAbove(table, sums.PartFrom(p));
+    std::vector<TRegisterTable::TColumnTexts> rest(static_cast<size_t>(parts));
+    std::vector<TBalanceNotes> notes(static_cast<size_t>(parts));
+    for (int p = 0; p < parts; ++p)
+        ReserveChanges(rest[size_t(p)], notes[size_t(p)], size_t(sums.PartFrom(p + 1) - sums.PartFrom(p)), keep);
+    std::vector<std::pair<int, int>> spans(static_cast<size_t>(parts), {-1, -2});
+    TRegisterTable::TColumnWriter writer(table, colBalance);
+    auto finish = [&] {
+        int first = -1, last = -2;
+        for (const auto &[f, l] : spans) {
+            if (f < 0)
+                continue;
+            first = first < 0 ? f : first;
+            last = l;
+        }
+        if (record && first >= 0) {
+            record->BeginBalances(sums.fromRow, keep);
+            record->AddBalances(std::move(notes));
+        }
+        return std::pair(first, last);
+    };
+    const TTableUpdate update(table);
+    try {
+        RunParts(sums.fromRow, sums.rows, parts, [&](int part, int from, int to) {
+            TRegisterTable::TColumnTexts out = std::move(rest[size_t(part)]);
+            TBalanceNotes noted = std::move(notes[size_t(part)]);
+            std::pair<int, int> span{-1, -2};
+            const THandOver<TRegisterTable::TColumnTexts> outGoes{rest[size_t(part)], out};
+            const THandOver<TBalanceNotes> notesGo{notes[size_t(part)], noted};
+            const THandOver<std::pair<int, int>> spanGoes{spans[size_t(part)], span};
+            CompareBalances(table, sums, part, from, to, keep, above[size_t(part)], false, noted,
+                            [&](int r, QLatin1StringView text) {
+                                if (span.first < 0)
+                                    span.first = r;
+                                span.second = r;
+                                if (!writer.WriteAmount(r, text))
+                                    out.Add(r, text);
+                            });
+        });
+    } catch (...) {
+        const auto [first, last] = finish();
+        writer.Done(first, last);
+        throw;
+    }
+    const auto [first, last] = finish();
+    writer.Done(first, last);
+    table.SetColumnTexts(colBalance, rest);
 }
 
 TUndoRecord::TBalancePlan TUndoRecord::PlanBalances(const TRegisterTable &table, int fromRow, bool keep,
                                                     bool emptyAsSpace)
 {
-    if (fromRow < 1)
-        fromRow = 1;
-    const int rows = table.RowCount();
-    const int count = std::max(0, rows - fromRow);
-    // A long run of rows is read by a few threads, each over rows of its
-    // own: the amounts first, then (after the running sum, which goes in
-    // turn) the new texts and the old ones to keep.
-    constexpr int kPartRows = 32768;
-    const int parts = RangeParts(count, kPartRows);
-    std::vector<TRowAmount, TLargePageAlloc<TRowAmount>> amounts(static_cast<size_t>(count));
-    RunParts(fromRow, rows, parts, [&](int, int from, int to) {
-        for (int r = from; r < to; ++r)
-            amounts[size_t(r - fromRow)] = RowAmount(table, r);
-    });
-    std::vector<TAmount, TLargePageAlloc<TAmount>> balances(static_cast<size_t>(count));
-    TAmount balance = BalanceAbove(table, fromRow);
-    for (size_t i = 0; i < amounts.size(); ++i)
-        balances[i] = balance = amounts[i].After(balance);
-
+    const TBalanceSums sums = SumBalances(table, fromRow);
+    const int parts = sums.parts;
     std::vector<TRegisterTable::TColumnTexts> texts(static_cast<size_t>(parts));
     std::vector<TBalanceNotes> notes(static_cast<size_t>(parts));
-    RunParts(fromRow, rows, parts, [&](int part, int from, int to) {
-        char16_t buf[kAmountTextMax], derivedBuf[kAmountTextMax];
-        // Filled here and handed over at the end: the parts' slots lie side
-        // by side, and threads writing next to each other slow each other.
+    RunParts(sums.fromRow, sums.rows, parts, [&](int part, int from, int to) {
         TRegisterTable::TColumnTexts out;
         TBalanceNotes noted;
-        // Room for a change in every row (pages never written cost nothing).
-        const size_t most = size_t(to - from);
-        out.rows.reserve(most);
-        out.ends.reserve(most);
-        out.text.reserve(most * 12);
-        if (keep) {
-            noted.positions.reserve(most);
-            noted.ends.reserve(most);
-            noted.before.reserve(most * 12);
-        }
+        ReserveChanges(out, noted, size_t(to - from), keep);
         // The old balance of the row above, read as the rows go by.
-        TAmount oldAbove = keep ? BalanceAbove(table, from) : 0;
-        for (int r = from; r < to; ++r) {
-            const size_t i = size_t(r - fromRow);
-            const QStringView text = AmountTextInto(balances[i], buf);
-            const TCellText cell = table.CellView(colBalance, r);
-            const TCellText old = emptyAsSpace && cell.isEmpty() ? TCellText(QStringView(u" ")) : cell;
-            const TAmount oldValue = keep ? ReadAmountText(old) : 0;
-            if (old != text) {
-                out.Add(r, text);
-                // The old text is kept unless it follows from the old
-                // balance above and the row's amount. Texts of amounts more
-                // than a unit apart cannot be the same.
-                if (keep) {
-                    const TAmount derived = amounts[i].After(oldAbove);
-                    const __int128 apart = __int128(oldValue) - derived;
-                    noted.Note(r, old, apart < 10000 && apart > -10000 && old == AmountTextInto(derived, derivedBuf));
-                }
-            }
-            oldAbove = oldValue;
-        }
+        CompareBalances(table, sums, part, from, to, keep, keep ? BalanceAbove(table, from) : 0, emptyAsSpace, noted,
+                        [&](int r, QLatin1StringView text) { out.Add(r, text); });
         texts[size_t(part)] = std::move(out);
         notes[size_t(part)] = std::move(noted);
     });
     TBalancePlan plan;
-    plan.fromRow = fromRow;
+    plan.fromRow = sums.fromRow;
     plan.keep = keep;
     plan.texts = std::move(texts);
     plan.notes = std::move(notes);

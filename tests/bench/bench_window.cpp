@@ -27,6 +27,9 @@
 //                 time the window's thread went without a turn of its
 //                 event loop meanwhile (its longest freeze), with every
 //                 freeze of over 10 ms in order
+//   filter        "lights marina" typed key by key into the filter bar's
+//                 text box (shown beforehand), until the grid shows the
+//                 matching entries (median of RUNS)
 // Every figure is printed as "name value" on a line of its own.
 #include "BenchMemory.h"
 #include "import/ImportEntries.h"
@@ -43,6 +46,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -159,6 +163,19 @@ void AcceptNextDialog(QElapsedTimer &fromAccept)
 
 void Print(const char *name, double value) { std::printf("%s %.3f\n", name, value); }
 
+// Types text into a box as the keyboard does, a key press and release for
+// each character.
+void Type(QWidget *box, const QString &text)
+{
+    for (const QChar c : text) {
+        const int key = c == u' ' ? int(Qt::Key_Space) : int(Qt::Key_A) + (c.toUpper().unicode() - u'A');
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(box, &press);
+        QCoreApplication::sendEvent(box, &release);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -245,6 +262,22 @@ int main(int argc, char *argv[])
             ms.push_back(double(fromAccept.nsecsElapsed()) / 1e6);
         }
         Print("window_text", Median(ms));
+    } else if (step == QLatin1String("filter")) {
+        Action(form, "mmDataFilter")->trigger();
+        Settle();
+        auto *box = form.findChild<QLineEdit *>(QStringLiteral("FilterTextEdit"));
+        if (!box || !box->isVisible()) {
+            std::fprintf(stderr, "bench_window: no filter bar\n");
+            return 1;
+        }
+        for (int i = 0; i < runs; ++i) {
+            box->setFocus();
+            box->clear();
+            Settle();
+            ms.push_back(TimeMs([&] { Type(box, QStringLiteral("lights marina")); }));
+            std::fprintf(stderr, "window_filter shows %d entries\n", form.Grid()->model()->rowCount());
+        }
+        Print("window_filter", Median(ms));
     } else if (step == QLatin1String("memory")) {
         const long startKb = StatusKb("VmRSS");
         for (int i = 0; i < 50; ++i) {

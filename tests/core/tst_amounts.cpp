@@ -57,6 +57,8 @@ private slots:
     void readAmount_data();
     void readAmount();
     void readAmountQuickPathAgrees();
+    void amountTextShape_data();
+    void amountTextShape();
     void writeAmount_data();
     void writeAmount();
     void separatorsIgnoreLocale();
@@ -372,6 +374,58 @@ void TestAmounts::readAmountQuickPathAgrees()
         const QString wide = QString::fromLatin1(text);
         QCOMPARE(ReadAmountText(QStringView(wide)), expected);
         QCOMPARE(ReadAmountText(TCellText(QLatin1StringView(text))), expected);
+    }
+}
+
+// ReadWrittenAmount tells from the shape of a text what writing the amount
+// it reads as and comparing would tell, and reads that amount: the written
+// forms, near misses, and random texts of the characters an amount is made
+// of.
+void TestAmounts::amountTextShape_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *t : {"0.00", "0.01", "-0.01", "1,000.00", "-1,234,567.89", "922,337,203,685,477.58",
+                          "-922,337,203,685,477.58", "-1.00", "-0.00", "00.00", "01.00", "1000.00", "1,00.00",
+                          ",100.00", "100.0", "100.000", "1,000,00.00", "-", ".00", "1.00 ", " 1.00", "+1.00",
+                          "999,999,999,999,999,999.00", "99,999,999,999,999,999,999.00", "1,000,000,000,000,000.00", "-922,337,203,685,477.59", "0,100.00", ""})
+        QTest::newRow(t) << QString::fromLatin1(t);
+    quint64 state = 31;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return unsigned(state >> 33);
+    };
+    const char alphabet[] = "-0123456789.,,0001";
+    for (int k = 0; k < 2000; ++k) {
+        QString text;
+        if (k % 2) {
+            // A written amount with one character changed, dropped or added.
+            text = AmountText(TAmount(qint64(next()) * next() - qint64(next()) * 3000));
+            const int at = int(next() % unsigned(text.size() + 1));
+            const QChar c = QLatin1Char(alphabet[next() % (sizeof alphabet - 1)]);
+            switch (next() % 4) {
+            case 0: text.insert(at, c); break;
+            case 1: text.remove(at, 1); break;
+            case 2: if (at < text.size()) text[at] = c; break;
+            default: break;
+            }
+        } else {
+            for (unsigned i = next() % 12; i > 0; --i)
+                text.append(QLatin1Char(alphabet[next() % (sizeof alphabet - 1)]));
+        }
+        QTest::newRow(qPrintable(QStringLiteral("random %1").arg(k))) << text;
+    }
+}
+
+void TestAmounts::amountTextShape()
+{
+    QFETCH(QString, text);
+    const TAmount value = ReadAmountText(text);
+    const bool written = text == AmountText(value);
+    const QByteArray bytes = text.toLatin1();
+    for (const TCellText cell : {TCellText(QLatin1StringView(bytes)), TCellText(QStringView(text))}) {
+        TAmount read = 12345;
+        QCOMPARE(ReadWrittenAmount(cell, read), written);
+        QCOMPARE(read, written ? value : TAmount(12345));
     }
 }
 

@@ -873,6 +873,7 @@ void TestByteCells::wholeColumn_data()
     QTest::newRow("a cent more in the first row: texts in place") << QStringLiteral("cent");
     QTest::newRow("rows in a new order: every row written afresh") << QStringLiteral("order");
     QTest::newRow("a cent more, a copy holds the text: written afresh") << QStringLiteral("copy");
+    QTest::newRow("a balance held at the limit half way down") << QStringLiteral("limit");
 }
 
 void TestByteCells::wholeColumn()
@@ -898,6 +899,16 @@ void TestByteCells::wholeColumn()
         for (int r = 1; r < t.RowCount(); ++r)
             if (t.RowCells(r) != expected.RowCells(r) || RowLine(t, r) != RowLine(expected, r))
                 QFAIL(qPrintable(QStringLiteral("row %1 differs after the new order").arg(r)));
+    }
+    if (change == QLatin1String("limit")) {
+        // Two deposits beyond what a balance holds, then a payment as large:
+        // the balances below differ from the exact sums.
+        for (TRegisterTable *table : {&t, &expected}) {
+            for (const int r : {70001, 70002, 70003}) {
+                table->SetCell(colPayment, r, r == 70003 ? QStringLiteral("900,000,000,000,000.00") : QString());
+                table->SetCell(colDeposit, r, r == 70003 ? QString() : QStringLiteral("900,000,000,000,000.00"));
+            }
+        }
     }
     std::optional<TRegisterTable> copy;
     if (change == QLatin1String("copy"))

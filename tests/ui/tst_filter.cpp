@@ -259,6 +259,33 @@ private slots:
         QCOMPARE(Shown(), (QList<int>{4}));
     }
 
+    void typedKeysNarrowTheShownRows()
+    {
+        // A key typed at the end of the text looks again only at the rows
+        // shown, among them one edited so that it no longer matches and one
+        // that came into sight by an edit; a key taken back, or another
+        // part changed, looks at every entry again.
+        TMainForm &f = Start();
+        ShowFilter();
+        Type(Bar().TextEdit, QStringLiteral("dent"));
+        QCOMPARE(Shown(), (QList<int>{1, 4}));
+        QVERIFY(f.Model()->setData(f.Model()->index(1, colDesc), QStringLiteral("Checkup")));
+        f.Doc().CellEdited(colDesc, 2, QStringLiteral("Dentist again"));
+        QCOMPARE(Shown(), (QList<int>{1, 2, 4}));
+        QTest::keyClicks(Bar().TextEdit, QStringLiteral("i"));
+        QCOMPARE(Shown(), (QList<int>{1, 2}));
+        QTest::keyClicks(Bar().TextEdit, QStringLiteral(" sm"));
+        QCOMPARE(Shown(), (QList<int>{1}));
+        QTest::keyClick(Bar().TextEdit, Qt::Key_Backspace);
+        QTest::keyClick(Bar().TextEdit, Qt::Key_Backspace);
+        QCOMPARE(Bar().TextEdit->text(), QStringLiteral("denti "));
+        QCOMPARE(Shown(), (QList<int>{1, 2}));
+        f.Doc().CellEdited(colDesc, 4, QStringLiteral("Dentist checkup"));
+        QCOMPARE(Shown(), (QList<int>{1, 2, 4}));
+        Type(Bar().CatEdit, QStringLiteral("Medical"));
+        QCOMPARE(Shown(), (QList<int>{1, 4}));
+    }
+
     void heldCommands()
     {
         TMainForm &f = Start();

@@ -85,14 +85,35 @@ void TRegisterFilter::SetBarShown(bool on)
     Apply();
 }
 
+namespace {
+
+// Whether the rules now let through no entry that the rules before hid: the
+// text made longer at its end (each word of it then stands in at least as
+// few entries), the other parts as they were.
+bool OnlyNarrower(const TFilterRules &before, const TFilterRules &now)
+{
+    TFilterRules same = now;
+    same.text = before.text;
+    return now.text.size() > before.text.size() && now.text.startsWith(before.text) && same == before;
+}
+
+} // namespace
+
 void TRegisterFilter::Apply()
 {
-    FMatcher = std::make_unique<TRowMatcher>(FBar->Rules());
+    const TFilterRules rules = FBar->Rules();
+    FMatcher = std::make_unique<TRowMatcher>(rules);
     const bool active = FBar->isVisibleTo(FBar->parentWidget()) && FMatcher->Narrows();
     FBar->ShowState(active, FMatcher->AmountUnreadable());
     if (active) {
         const TRegisterTable &table = FDoc.Table();
-        std::vector<int> rows = SelectRows(table, *FMatcher, 1, table.RowCount() - 1);
+        // A key typed at the end of the text only narrows what is shown:
+        // the rows shown (every entry the rules before let through, and
+        // those edited since) are enough to look at.
+        std::vector<int> rows = FActive && OnlyNarrower(FShownRules, rules)
+                                    ? SelectRows(table, *FMatcher, FModel->ShownRows())
+                                    : SelectRows(table, *FMatcher, 1, table.RowCount() - 1);
+        FShownRules = rules;
         const bool currentShown = std::binary_search(rows.begin(), rows.end(), table.Row());
         const int last = rows.empty() ? -1 : rows.back();
         FActive = true;

@@ -88,6 +88,7 @@ private:
     TFilterBar *FBar;
     bool FActive = false;
     std::unique_ptr<TRowMatcher> FMatcher;   // the rules applied now
+    TFilterRules FShownRules;                 // the rules the grid's rows were found with
     TRowTotals FTotals;
     bool FTotalsPending = false;
     struct THeld {
