@@ -506,20 +506,51 @@ QStringList TQuickFill::Descriptions(QStringView prefix, int limit) const
     const QString key = Fold(prefix);
     if (key.isEmpty() || limit <= 0)
         return out;
-    // 0: not looked at yet, 1: taken, 2: does not begin with the prefix.
+    auto matches = [&](int id) { return FDescIndex.Key(id).visit([&key](auto k) { return k.startsWith(key); }); };
+    // 0: not looked at yet, 1: taken, 2: does not begin with the prefix,
+    // 3: begins with it, not met yet.
     std::vector<quint8> seen(size_t(FDescIndex.Size()), 0);
-    for (int r = int(FDescIds.size()) - 1; r >= 1; --r) {
+    // The rows from the last up, each different description looked up as
+    // it comes; a prefix that a few of them hold is answered so.
+    constexpr int kLookedUpAsMet = 4096;
+    int lookedUp = 0;
+    int r = int(FDescIds.size()) - 1;
+    for (; r >= 1 && lookedUp < kLookedUpAsMet; --r) {
         const qint32 id = FDescIds[size_t(r)];
         if (id < 0 || seen[size_t(id)])
             continue;
-        if (FDescIndex.Key(id).visit([&key](auto k) { return k.startsWith(key); })) {
+        ++lookedUp;
+        if (matches(id)) {
             seen[size_t(id)] = 1;
             out.append(FTable.CellView(colDesc, r).trimmed().toString());
             if (out.size() >= limit)
-                break;
+                return out;
         } else {
             seen[size_t(id)] = 2;
         }
+    }
+    if (r < 1)
+        return out;
+    // A rarer prefix: every description not met yet is looked at once, in
+    // the order they are kept (memory read from start to end, instead of
+    // each fetched from anywhere as its row comes), and the rows above are
+    // then walked only until every one that begins with it is met.
+    qsizetype left = 0;
+    for (int id = 0; id < FDescIndex.Size(); ++id) {
+        if (seen[size_t(id)] == 0 && FDescCount[size_t(id)] > 0 && matches(id)) {
+            seen[size_t(id)] = 3;
+            ++left;
+        }
+    }
+    for (; r >= 1 && left > 0; --r) {
+        const qint32 id = FDescIds[size_t(r)];
+        if (id < 0 || seen[size_t(id)] != 3)
+            continue;
+        seen[size_t(id)] = 1;
+        --left;
+        out.append(FTable.CellView(colDesc, r).trimmed().toString());
+        if (out.size() >= limit)
+            break;
     }
     return out;
 }

@@ -173,6 +173,42 @@ private slots:
         }
     }
 
+    // Among many different descriptions, a prefix that few of them hold
+    // (found by looking at every description once) gives what walking the
+    // rows gives: the most recent first, each once, in its latest spelling,
+    // none that no entry holds any more.
+    void rarePrefixAmongMany()
+    {
+        TRegisterTable t;
+        const int rows = 12000;
+        t.SetRowCount(rows + 1);
+        for (int r = 1; r <= rows; ++r)
+            t.SetCell(colDesc, r, QStringLiteral("Entry %1").arg(r));
+        t.SetCell(colDesc, 3, QStringLiteral("zebra ONE"));
+        t.SetCell(colDesc, 5, QStringLiteral("Zebra two"));
+        t.SetCell(colDesc, 40, QStringLiteral("Zebra gone"));
+        t.SetCell(colDesc, 9000, QStringLiteral(" Zebra One "));
+        TQuickFill live(t);
+        t.SetCell(colDesc, 40, QStringLiteral("Entry 40"));   // no entry holds "Zebra gone" now
+        auto reference = [&](const QString &prefix, int limit) {
+            QStringList out, keys;
+            const QString key = TQuickFill::Fold(prefix);
+            for (int r = rows; r >= 1 && out.size() < limit; --r) {
+                const QString folded = TQuickFill::Fold(t.Cell(colDesc, r));
+                if (folded.startsWith(key) && !keys.contains(folded)) {
+                    keys << folded;
+                    out << t.Cell(colDesc, r).trimmed();
+                }
+            }
+            return out;
+        };
+        QCOMPARE(live.Descriptions(u"zeb", 10), QStringList({"Zebra One", "Zebra two"}));
+        QCOMPARE(live.Descriptions(u"zeb", 1), QStringList({"Zebra One"}));
+        for (const QString &p : {QStringLiteral("entry 1"), QStringLiteral("Entry 11999"), QStringLiteral("zebra t"),
+                                 QStringLiteral("e"), QStringLiteral("q")})
+            QCOMPARE(live.Descriptions(p, 20), reference(p, 20));
+    }
+
     // Built later after a load when asked to: changes until then are read
     // with the rest, and the first question builds it.
     void builtWhenIdle()
