@@ -24,10 +24,24 @@ const QDate kStart(2027, 1, 31);
 
 QWidget *Focused() { return QApplication::focusWidget(); }
 
+// The box's window made the active one first: focus and keys reach a
+// widget only there, and a dialog just shown on a busy machine may not be
+// active yet.
+void ActivateWindowOf(QWidget *w)
+{
+    QWidget *window = w->window();
+    if (QApplication::activeWindow() == window)
+        return;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("the window of the date box did not become active");
+}
+
 // Types text into a date box entered with Tab from the widget before it,
 // then presses the finishing key; the date the box shows afterwards.
 QDate TypeInto(QDateEdit *box, const QString &text, Qt::Key finish = Qt::Key_Tab)
 {
+    ActivateWindowOf(box);
     box->setDate(kStart);
     QWidget *before = box->previousInFocusChain();
     while (before && !(before->focusPolicy() & Qt::TabFocus))
@@ -57,6 +71,7 @@ void CheckTyping(QDateEdit *box)
 // Tab and Shift+Tab leave the box in one press each.
 void CheckLeavesInOnePress(QDateEdit *box)
 {
+    ActivateWindowOf(box);
     for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier),
                                        Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
         box->setFocus(Qt::TabFocusReason);
