@@ -2,6 +2,8 @@
 #include "filter/RowSelection.h"
 #include "support/Threads.h"
 
+#include <algorithm>
+
 namespace {
 
 // Rows a part takes at the least: fewer are not worth a thread.
@@ -19,24 +21,30 @@ std::vector<int> MatchingRows(const TRegisterTable &table, const TRowMatcher &ma
     const int parts = RangeParts(count, kPartRows);
     std::vector<std::vector<int>> found(static_cast<size_t>(parts));
     RunParts(0, count, parts, [&](int part, int from, int to) {
-        std::vector<int> &out = found[size_t(part)];
+        // Room for every row of the part at once (never grown and copied
+        // when most rows match; room never written takes no memory).
+        std::vector<int> out;
+        out.reserve(size_t(to - from));
         for (int i = from; i < to; ++i) {
             const int r = rowOf(i);
             if (matcher.Matches(table, r))
                 out.push_back(r);
         }
+        found[size_t(part)] = std::move(out);
     });
     if (parts == 1)
         return std::move(found.front());
-    size_t total = 0;
-    for (const std::vector<int> &f : found)
-        total += f.size();
-    std::vector<int> rows;
-    rows.reserve(total);
-    for (std::vector<int> &f : found) {
-        rows.insert(rows.end(), f.begin(), f.end());
-        std::vector<int>().swap(f);
-    }
+    // The parts joined in order, each copied into its place by a thread.
+    std::vector<size_t> at(found.size() + 1, 0);
+    for (size_t p = 0; p < found.size(); ++p)
+        at[p + 1] = at[p] + found[p].size();
+    std::vector<int> rows(at.back());
+    RunParts(0, parts, parts, [&](int, int from, int to) {
+        for (int p = from; p < to; ++p) {
+            std::copy(found[size_t(p)].begin(), found[size_t(p)].end(), rows.begin() + qsizetype(at[size_t(p)]));
+            std::vector<int>().swap(found[size_t(p)]);
+        }
+    });
     return rows;
 }
 
