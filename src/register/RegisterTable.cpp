@@ -572,11 +572,20 @@ void TRegisterTable::PermuteRows(const std::vector<int> &order, bool gather)
     if (gather) {
         RebuildRows(&order, 0, {});
     } else {
-        std::vector<TRow, TLargePageAlloc<TRow>> rows;
-        rows.reserve(FRows.size());
-        rows.push_back(std::move(FRows.front()));
-        for (const int from : order)
-            rows.push_back(std::move(FRows[size_t(from)]));
+        // Each row moved once to its place, by a few threads at once: the
+        // rows are read from all over the table, and the threads wait on
+        // memory side by side rather than one after the other.
+        std::vector<TRow, TLargePageAlloc<TRow>> rows(FRows.size());
+        rows.front() = std::move(FRows.front());
+        constexpr int kPartRows = 65536;
+        const int count = int(order.size());
+        RunParts(0, count, RangeParts(count, kPartRows), [&](int, int from, int to) {
+            for (int i = from; i < to; ++i) {
+                if (i + 16 < to)
+                    __builtin_prefetch(&FRows[size_t(order[size_t(i + 16)])]);
+                rows[size_t(i) + 1] = std::move(FRows[size_t(order[size_t(i)])]);
+            }
+        });
         FRows.swap(rows);
     }
     Notify([&](TTableObserver *o) { o->RowsPermuted(order); });
