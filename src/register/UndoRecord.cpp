@@ -204,10 +204,7 @@ void TUndoRecord::TBalanceNotes::Note(int row, TCellText text, bool derived)
     else
         runs.insert(runs.end(), {quint32(row), quint32(row + 1)});
     if (!derived) {
-        bool ascii = true;
-        for (qsizetype k = 0; k < text.size() && ascii; ++k)
-            ascii = text.at(k) < 0x80;
-        if (ascii) {
+        if (text.isAscii()) {
             const size_t at = before.size();
             before.resize(at + size_t(text.size()));
             for (qsizetype k = 0; k < text.size(); ++k)
@@ -274,7 +271,6 @@ void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
         quint32 from = 0;
         for (size_t k = 0; k + 1 < n.runs.size(); k += 2) {
             for (int r = int(n.runs[k]); r < int(n.runs[k + 1]); ++r) {
-                const TAmount above = r - 1 == lastRow ? last : BalanceAbove(table, r);
                 if (kept < n.positions.size() && n.positions[kept] == r) {
                     if (other < n.others.size() && n.others[other].first == kept) {
                         const QString &text = n.others[other++].second;
@@ -287,7 +283,7 @@ void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
                     }
                     from = n.ends[kept++];
                 } else {
-                    last = After(table, r, above);
+                    last = After(table, r, r - 1 == lastRow ? last : BalanceAbove(table, r));
                     out.Add(r, AmountBytesInto(last, buf));
                 }
                 lastRow = r;
