@@ -679,7 +679,8 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
             std::vector<size_t> rest;
             for (size_t k = 0; k < p.rows.size(); ++k) {
                 const quint32 b = k ? p.ends[k - 1] : 0;
-                if (!writer.Write(p.rows[k], QLatin1StringView(p.text.data() + b, qsizetype(p.ends[k] - b))))
+                const QLatin1StringView text(p.text.data() + b, qsizetype(p.ends[k] - b));
+                if (!(p.amounts ? writer.WriteAmount(p.rows[k], text) : writer.Write(p.rows[k], text)))
                     rest.push_back(k);
             }
             later[size_t(i)] = std::move(rest);

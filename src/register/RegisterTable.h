@@ -97,6 +97,9 @@ public:
         std::vector<int, TLargePageAlloc<int>> rows;
         std::vector<char, TLargePageAlloc<char>> text;
         std::vector<quint32, TLargePageAlloc<quint32>> ends;   // where each row's text ends in text
+        // Every text is the text of an amount (AmountBytesInto): its
+        // quoting follows from its length, and it need not be scanned.
+        bool amounts = false;
         void Add(int row, QLatin1StringView ascii);
     };
     // Sets the cells of column col to the texts of parts (the parts in

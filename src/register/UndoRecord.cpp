@@ -643,8 +643,10 @@ void TUndoRecord::RecomputeBalances(TRegisterTable &table, int fromRow, TUndoRec
             above[size_t(p)] = BalanceAbove(table, sums.PartFrom(p));
     std::vector<TRegisterTable::TColumnTexts> rest(static_cast<size_t>(parts));
     std::vector<TBalanceNotes> notes(static_cast<size_t>(parts));
-    for (int p = 0; p < parts; ++p)
+    for (int p = 0; p < parts; ++p) {
+        rest[size_t(p)].amounts = true;
         ReserveChanges(rest[size_t(p)], notes[size_t(p)], size_t(sums.PartFrom(p + 1) - sums.PartFrom(p)), keep);
+    }
     std::vector<std::pair<int, int>> spans(static_cast<size_t>(parts), {-1, -2});
     TRegisterTable::TColumnWriter writer(table, colBalance);
     auto finish = [&] {
@@ -698,6 +700,7 @@ TUndoRecord::TBalancePlan TUndoRecord::PlanBalances(const TRegisterTable &table,
     std::vector<TBalanceNotes> notes(static_cast<size_t>(parts));
     RunParts(sums.fromRow, sums.rows, parts, [&](int part, int from, int to) {
         TRegisterTable::TColumnTexts out;
+        out.amounts = true;
         TBalanceNotes noted;
         ReserveChanges(out, noted, size_t(to - from), keep);
         // The old balance of the row above, read as the rows go by.
