@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/CsvExport.h"
-#include "export/ExportText.h"
+#include "export/ExportParts.h"
 
 namespace {
 
@@ -35,22 +35,22 @@ QString PlainAmount(TAmount value, QChar decimal)
 
 } // namespace
 
-QByteArray CsvExportBytes(const TRegisterTable &table, const std::vector<int> &rows,
-                          const TCsvExportOptions &options, const TExportProgress &progress)
+std::vector<QByteArray> CsvExportParts(const TRegisterTable &table, const std::vector<int> &rows,
+                                       const TCsvExportOptions &options, const TExportProgress &progress)
 {
-    TExportText out("\r\n");
     const QChar d = options.delimiter;
     const int columns = options.balance ? 8 : 7;
-    static const char *const kHeader[] = {"Date",       "Check",   "Category", "Description",
-                                          "Reconciled", "Payment", "Deposit",  "Balance"};
-    for (int c = 0; c < columns; ++c) {
-        if (c > 0)
-            out.Line() += d;
-        AppendField(out.Line(), QString::fromLatin1(kHeader[c]), d);
-    }
-    out.EndLine();
-
-    ForEachExportEntry(table, rows, progress, [&](const TExportEntry &e) {
+    auto header = [&](TExportText &out) {
+        static const char *const kHeader[] = {"Date",       "Check",   "Category", "Description",
+                                              "Reconciled", "Payment", "Deposit",  "Balance"};
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                out.Line() += d;
+            AppendField(out.Line(), QString::fromLatin1(kHeader[c]), d);
+        }
+        out.EndLine();
+    };
+    return ExportEntriesInParts(table, rows, progress, "\r\n", header, [&](TExportText &out, const TExportEntry &e) {
         QString &line = out.Line();
         const QString amount = PlainAmount(e.amount, options.decimal);
         const QString fields[] = {e.date,
@@ -69,5 +69,10 @@ QByteArray CsvExportBytes(const TRegisterTable &table, const std::vector<int> &r
         }
         out.EndLine();
     });
-    return out.Take();
+}
+
+QByteArray CsvExportBytes(const TRegisterTable &table, const std::vector<int> &rows,
+                          const TCsvExportOptions &options, const TExportProgress &progress)
+{
+    return JoinExportParts(CsvExportParts(table, rows, options, progress));
 }

@@ -18,3 +18,6 @@ struct TCsvExportOptions {
 // the amounts as plain decimals (no grouping) with the chosen separator.
 QByteArray CsvExportBytes(const TRegisterTable &table, const std::vector<int> &rows,
                           const TCsvExportOptions &options, const TExportProgress &progress = {});
+// The same bytes in parts, one after the other (made side by side).
+std::vector<QByteArray> CsvExportParts(const TRegisterTable &table, const std::vector<int> &rows,
+                                       const TCsvExportOptions &options, const TExportProgress &progress = {});

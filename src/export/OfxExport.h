@@ -31,3 +31,6 @@ constexpr int kOfxNameMax = 32;
 // entries always give the same bytes. rows is not empty.
 QByteArray OfxExportBytes(const TRegisterTable &table, const std::vector<int> &rows, const TOfxAccount &account,
                           const TExportProgress &progress = {});
+// The same bytes in parts, one after the other (made side by side).
+std::vector<QByteArray> OfxExportParts(const TRegisterTable &table, const std::vector<int> &rows,
+                                       const TOfxAccount &account, const TExportProgress &progress = {});

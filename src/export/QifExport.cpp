@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/QifExport.h"
-#include "export/ExportText.h"
+#include "export/ExportParts.h"
 
 #include <QDate>
 
@@ -38,13 +38,13 @@ bool SplitItems(const QString &cell, TAmount total, std::vector<TSplitItem> &out
 
 } // namespace
 
-QByteArray QifExportBytes(const TRegisterTable &table, const std::vector<int> &rows, const TExportProgress &progress)
+std::vector<QByteArray> QifExportParts(const TRegisterTable &table, const std::vector<int> &rows,
+                                       const TExportProgress &progress)
 {
-    TExportText out("\r\n");
-    out.AddLine(u"!Type:Bank");
-    std::vector<TSplitItem> splits;
-    char16_t buffer[kAmountTextMax];
-    ForEachExportEntry(table, rows, progress, [&](const TExportEntry &e) {
+    auto head = [](TExportText &out) { out.AddLine(u"!Type:Bank"); };
+    return ExportEntriesInParts(table, rows, progress, "\r\n", head, [](TExportText &out, const TExportEntry &e) {
+        std::vector<TSplitItem> splits;   // (no room taken unless the cell is a list)
+        char16_t buffer[kAmountTextMax];
         const QDate day = ExportDate(e);
         auto line = [&](char code, QStringView value) {
             QString &l = out.Line();
@@ -77,5 +77,9 @@ QByteArray QifExportBytes(const TRegisterTable &table, const std::vector<int> &r
         }
         out.AddLine(u"^");
     });
-    return out.Take();
+}
+
+QByteArray QifExportBytes(const TRegisterTable &table, const std::vector<int> &rows, const TExportProgress &progress)
+{
+    return JoinExportParts(QifExportParts(table, rows, progress));
 }

@@ -10,3 +10,6 @@
 
 QByteArray QifExportBytes(const TRegisterTable &table, const std::vector<int> &rows,
                           const TExportProgress &progress = {});
+// The same bytes in parts, one after the other (made side by side).
+std::vector<QByteArray> QifExportParts(const TRegisterTable &table, const std::vector<int> &rows,
+                                       const TExportProgress &progress = {});

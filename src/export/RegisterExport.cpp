@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/RegisterExport.h"
+#include "export/ExportParts.h"
 #include "export/OfxExport.h"
 #include "export/QifExport.h"
 #include "support/AppError.h"
@@ -59,17 +60,24 @@ void ReadExportRequestText(const QString &text, TExportRequest &request)
     }
 }
 
-QByteArray ExportBytes(const TRegisterTable &table, const std::vector<int> &rows, const TExportRequest &request,
-                       const QString &registerPath, const TExportProgress &progress)
+std::vector<QByteArray> ExportParts(const TRegisterTable &table, const std::vector<int> &rows,
+                                    const TExportRequest &request, const QString &registerPath,
+                                    const TExportProgress &progress)
 {
     if (rows.empty())
         throw AppError(QStringLiteral("No entries lie in the chosen range, so there is nothing to export."));
     switch (request.format) {
-    case TExportFormat::Qif: return QifExportBytes(table, rows, progress);
-    case TExportFormat::Ofx: return OfxExportBytes(table, rows, OfxAccountFor(registerPath), progress);
+    case TExportFormat::Qif: return QifExportParts(table, rows, progress);
+    case TExportFormat::Ofx: return OfxExportParts(table, rows, OfxAccountFor(registerPath), progress);
     case TExportFormat::Csv: break;
     }
-    return CsvExportBytes(table, rows, request.csv, progress);
+    return CsvExportParts(table, rows, request.csv, progress);
+}
+
+QByteArray ExportBytes(const TRegisterTable &table, const std::vector<int> &rows, const TExportRequest &request,
+                       const QString &registerPath, const TExportProgress &progress)
+{
+    return JoinExportParts(ExportParts(table, rows, request, registerPath, progress));
 }
 
 QString DefaultExportPath(const QString &registerPath, TExportFormat format)
@@ -77,10 +85,33 @@ QString DefaultExportPath(const QString &registerPath, TExportFormat format)
     return StripExt(registerPath) + ExportExtension(format);
 }
 
-void WriteExportFile(const QString &path, const QByteArray &bytes, const QString &registerPath)
+namespace {
+
+void RefuseTheRegister(const QString &path, const QString &registerPath)
 {
     const QFileInfo target(path);
     if (target.exists() && target.canonicalFilePath() == QFileInfo(registerPath).canonicalFilePath())
         throw AppError(QStringLiteral("Cannot export to %1: it is the register itself.").arg(target.absoluteFilePath()));
+}
+
+} // namespace
+
+void WriteExportFile(const QString &path, const QByteArray &bytes, const QString &registerPath)
+{
+    RefuseTheRegister(path, registerPath);
     SaveFileSafely(path, bytes, registerPath);
+}
+
+void WriteExportFile(const QString &path, const std::vector<QByteArray> &parts, const QString &registerPath)
+{
+    RefuseTheRegister(path, registerPath);
+    size_t next = 0;
+    SaveFileSafely(
+        path,
+        [&]() -> QByteArrayView {
+            while (next < parts.size() && parts[next].isEmpty())
+                ++next;   // an empty view ends the file
+            return next < parts.size() ? QByteArrayView(parts[next++]) : QByteArrayView();
+        },
+        registerPath);
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 enum class TExportFormat { Csv, Qif, Ofx };
 
@@ -33,6 +34,10 @@ void ReadExportRequestText(const QString &text, TExportRequest &request);
 // be written in the format; ECancelled when progress says stop.
 QByteArray ExportBytes(const TRegisterTable &table, const std::vector<int> &rows, const TExportRequest &request,
                        const QString &registerPath, const TExportProgress &progress = {});
+// The same bytes in parts, one after the other (made side by side).
+std::vector<QByteArray> ExportParts(const TRegisterTable &table, const std::vector<int> &rows,
+                                    const TExportRequest &request, const QString &registerPath,
+                                    const TExportProgress &progress = {});
 
 // The file beside the register: its path less the extension, and the format's.
 QString DefaultExportPath(const QString &registerPath, TExportFormat format);
@@ -40,3 +45,5 @@ QString DefaultExportPath(const QString &registerPath, TExportFormat format);
 // Writes the bytes safely (temporary file, rename) with the register's
 // permission bits and group. Refuses the register itself as the target.
 void WriteExportFile(const QString &path, const QByteArray &bytes, const QString &registerPath);
+// The same with the bytes in parts, written one after the other.
+void WriteExportFile(const QString &path, const std::vector<QByteArray> &parts, const QString &registerPath);

@@ -438,13 +438,13 @@ int Steps(const QString &path, const QString &shuffledPath, const QString &small
     print("detail_name", [&] { return Time(runs, {}, [&] { CategoryDetailReport(doc.Table(), settings, false, true, nullptr); }); });
     const QVector<int> widths = {80, 50, 90, 220, 20, 80, 80, 90};
     print("text", [&] { return Time(runs, {}, [&] { TextReport(doc.Table(), settings, widths, 710, nullptr); }); });
-    // The three exports of the whole register (their bytes, as Export Register and --export make them).
+    // The three exports of the whole register (their bytes in parts, as Export Register makes them).
     const std::vector<int> exportRows = EntriesInRange(doc.Table(), QString(), QString());
     for (const TExportFormat f : {TExportFormat::Csv, TExportFormat::Qif, TExportFormat::Ofx}) {
         TExportRequest request;
         request.format = f;
         const QByteArray name = "export_" + ExportFormatName(f).toLatin1();
-        print(name.constData(), [&] { return Time(runs, {}, [&] { ExportBytes(doc.Table(), exportRows, request, work); }); });
+        print(name.constData(), [&] { return Time(runs, {}, [&] { ExportParts(doc.Table(), exportRows, request, work); }); });
     }
 
     TFindOptions find;

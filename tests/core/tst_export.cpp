@@ -4,11 +4,13 @@
 // random registers; libofx reading the OFX without a complaint; the CSV
 // read by Python's csv module.
 #include "RegisterFixture.h"
+#include "export/ExportParts.h"
 #include "export/OfxExport.h"
 #include "export/RegisterExport.h"
 #include "import/ImportEntries.h"
 #include "import/Statement.h"
 #include "support/AppError.h"
+#include "support/Threads.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -361,6 +363,92 @@ private slots:
         QCOMPARE(ExportRequestText(first), ExportRequestText(TExportRequest()));
     }
 
+    // An export long enough to be made in parts side by side gives the bytes
+    // of the same rows made in short runs one after the other: the head only
+    // once, the statement's span over every part, the n-th of identical
+    // entries numbered across the parts, and the failure of the earliest
+    // entry told.
+    void partsMatchShortRuns_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("CSV") << int(TExportFormat::Csv);
+        QTest::newRow("QIF") << int(TExportFormat::Qif);
+        QTest::newRow("OFX") << int(TExportFormat::Ofx);
+    }
+    void partsMatchShortRuns()
+    {
+        QFETCH(int, format);
+        const TExportRequest request{TExportFormat(format), {}};
+        // Three copies of the same entries: every entry has two twins in
+        // other parts. The earliest and the latest day lie in parts other
+        // than the last.
+        const std::vector<QStringList> base = RandomEntries(20000, 11);
+        std::vector<QStringList> entries;
+        for (int copy = 0; copy < 3; ++copy)
+            entries.insert(entries.end(), base.begin(), base.end());
+        entries[10][colDate] = QStringLiteral("2199-12-31");
+        entries[30000][colDate] = QStringLiteral("2020-01-01");
+        TRegisterTable t;
+        FillTable(t, entries);
+        const std::vector<int> rows = EntriesInRange(t, {}, {});
+        QVERIFY(ExportPartCount(rows.size()) > 1 || WorkerThreads() == 1);
+        const QByteArray whole = ExportBytes(t, rows, request, QStringLiteral("/tmp/Home.lb"));
+        QCOMPARE(whole, JoinExportParts(ExportParts(t, rows, request, QStringLiteral("/tmp/Home.lb"))));
+
+        // The same rows in runs too short to be cut.
+        QByteArray runs;
+        for (size_t from = 0; from < rows.size(); from += 10000) {
+            const std::vector<int> run(rows.begin() + qsizetype(from),
+                                       rows.begin() + qsizetype(qMin(rows.size(), from + 10000)));
+            QByteArray bytes = ExportBytes(t, run, request, QStringLiteral("/tmp/Home.lb"));
+            if (request.format == TExportFormat::Ofx) {
+                // Only the transactions: the head and tail name each run's span.
+                bytes = bytes.mid(bytes.indexOf("<STMTTRN>"));
+                bytes.truncate(bytes.lastIndexOf("</STMTTRN>\n") + 11);
+            } else if (from > 0) {
+                bytes = bytes.mid(bytes.indexOf('\n') + 1);   // the header line
+            }
+            runs += bytes;
+        }
+        if (request.format != TExportFormat::Ofx) {
+            QCOMPARE(whole, runs);
+        } else {
+            // In a run each entry is the first of its kind: the whole export
+            // numbers the second copy "-2" and the third "-3", and is otherwise
+            // the same.
+            QByteArray numbered = whole.mid(whole.indexOf("<STMTTRN>"));
+            numbered.truncate(numbered.lastIndexOf("</STMTTRN>\n") + 11);
+            QVERIFY(numbered.count("-2</FITID>") >= qsizetype(base.size()) - 2);
+            QVERIFY(numbered.count("-3</FITID>") >= qsizetype(base.size()) - 2);
+            QByteArray plain = numbered;
+            plain.replace("-2</FITID>", "</FITID>").replace("-3</FITID>", "</FITID>");
+            QCOMPARE(plain, runs);
+            qsizetype at = 0;
+            QHash<QByteArray, int> seen;
+            while ((at = numbered.indexOf("<FITID>", at)) >= 0) {
+                at += 7;
+                const QByteArray id = numbered.mid(at, numbered.indexOf("</FITID>", at) - at);
+                const int n = ++seen[id.left(25)];
+                QCOMPARE(id, n == 1 ? id.left(25) : id.left(25) + '-' + QByteArray::number(n));
+            }
+            QVERIFY(whole.contains("<DTSTART>20200101120000.000[0:GMT]</DTSTART>"));
+            QVERIFY(whole.contains("<DTEND>21991231120000.000[0:GMT]</DTEND>"));
+        }
+        if (request.format == TExportFormat::Csv)
+            return;   // a CSV file takes any date text
+
+        // Two entries without a date, in different parts: the first is named.
+        t.SetCellText(colDate, 45000, QStringLiteral("soon"));
+        t.SetCellText(colDesc, 45000, QStringLiteral("First undated"));
+        t.SetCellText(colDate, 59000, QStringLiteral("later"));
+        try {
+            ExportBytes(t, rows, request, QString());
+            QFAIL("no failure");
+        } catch (const EConvertError &e) {
+            QVERIFY2(e.message().contains(QLatin1String("First undated")), qPrintable(e.message()));
+        }
+    }
+
     // A cancel from the progress ends the export.
     void progressCancels()
     {
@@ -368,6 +456,12 @@ private slots:
         FillTable(t, RandomEntries(10000, 5));
         size_t calls = 0;
         const TExportProgress stopSoon = [&](size_t) { return ++calls < 2; };
+        for (const TExportFormat f : {TExportFormat::Csv, TExportFormat::Qif, TExportFormat::Ofx}) {
+            calls = 0;
+            QVERIFY_THROWS_EXCEPTION(ECancelled, ExportBytes(t, EntriesInRange(t, {}, {}), {f, {}}, QString(), stopSoon));
+        }
+        // Also when the export is made in parts.
+        FillTable(t, RandomEntries(70000, 6));
         for (const TExportFormat f : {TExportFormat::Csv, TExportFormat::Qif, TExportFormat::Ofx}) {
             calls = 0;
             QVERIFY_THROWS_EXCEPTION(ECancelled, ExportBytes(t, EntriesInRange(t, {}, {}), {f, {}}, QString(), stopSoon));

@@ -86,13 +86,12 @@ void TExportMenu::mmFileExportClick()
         ExportFormatName(request.format));
     if (path.isEmpty())
         return;
-    QByteArray bytes;
     {
         TBusyScope busy(FDoc.View());
         TExportProgressDialog progress(FWindow, TExportForm::Caption(),
                                        QStringLiteral("Exporting %1 entries...").arg(rows.size()), rows.size());
-        bytes = ExportBytes(FDoc.Table(), rows, request, registerPath, progress.Callback());
-        WriteExportFile(path, bytes, registerPath);
+        const std::vector<QByteArray> parts = ExportParts(FDoc.Table(), rows, request, registerPath, progress.Callback());
+        WriteExportFile(path, parts, registerPath);
     }
     if (TRegisterView *view = FDoc.View())
         view->ShowStatus(QStringLiteral("Exported %1 entries to %2").arg(rows.size()).arg(path));
