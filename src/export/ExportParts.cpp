@@ -3,10 +3,7 @@
 #include "support/AppError.h"
 #include "support/Threads.h"
 
-#include <chrono>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
 
 // The shared state of one MakeExportParts.
 class TExportPartRun {
@@ -14,31 +11,25 @@ public:
     std::atomic<size_t> done{0};
     std::atomic<bool> stop{false};
     std::atomic<int> firstFailed{INT_MAX};
-    std::atomic<int> ended{0};
-    std::mutex lock;
-    std::condition_variable partEnded;
 
-    TExportPartProgress ProgressOf(int part) { return TExportPartProgress(done, stop, part, firstFailed); }
+    TExportPartProgress ProgressOf(int part, const TExportProgress *progress)
+    {
+        return TExportPartProgress(done, stop, part, firstFailed, progress);
+    }
     void Failed(int part)
     {
         int was = firstFailed.load();
         while (part < was && !firstFailed.compare_exchange_weak(was, part)) {
         }
     }
-    void Ended()
-    {
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            ++ended;
-        }
-        partEnded.notify_all();
-    }
 };
 
 void TExportPartProgress::Tell()
 {
-    FDone += FRows;
+    const size_t done = FDone += FRows;
     FRows = 0;
+    if (FProgress && !(*FProgress)(done))
+        FStop = true;
     // A part after one that failed need not go on: the earlier failure is
     // the one told.
     if (FStop.load(std::memory_order_relaxed) || FPart > FFirstFailed.load(std::memory_order_relaxed))
@@ -51,48 +42,23 @@ std::vector<QByteArray> MakeExportParts(size_t count, const TExportProgress &pro
 {
     const int parts = ExportPartCount(count);
     std::vector<QByteArray> out(static_cast<size_t>(parts));
+    if (progress && !progress(0))
+        throw ECancelled();
     TExportPartRun run;
-    auto part = [&](int p, int from, int to) {
-        TExportPartProgress told = run.ProgressOf(p);
+    // The register is only read meanwhile, also while the progress lets the
+    // window's events run: what would write the rows' cached quoting waits.
+    const TReadingBeside reading;
+    RunParts(0, int(count), parts, [&](int p, int from, int to) {
+        TExportPartProgress told = run.ProgressOf(p, p == 0 && progress ? &progress : nullptr);
         try {
             out[size_t(p)] = make(p, size_t(from), size_t(to), told);
         } catch (...) {
             run.Failed(p);
-            run.Ended();
             throw;
-        }
-        run.Ended();
-    };
-    if (!progress) {
-        RunParts(0, int(count), parts, part);
-        return out;
-    }
-    if (!progress(0))
-        throw ECancelled();
-    // The register is only read meanwhile: what would write the rows'
-    // cached quoting waits.
-    const TReadingBeside reading;
-    RunPartsBeside(0, int(count), parts, part, [&] {
-        std::unique_lock<std::mutex> hold(run.lock);
-        while (run.ended < parts) {
-            run.partEnded.wait_for(hold, std::chrono::milliseconds(20));
-            if (run.ended >= parts)
-                break;
-            hold.unlock();
-            bool goOn = false;
-            try {
-                goOn = progress(run.done.load());
-            } catch (...) {
-                run.stop = true;
-                throw;
-            }
-            if (!goOn)
-                run.stop = true;
-            hold.lock();
         }
     });
     // A Cancel while the last rows were made still cancels.
-    if (run.stop || !progress(count))
+    if (progress && !progress(count))
         throw ECancelled();
     return out;
 }

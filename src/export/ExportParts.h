@@ -2,8 +2,9 @@
 #pragma once
 // An export made in parts side by side: the rows to export cut into ranges,
 // each written into bytes of its own on a thread, the parts then taken in
-// order. The progress callback hears on the calling thread how many rows
-// are done, as it does for an export made in turn; answering false stops
+// order. The first part runs on the calling thread, and there the progress
+// callback hears every few thousand of its rows how many rows all parts
+// have done, as it does for an export made in turn; answering false stops
 // every part (ECancelled).
 #include "export/ExportEntry.h"
 #include "export/ExportText.h"
@@ -27,16 +28,17 @@ public:
 private:
     friend class TExportPartRun;
     static constexpr size_t kEvery = 4096;
-    TExportPartProgress(std::atomic<size_t> &done, const std::atomic<bool> &stop, int part,
-                        const std::atomic<int> &firstFailed)
-        : FDone(done), FStop(stop), FPart(part), FFirstFailed(firstFailed)
+    TExportPartProgress(std::atomic<size_t> &done, std::atomic<bool> &stop, int part, const std::atomic<int> &firstFailed,
+                        const TExportProgress *progress)
+        : FDone(done), FStop(stop), FPart(part), FFirstFailed(firstFailed), FProgress(progress)
     {
     }
     void Tell();
     std::atomic<size_t> &FDone;
-    const std::atomic<bool> &FStop;
+    std::atomic<bool> &FStop;
     int FPart;
     const std::atomic<int> &FFirstFailed;
+    const TExportProgress *FProgress;   // the first part's, on the calling thread
     size_t FRows = 0;
 };
 
