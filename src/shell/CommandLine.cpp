@@ -325,13 +325,16 @@ int RunExport(const TCommandLine &cl, QIODevice &out, QIODevice &err)
             return kExitFailure;
         TExportRequest request;
         request.format = cl.exportFormat;
-        const QByteArray bytes = ExportBytes(table, EntriesInRange(table, cl.from.value_or(QString()),
-                                                                   cl.to.value_or(QString())),
-                                             request, cl.file);
-        if (!cl.output.isEmpty())
-            WriteExportFile(cl.output, bytes, cl.file);
-        else if (out.write(bytes) != bytes.size())
-            throw AppError(QStringLiteral("Cannot write the export to standard output."));
+        const std::vector<QByteArray> parts = ExportParts(table, EntriesInRange(table, cl.from.value_or(QString()),
+                                                                              cl.to.value_or(QString())),
+                                                          request, cl.file);
+        if (!cl.output.isEmpty()) {
+            WriteExportFile(cl.output, parts, cl.file);
+        } else {
+            for (const QByteArray &bytes : parts)
+                if (out.write(bytes) != bytes.size())
+                    throw AppError(QStringLiteral("Cannot write the export to standard output."));
+        }
         return kExitOk;
     });
 }
