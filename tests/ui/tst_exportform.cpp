@@ -5,6 +5,7 @@
 #include "export/RegisterExport.h"
 #include "export/ui/ExportForm.h"
 #include "export/ui/ExportMenu.h"
+#include "export/ui/RangeBox.h"
 #include "support/ui/DatePicker.h"
 
 #include <QAction>
@@ -142,6 +143,23 @@ private slots:
         });
         FForm->findChild<QAction *>(QStringLiteral("mmFileExport"))->trigger();
         QTRY_VERIFY(again);
+    }
+
+    // The dates start at the register's first and last valid date; texts
+    // that are no date in the form yyyy-mm-dd (however they sort) do not
+    // count.
+    void rangeStartsAtTheValidDates()
+    {
+        TRegisterTable t;
+        const QStringList dates = {"2024-03-01", "2024-13-40", "2023-02-30", "9999-99-99", "0000-01-01",
+                                   "abcd-ef-gh", "2024-1-5",   " ",          "2023-05-06", "2024-02-29",
+                                   "1999-12-3x", "2024-03-01"};
+        t.SetRowCount(int(dates.size()) + 1);
+        for (int i = 0; i < dates.size(); ++i)
+            t.SetRowCells(i + 1, {dates[i], " ", "Food", "x", " ", "1.00", " ", "1.00"});
+        TRangeBox box(t, {}, nullptr);
+        QCOMPARE(box.dtpFrom->qdate(), QDate(2023, 5, 6));
+        QCOMPARE(box.dtpTo->qdate(), QDate(2024, 3, 1));
     }
 
     // The shown entries, when a filter gives them.

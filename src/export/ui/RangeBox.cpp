@@ -16,21 +16,49 @@
 
 namespace {
 
+// The day of a Date cell in the form yyyy-mm-dd; an invalid date otherwise.
+QDate IsoDay(TCellText cell)
+{
+    if (cell.size() != 10 || cell.at(4) != u'-' || cell.at(7) != u'-')
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, count[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = from[p]; i < from[p] + count[p]; ++i) {
+            const char16_t c = cell.at(i);
+            if (c < u'0' || c > u'9')
+                return {};
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 // The earliest and the latest date of the register, today when it has none.
+// Dates in the form yyyy-mm-dd sort as their texts do, so a cell is read as
+// a date only when its text would widen the span.
 std::pair<QDate, QDate> DateSpan(const TRegisterTable &table)
 {
     QDate first, last;
+    QString firstText, lastText;
     for (int r = 1; r < table.RowCount(); ++r) {
         const TCellText cell = table.CellView(colDate, r);
         if (cell.size() != 10)
             continue;
-        const QDate d = QDate::fromString(cell.toString(), QStringLiteral("yyyy-MM-dd"));
+        const bool earlier = !first.isValid() || cell.compare(firstText) < 0;
+        const bool later = !last.isValid() || cell.compare(lastText) > 0;
+        if (!earlier && !later)
+            continue;
+        const QDate d = IsoDay(cell);
         if (!d.isValid())
             continue;
-        if (!first.isValid() || d < first)
+        if (earlier) {
             first = d;
-        if (!last.isValid() || d > last)
+            firstText = cell.toString();
+        }
+        if (later) {
             last = d;
+            lastText = cell.toString();
+        }
     }
     if (!first.isValid())
         first = last = ToQDate(Today());
