@@ -34,15 +34,13 @@ namespace {
 constexpr int kAmountWidth = 10;
 constexpr int kAverageWidth = 12;
 
-const QString kTwoBlanks = QStringLiteral("  ");
 const QString kNetName = QStringLiteral("===");
 
-// Category tables keyed by a group key (a month key, or the empty key for the
-// whole register). Keys match without regard to letter case, like names;
-// a group keeps the key it was created with.
-class TGroups {
+// Group keys (a month key, or the empty key for the whole register), each
+// given an index once. Keys match without regard to letter case, like
+// names; a group keeps the key it was created with.
+class TGroupKeys {
 public:
-    TCategoryTable &Get(QStringView key) { return FTables[size_t(IndexOf(key))]; }
     // The index of the group of that key, made when there is none.
     int IndexOf(TCellText key)
     {
@@ -62,23 +60,20 @@ public:
             FLast = *it;
             return FLast;
         }
-        FLast = int(FTables.size());
+        FLast = int(FKeys.size());
         FIndex.insert(folded, FLast);
         FKeys.push_back(key.toString());
         FFolded.push_back(std::move(folded));
-        FTables.emplace_back();
-        FTables.back().Add(kIncomeCategory, 0);   // every group starts with income 0.00
         return FLast;
     }
 
-    int Count() const { return int(FTables.size()); }
+    int Count() const { return int(FKeys.size()); }
     const QString &Key(int i) const { return FKeys[size_t(i)]; }
-    TCategoryTable &Table(int i) { return FTables[size_t(i)]; }
 
     // Group indexes in ascending key order.
     std::vector<int> Sorted() const
     {
-        std::vector<int> order(FTables.size());
+        std::vector<int> order(FKeys.size());
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [this](int a, int b) {
             return CompareCategoryNames(FFolded[size_t(a)], FFolded[size_t(b)]) < 0;
@@ -90,8 +85,32 @@ private:
     QHash<QString, int> FIndex;
     std::vector<QString> FKeys;
     std::vector<QString> FFolded;
-    std::vector<TCategoryTable> FTables;
     int FLast = -1;   // the group found last
+};
+
+// Category tables keyed by a group key; every group starts with income 0.00.
+class TGroups {
+public:
+    TCategoryTable &Get(QStringView key) { return FTables[size_t(IndexOf(key))]; }
+    template <typename TKey>
+    int IndexOf(TKey key)
+    {
+        const int i = FKeys.IndexOf(key);
+        if (i == int(FTables.size())) {
+            FTables.emplace_back();
+            FTables.back().Add(kIncomeCategory, 0);
+        }
+        return i;
+    }
+
+    int Count() const { return int(FTables.size()); }
+    const QString &Key(int i) const { return FKeys.Key(i); }
+    TCategoryTable &Table(int i) { return FTables[size_t(i)]; }
+    std::vector<int> Sorted() const { return FKeys.Sorted(); }
+
+private:
+    TGroupKeys FKeys;
+    std::vector<TCategoryTable> FTables;
 };
 
 // Comparison by character code (UTF-16 code units), letter case counting.
@@ -101,7 +120,11 @@ bool CodeLess(QStringView a, QStringView b)
                                         [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
 }
 
-int AmountTextWidth(TAmount value) { return int(AmountText(value).size()); }
+int AmountTextWidth(TAmount value)
+{
+    char buf[kAmountTextMax];
+    return int(AmountBytesInto(value, buf).size());
+}
 
 // An entry as ClassifyEntry sees it, without a text made for it: its
 // category (the trimmed Cat cell, or a pseudo-category), its amount, and
@@ -195,113 +218,275 @@ inline int AddNumbered(TCategoryTable &table, std::vector<int> &rows, const TNam
     return slot;
 }
 
-// A report's bytes as SaveReportLines writes them.
-QByteArray ReportBytes(const TReportLines &lines)
+// The rows of table booked by book(part, from, to) in parts side by side,
+// as many as given (0: as suits the register's size, at least minRows
+// each). When the sizes of the parts' amounts (their magnitude) together
+// could reach the bounds of an amount, a sum in another order could
+// saturate elsewhere: the rows are then booked again as one part, in the one
+// order of the rows.
+template <typename TPart, typename Book>
+std::vector<TPart> BookInParts(const TRegisterTable &table, int parts, int minRows, Book &&book)
 {
-    TLineEncoder enc(lines.TextSize() + 2 * lines.Count());
-    for (qsizetype i = 0; i < lines.Count(); ++i)
-        enc.AddLine(lines.Line(i));
-    return enc.Take();
+    const int rows = table.RowCount() - 1;
+    if (parts <= 0)
+        parts = RangeParts(rows, minRows);
+    parts = std::clamp(parts, 1, std::max(1, rows));
+    std::vector<TPart> booked(static_cast<size_t>(parts));
+    RunParts(1, table.RowCount(), parts, [&](int part, int from, int to) { book(booked[size_t(part)], from, to); });
+    TAmount magnitude = 0;
+    for (const TPart &part : booked)
+        magnitude = AddAmounts(magnitude, part.magnitude);
+    if (parts > 1 && magnitude >= kAmountMax / 2) {
+        booked.assign(1, TPart());
+        book(booked[0], 1, table.RowCount());
+    }
+    return booked;
 }
 
 } // namespace
 
 // --- Category summary ---------------------------------------------------------
 
-QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &settings)
+namespace {
+
+// Rows per part of the category summary's pass, at least.
+constexpr int kSummaryPartRows = 8192;
+
+// Whether a category cell books the whole amount under one name as it
+// stands (no ";", "=", quote or blank): such an entry is added without a
+// text made for it.
+bool PlainCategoryName(TCellText name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i);
+        if (u <= 32 || u == u';' || u == u'"' || u == u'=')
+            return false;
+    }
+    return true;
+}
+
+// The summary's pass over the rows [from, to): every entry's amounts added
+// in row order under its month and its category (names matching without
+// regard to letter case), with the spelling added last, the widest name,
+// and the first failure of a category name, when there is one.
+struct TSummaryPart {
+    // One category of one month: its total and the number of the spelling
+    // added last (-1: nothing added).
+    struct TFigure {
+        TAmount total = 0;
+        int name = -1;
+    };
+    TGroupKeys months;
+    TNameNumbers names;
+    std::vector<int> categoryOf;           // name number -> category number
+    QHash<QString, int> categoryIndex;     // folded name -> category number
+    std::vector<QString> categories;       // folded name of each category number
+    std::vector<std::vector<TFigure>> figures;   // month, category number -> figure
+    int nameWidth = 3;
+    std::exception_ptr failure;
+    // The sum of the sizes of the amounts: while all parts' together stay
+    // below the bounds of an amount, no sum in any order saturates.
+    TAmount magnitude = 0;
+
+    int CategoryOf(int name)
+    {
+        if (size_t(name) < categoryOf.size())
+            return categoryOf[size_t(name)];
+        // Names are numbered in order: the new ones are looked up once.
+        while (categoryOf.size() <= size_t(name)) {
+            const QString &key = names.Key(int(categoryOf.size()));
+            auto it = categoryIndex.constFind(key);
+            if (it == categoryIndex.constEnd()) {
+                it = categoryIndex.insert(key, int(categories.size()));
+                categories.push_back(key);
+            }
+            categoryOf.push_back(*it);
+        }
+        return categoryOf[size_t(name)];
+    }
+
+    void Book(const TRegisterTable &table, bool refunds, int from, int to)
+    {
+        std::vector<TAllocation> allocations;
+        // Kept here until the end, out of the cache line of the next part
+        // (after a failure they are not used).
+        int width = nameWidth;
+        TAmount sum = magnitude;
+        // Every month starts with income 0.00.
+        const int income = names.Of(TCellText(QStringView(kIncomeCategory)));
+        auto add = [&](int month, int name, TAmount amount) {
+            const int c = CategoryOf(name);
+            std::vector<TFigure> &row = figures[size_t(month)];
+            if (size_t(c) >= row.size())
+                row.resize(size_t(c) + 1);
+            TFigure &f = row[size_t(c)];
+            f.total = AddAmounts(f.total, amount);
+            f.name = name;
+            sum = AddAmounts(sum, amount < 0 ? NegateAmount(amount) : amount);
+        };
+        try {
+            for (int row = from; row < to; ++row) {
+                const int m = months.IndexOf(table.CellView(colDate, row).left(7));   // the month key
+                if (size_t(m) == figures.size()) {
+                    figures.emplace_back();
+                    add(m, income, 0);
+                }
+                const TCellClass entry = ClassifyCells(table, row, refunds);
+                if (!PlainCategoryName(entry.name)) {
+                    AllocateEntry(table, row, TAllocMode::Summary, refunds, allocations);
+                    for (const TAllocation &a : allocations) {
+                        CheckCategoryName(a.name, table, row);
+                        width = qMax(width, int(a.name.size()));
+                        add(m, names.Of(TCellText(QStringView(a.name))), a.amount);
+                    }
+                    continue;
+                }
+                const int id = names.Of(entry.name);
+                width = qMax(width, int(names.Name(id).size()));
+                add(m, id, entry.amount);
+            }
+            nameWidth = width;
+            magnitude = sum;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+};
+
+// The summary's figures of every part together, as one pass over all rows
+// in order would have left them: each month's categories with their totals
+// and the spelling added last, and each month keeping the key met first.
+struct TSummaryFigures {
+    struct TFigure {
+        TAmount total = 0;
+        const QString *name = nullptr;   // the spelling added last; null: none
+    };
+    TGroupKeys months;
+    QHash<QString, int> categoryIndex;   // folded name -> category number
+    std::vector<QString> categories;     // folded name of each category number
+    std::vector<std::vector<TFigure>> figures;   // month, category number -> figure
+    int nameWidth = 3;
+
+    // Takes over a part's figures, as if its rows had followed (the part
+    // stays, holding the names).
+    void Append(const TSummaryPart &part)
+    {
+        nameWidth = qMax(nameWidth, part.nameWidth);
+        std::vector<int> to(part.categories.size());
+        for (size_t c = 0; c < to.size(); ++c) {
+            auto it = categoryIndex.constFind(part.categories[c]);
+            if (it == categoryIndex.constEnd()) {
+                it = categoryIndex.insert(part.categories[c], int(categories.size()));
+                categories.push_back(part.categories[c]);
+            }
+            to[c] = *it;
+        }
+        for (int m = 0; m < part.months.Count(); ++m) {
+            const int into = months.IndexOf(QStringView(part.months.Key(m)));
+            if (size_t(into) == figures.size())
+                figures.emplace_back();
+            std::vector<TFigure> &row = figures[size_t(into)];
+            const std::vector<TSummaryPart::TFigure> &from = part.figures[size_t(m)];
+            for (size_t c = 0; c < from.size(); ++c) {
+                if (from[c].name < 0)
+                    continue;
+                const size_t at = size_t(to[c]);
+                if (at >= row.size())
+                    row.resize(at + 1);
+                row[at].total = AddAmounts(row[at].total, from[c].total);
+                row[at].name = &part.names.Name(from[c].name);
+            }
+        }
+    }
+
+    // Category numbers in the order of a category table's rows.
+    std::vector<int> SortedCategories() const
+    {
+        TCategoryTable sorted;
+        for (const QString &key : categories)
+            sorted.Add(key, key, 0);
+        sorted.Sort();
+        std::vector<int> order;
+        order.reserve(categories.size());
+        for (int i = 0; i < sorted.Count(); ++i)
+            order.push_back(categoryIndex.value(sorted.Key(i)));
+        return order;
+    }
+};
+
+// The category summary's bytes in out, its pass over the rows in parts side
+// by side, as many as given (0: as suits the register's size).
+void MakeSummaryReport(TLineEncoderParts &out, const TRegisterTable &table, const TSettings &settings, int parts)
 {
     const bool refunds = settings.CategoryRefunds();
-    TGroups months;
-    std::vector<TAllocation> allocations;
-    int nameWidth = 3;
-    // Most entries book their whole amount under one plain name (no ";",
-    // "=", quote or blank): those are added without a text made for the
-    // entry. Each spelling of a name gets a number once, and each month
-    // remembers the row of each number.
-    TNameNumbers names;
-    std::vector<std::vector<int>> rowOf;   // month, name number -> row of the month's table
-    auto plainName = [](TCellText name) {
-        if (name.isEmpty())
-            return false;
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            const char16_t u = name.at(i);
-            if (u <= 32 || u == u';' || u == u'"' || u == u'=')
-                return false;
-        }
-        return true;
-    };
-    for (int row = 1; row < table.RowCount(); ++row) {
-        const int m = months.IndexOf(table.CellView(colDate, row).left(7));   // the month key
-        TCategoryTable &month = months.Table(m);
-        const TCellClass entry = ClassifyCells(table, row, refunds);
-        if (!plainName(entry.name)) {
-            AllocateEntry(table, row, TAllocMode::Summary, refunds, allocations);
-            for (const TAllocation &a : allocations) {
-                CheckCategoryName(a.name, table, row);
-                nameWidth = qMax(nameWidth, int(a.name.size()));
-                month.Add(a.name, a.amount);
-            }
-            continue;
-        }
-        const int id = names.Of(entry.name);
-        nameWidth = qMax(nameWidth, int(names.Name(id).size()));
-        if (size_t(m) >= rowOf.size())
-            rowOf.resize(size_t(m) + 1);
-        AddNumbered(month, rowOf[size_t(m)], names, id, entry.amount);
+    const std::vector<TSummaryPart> booked = BookInParts<TSummaryPart>(
+        table, parts, kSummaryPartRows,
+        [&](TSummaryPart &part, int from, int to) { part.Book(table, refunds, from, to); });
+    TSummaryFigures all;
+    for (const TSummaryPart &part : booked) {
+        if (part.failure)
+            std::rethrow_exception(part.failure);
+        all.Append(part);
     }
-    nameWidth += 1;
+    const int nameWidth = all.nameWidth + 1;
+    using TFigure = TSummaryFigures::TFigure;
 
-    // Month tables in order, their nets, and the totals over all months.
-    const std::vector<int> order = months.Sorted();
+    // Months in order with their categories in order, their nets, and the
+    // totals over all months.
+    const std::vector<int> order = all.months.Sorted();
+    const std::vector<int> categoryOrder = all.SortedCategories();
+    auto forEachFigure = [&](int month, auto &&fn) {
+        const std::vector<TFigure> &row = all.figures[size_t(month)];
+        for (const int c : categoryOrder)
+            if (size_t(c) < row.size() && row[size_t(c)].name)
+                fn(c, row[size_t(c)]);
+    };
     std::vector<TAmount> nets;
     nets.reserve(order.size());
-    TCategoryTable totals;
+    std::vector<TFigure> totals(all.categories.size());
+    int totalWidth = kAmountWidth;
     for (const int m : order) {
-        TCategoryTable &month = months.Table(m);
-        month.Sort();
         TAmount net = 0;
-        for (int i = 0; i < month.Count(); ++i) {
-            const TCategoryTable::TRow &r = month.At(i);
-            net = r.name == kIncomeCategory ? AddAmounts(net, r.total) : SubAmounts(net, r.total);
-            totals.Add(r.name, month.Key(i), r.total);
-        }
+        forEachFigure(m, [&](int c, const TFigure &f) {
+            net = *f.name == kIncomeCategory ? AddAmounts(net, f.total) : SubAmounts(net, f.total);
+            totals[size_t(c)].total = AddAmounts(totals[size_t(c)].total, f.total);
+            totals[size_t(c)].name = f.name;
+            totalWidth = qMax(totalWidth, AmountTextWidth(f.total));
+        });
         nets.push_back(net);
+        totalWidth = qMax(totalWidth, AmountTextWidth(net));
     }
-    totals.Sort();
 
     // Averages: over every month, except that an earliest month holding only
     // income does not count for the other categories.
-    const qint64 monthCount = months.Count();
-    const bool incomeOnlyFirst = !order.empty() && months.Table(order.front()).Count() == 1;
-    std::vector<TAmount> averages(size_t(totals.Count()));
+    const qint64 monthCount = all.months.Count();
+    int firstMonthCategories = 0;
+    if (!order.empty())
+        forEachFigure(order.front(), [&](int, const TFigure &) { ++firstMonthCategories; });
+    const bool incomeOnlyFirst = firstMonthCategories == 1;
+    std::vector<TAmount> averages(totals.size());
     TAmount grandTotal = 0;
     TAmount averageSum = 0;
-    for (int i = 0; i < totals.Count(); ++i) {
-        const TCategoryTable::TRow &r = totals.At(i);
-        const bool income = r.name == kIncomeCategory;
-        const qint64 divisor = incomeOnlyFirst && !income ? monthCount - 1 : monthCount;
-        averages[size_t(i)] = DivideAmount(r.total, divisor);
-        if (income) {
-            grandTotal = AddAmounts(grandTotal, r.total);
-            averageSum = AddAmounts(averageSum, averages[size_t(i)]);
-        } else {
-            grandTotal = SubAmounts(grandTotal, r.total);
-            averageSum = SubAmounts(averageSum, averages[size_t(i)]);
-        }
-    }
-
-    // Column widths: wide enough for every figure, so that none is cut.
-    int totalWidth = kAmountWidth;
     int averageWidth = kAverageWidth;
-    for (size_t k = 0; k < order.size(); ++k) {
-        const TCategoryTable &month = months.Table(order[k]);
-        for (int i = 0; i < month.Count(); ++i)
-            totalWidth = qMax(totalWidth, AmountTextWidth(month.At(i).total));
-        totalWidth = qMax(totalWidth, AmountTextWidth(nets[k]));
-    }
-    for (int i = 0; i < totals.Count(); ++i) {
-        totalWidth = qMax(totalWidth, AmountTextWidth(totals.At(i).total));
-        averageWidth = qMax(averageWidth, AmountTextWidth(averages[size_t(i)]));
+    for (const int c : categoryOrder) {
+        const TFigure &t = totals[size_t(c)];
+        if (!t.name)
+            continue;
+        const bool income = *t.name == kIncomeCategory;
+        const qint64 divisor = incomeOnlyFirst && !income ? monthCount - 1 : monthCount;
+        const TAmount average = averages[size_t(c)] = DivideAmount(t.total, divisor);
+        if (income) {
+            grandTotal = AddAmounts(grandTotal, t.total);
+            averageSum = AddAmounts(averageSum, average);
+        } else {
+            grandTotal = SubAmounts(grandTotal, t.total);
+            averageSum = SubAmounts(averageSum, average);
+        }
+        // Column widths: wide enough for every figure, so that none is cut.
+        totalWidth = qMax(totalWidth, AmountTextWidth(t.total));
+        averageWidth = qMax(averageWidth, AmountTextWidth(average));
     }
     totalWidth = qMax(totalWidth, AmountTextWidth(grandTotal));
     averageWidth = qMax(averageWidth, AmountTextWidth(averageSum));
@@ -309,50 +494,79 @@ QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &se
     // the narrowest widths, so that a widened total never runs into its average.
     averageWidth = qMax(averageWidth, totalWidth + kAverageWidth - kAmountWidth);
 
-    TReportLines lines;
-    auto amountLine = [&](const QString &name, TAmount total) {
-        QString &t = lines.Text();
-        t += kTwoBlanks;
-        AppendPadRight(t, name, nameWidth);
-        char16_t buf[kAmountTextMax];
-        AppendPadLeft(t, AmountTextInto(total, buf), totalWidth);
+    // Two blanks, the name left-justified, the amount right-justified: every
+    // column is wider than what it holds.
+    auto addAmount = [](TLineEncoder &enc, TAmount value, int width) {
+        char buf[kAmountTextMax];
+        const QLatin1StringView text = AmountBytesInto(value, buf);
+        enc.AddBlanks(width - text.size());
+        enc.AddLatin1(text);
     };
-    for (size_t k = 0; k < order.size(); ++k) {
-        const TCategoryTable &month = months.Table(order[k]);
-        lines.Add(months.Key(order[k]));
-        for (int i = 0; i < month.Count(); ++i) {
-            amountLine(month.At(i).name, month.At(i).total);
-            lines.EndLine();
+    auto amountLine = [&](TLineEncoder &enc, const QString &name, TAmount total) {
+        enc.AddBlanks(2);
+        enc.AddText(name);
+        enc.AddBlanks(nameWidth - name.size());
+        addAmount(enc, total, totalWidth);
+    };
+    // The months' lines in parts side by side, then the totals.
+    const int count = int(order.size());
+    const int monthParts = RangeParts(count, 64);
+    out = TLineEncoderParts(monthParts + 1);
+    RunParts(0, count, monthParts, [&](int part, int from, int to) {
+        TLineEncoder &enc = out.Part(part);
+        for (int k = from; k < to; ++k) {
+            const int m = order[size_t(k)];
+            enc.AddLine(all.months.Key(m));
+            forEachFigure(m, [&](int, const TFigure &f) {
+                amountLine(enc, *f.name, f.total);
+                enc.EndLine();
+            });
+            amountLine(enc, kNetName, nets[size_t(k)]);
+            enc.EndLine();
+            enc.EndLine();
         }
-        amountLine(kNetName, nets[k]);
-        lines.EndLine();
-        lines.Add(QStringView());
-    }
+    });
+    TLineEncoder &enc = out.Part(monthParts);
     // "Average:" ends where the averages end.
     const QString averageHeading = QStringLiteral("Average:");
-    lines.Text() += PadRight(QStringLiteral("Totals:"),
-                             2 + nameWidth + totalWidth + averageWidth - int(averageHeading.size()));
-    lines.Text() += averageHeading;
-    lines.EndLine();
-    for (int i = 0; i < totals.Count(); ++i) {
-        amountLine(totals.At(i).name, totals.At(i).total);
-        lines.Text() += PadLeft(AmountText(averages[size_t(i)]), averageWidth);
-        lines.EndLine();
+    enc.AddText(PadRight(QStringLiteral("Totals:"),
+                         2 + nameWidth + totalWidth + averageWidth - int(averageHeading.size())));
+    enc.AddLine(averageHeading);
+    for (const int c : categoryOrder) {
+        const TFigure &t = totals[size_t(c)];
+        if (!t.name)
+            continue;
+        amountLine(enc, *t.name, t.total);
+        addAmount(enc, averages[size_t(c)], averageWidth);
+        enc.EndLine();
     }
-    amountLine(kNetName, grandTotal);
-    lines.Text() += PadLeft(AmountText(averageSum), averageWidth);
-    lines.EndLine();
+    amountLine(enc, kNetName, grandTotal);
+    addAmount(enc, averageSum, averageWidth);
+    enc.EndLine();
+    out.Finish();
+}
 
-    return ReportBytes(lines);
+} // namespace
+
+QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &settings)
+{
+    return CategorySummaryBytesInParts(table, settings, 0);
+}
+
+QByteArray CategorySummaryBytesInParts(const TRegisterTable &table, const TSettings &settings, int parts)
+{
+    TLineEncoderParts out(1);
+    MakeSummaryReport(out, table, settings, parts);
+    return out.Join();
 }
 
 QString CategorySummaryReport(const TRegisterTable &table, const TSettings &settings, QObject *owner,
                               const TReportWork &run)
 {
-    QByteArray bytes;
-    run([&] { bytes = CategorySummaryBytes(table, settings); });
+    TLineEncoderParts out(1);
+    run([&] { MakeSummaryReport(out, table, settings, 0); });
     const QString path = ReportPath(settings.LastFile(), kSummarySuffix);
-    SaveFileSafely(path, bytes, settings.LastFile());
+    SaveFileSafely(path, out.Reader(), settings.LastFile());
     OpenWithDefaultApp(path, owner);
     return path;
 }
@@ -526,22 +740,9 @@ bool MakeDetailReport(TLineEncoderParts &out, const TRegisterTable &table, const
                       bool byName, int &missingRemainder, int parts = 0)
 {
     const bool refunds = settings.CategoryRefunds();
-    const int rows = table.RowCount() - 1;
-    if (parts <= 0)
-        parts = RangeParts(rows, kDetailPartRows);
-    parts = std::clamp(parts, 1, std::max(1, rows));
-    std::vector<TDetailPart> booked(static_cast<size_t>(parts));
-    RunParts(1, table.RowCount(), parts,
-             [&](int part, int from, int to) { booked[size_t(part)].Book(table, byMonth, refunds, from, to); });
-    TAmount magnitude = 0;
-    for (const TDetailPart &part : booked)
-        magnitude = AddAmounts(magnitude, part.magnitude);
-    if (parts > 1 && magnitude >= kAmountMax / 2) {
-        // Amounts this large saturate by the order they are added in: the
-        // one order of the rows decides.
-        booked.assign(1, TDetailPart());
-        booked[0].Book(table, byMonth, refunds, 1, table.RowCount());
-    }
+    std::vector<TDetailPart> booked = BookInParts<TDetailPart>(
+        table, parts, kDetailPartRows,
+        [&](TDetailPart &part, int from, int to) { part.Book(table, byMonth, refunds, from, to); });
     for (TDetailPart &part : booked) {
         if (part.failure)
             std::rethrow_exception(part.failure);

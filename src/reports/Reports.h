@@ -44,6 +44,10 @@ QString CategorySummaryReport(const TRegisterTable &table, const TSettings &sett
                               const TReportWork &run = RunReportWorkHere);
 // The bytes that CategorySummaryReport writes (also the command line's output).
 QByteArray CategorySummaryBytes(const TRegisterTable &table, const TSettings &settings);
+// The same with its pass over the rows cut into a given number of parts,
+// which run side by side (CategorySummaryBytes chooses as suits the
+// register's size): every number gives the same bytes.
+QByteArray CategorySummaryBytesInParts(const TRegisterTable &table, const TSettings &settings, int parts);
 
 // Every category's total followed by its entry lines, for the whole register
 // or for every month. With byName the entry lines of a category are ordered

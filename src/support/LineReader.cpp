@@ -224,6 +224,9 @@ struct TTextFileReader::TFile {
 
 namespace {
 constexpr qsizetype kReadBlock = qsizetype(4) << 20;
+// One pass reads less at first, so that the first parts of a file go out to
+// the threads early (see NextLines).
+constexpr qsizetype kFirstOnePassRead = qsizetype(256) << 10;
 }
 
 void TTextFileReader::Fail(int err)
@@ -307,8 +310,9 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
     // line breaks and whether the bytes are UTF-8. Only a file that fits in
     // one block (or cannot seek) is kept.
     FBuf.resize(kReadBlock);
-    qsizetype got = ReadSome(FBuf.data(), FBuf.size());
-    bool atEnd = got < FBuf.size();
+    const qsizetype first = passes == TPasses::One ? kFirstOnePassRead : FBuf.size();
+    qsizetype got = ReadSome(FBuf.data(), first);
+    bool atEnd = got < first;
     if (sequential && !atEnd) {
         QByteArray rest = FFile->ReadAll();
         if (FFile->f.error() != QFileDevice::NoError)
@@ -365,6 +369,11 @@ TTextFileReader::TTextFileReader(const QString &path, TPasses passes)
         return;
     }
 
+    if (!atEnd && got < FBuf.size()) {
+        // A first pass after all: its first block is filled.
+        got += ReadSome(FBuf.data() + got, FBuf.size() - got);
+        atEnd = got < FBuf.size();
+    }
     bool utf8 = !marked, multi = false;
     unsigned char carry[8];
     int carried = 0;
@@ -487,9 +496,10 @@ bool TTextFileReader::NextLines(QByteArray &part)
 {
     if (IsWide())
         return false;
-    // Parts of about a megabyte, so that even a small file is read on a few
-    // threads.
-    constexpr qsizetype kPart = qsizetype(1) << 20;
+    // Parts of about a megabyte, smaller in a file of less than 32 of them
+    // (down to 128 KiB), so that even a small file is read on a few threads,
+    // none of them left with a long last part.
+    const qsizetype partSize = std::clamp<qsizetype>(FTextSize / 32, qsizetype(128) << 10, qsizetype(1) << 20);
     // Up to the last line break in p[from, len); a CR at the very end may be
     // the first half of a CR LF, and waits for the rest of the file. from
     // when there is none.
@@ -512,16 +522,16 @@ bool TTextFileReader::NextLines(QByteArray &part)
         if (FPos >= FLen && FLeft <= 0)
             return false;
         const auto *p = reinterpret_cast<const unsigned char *>(FBuf.constData());
-        if (FLen - FPos > kPart) {
+        if (FLen - FPos > partSize) {
             // A part of the block read first: up to the last line break
             // before the part's size.
-            qsizetype i = FPos + kPart;
+            qsizetype i = FPos + partSize;
             while (i > FPos && p[i - 1] != '\n' && !(p[i - 1] == '\r' && p[i] != '\n'))
                 --i;
             if (i > FPos)
                 return take(i);
         }
-        if (FLeft <= 0 || FLen - FPos > kPart) {
+        if (FLeft <= 0 || FLen - FPos > partSize) {
             // The end of the file, or a line longer than a part: up to the
             // last line break, or read on.
             const qsizetype i = FLeft > 0 ? lastBreak(p, FPos, FLen) : FLen;
@@ -534,7 +544,7 @@ bool TTextFileReader::NextLines(QByteArray &part)
         // the file are read straight into the part, so that its bytes are
         // copied only once.
         const qsizetype rest = FLen - FPos;
-        const qsizetype want = std::min(FLeft, kPart);
+        const qsizetype want = std::min(FLeft, partSize);
         part.resize(rest + want);
         char *d = part.data();
         std::memcpy(d, p + FPos, size_t(rest));

@@ -556,7 +556,7 @@ void TestRegisterFile::upgradeAccepted()
     QVERIFY(!f.doc.Dirty());
 }
 
-// A large Windows-1252 file is read in parts of a few megabytes on several
+// A large Windows-1252 file is read in parts of up to a megabyte on several
 // threads: the rows must be those of reading it line by line, in order,
 // whatever stands at the edges of the parts.
 void TestRegisterFile::loadInParts_data()
@@ -577,13 +577,15 @@ void TestRegisterFile::loadInParts_data()
     QTest::newRow("empty lines") << rows("\r\n\r\n\n\r", 9 * mb);
     QTest::newRow("a line longer than a part")
         << rows("\r\n", 5 * mb) + "2025-01-01,," + QByteArray(9 * mb, 'x') + ",y\r\n" + rows("\r\n", 5 * mb);
-    // Parts are cut after a line break near each megabyte: a CR LF that
-    // stands across that place, or right after it.
+    // Parts are cut after a line break near each part's size (128 KiB in a
+    // file of less than 4 MiB): a CR LF that stands across that place, or
+    // right after it.
+    const qsizetype part = qsizetype(128) << 10;
     for (const qsizetype shift : {-2, -1, 0, 1}) {
         QTest::addRow("CR LF across a part's edge (%lld)", qlonglong(shift))
-            << QByteArray("h\r\n") + QByteArray(mb - 1 + shift, 'x') + "\r\n" + rows("\r\n", 3 * mb);
+            << QByteArray("h\r\n") + QByteArray(part - 1 + shift, 'x') + "\r\n" + rows("\r\n", 3 * mb);
         QTest::addRow("lone CR at a part's edge (%lld)", qlonglong(shift))
-            << QByteArray("h\r") + QByteArray(mb - 1 + shift, 'x') + "\r\r" + rows("\r", 3 * mb);
+            << QByteArray("h\r") + QByteArray(part - 1 + shift, 'x') + "\r\r" + rows("\r", 3 * mb);
     }
     QTest::newRow("a byte from 0x80 to 0x9F now and then")
         << rows("\r\n", 3 * mb) + "2025-01-01,,\x80uro,y,,1.00,,\r\n" + rows("\r\n", 6 * mb);

@@ -44,6 +44,8 @@ private slots:
     void detailMultiCategoryError();
     void detailSameInAnyNumberOfParts_data();
     void detailSameInAnyNumberOfParts();
+    void summarySameInAnyNumberOfParts_data();
+    void summarySameInAnyNumberOfParts();
 
     // Both category reports
     void equalsInCategoryNameWritesNoFile_data();
@@ -918,6 +920,96 @@ void TestReports::detailSameInAnyNumberOfParts()
             if (problem == QLatin1String("missing"))
                 QCOMPARE(oneMissing, 601);
         }
+    }
+}
+
+void TestReports::summarySameInAnyNumberOfParts_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("refunds");
+    QTest::newRow("plain") << QString() << true;
+    QTest::newRow("refunds off") << QString() << false;
+    QTest::newRow("names with equals in two parts") << QStringLiteral("equals") << true;
+    QTest::newRow("amounts near the bounds") << QStringLiteral("huge") << true;
+}
+
+// The summary's pass runs in parts side by side on a large register: a
+// month and a name met in several parts in several spellings (the month
+// keeps the first, a category shows the last), multi-category entries,
+// refunds, the first failure in row order and sums that saturate must come
+// out as from one pass.
+void TestReports::summarySameInAnyNumberOfParts()
+{
+    QFETCH(QString, problem);
+    QFETCH(bool, refunds);
+    const QStringList cats = {QStringLiteral("Food"), QStringLiteral("food"), QStringLiteral("Car"),
+                              QStringLiteral("FOOD"), QStringLiteral("Rent;Food=12.50;Car"), QStringLiteral(" "),
+                              QStringLiteral("Gift"), QStringLiteral("car"), QStringLiteral("Caf\u00e9 au lait"),
+                              QStringLiteral("Rent=3;gift")};
+    const QStringList odd = {QStringLiteral("abcd-EF-01"), QStringLiteral("ABCD-ef-02"),
+                             QStringLiteral("Abcd-eF-03")};
+    QList<QStringList> rows;
+    quint32 seed = 11;
+    // The high bits: the low ones of this generator repeat soon.
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    const int count = 700;
+    for (int r = 0; r < count; ++r) {
+        const QString date = r % 97 == 5 ? odd[(r / 97) % 3]
+                                         : QStringLiteral("2024-%1-%2")
+                                               .arg(1 + int(next() % 12), 2, 10, QLatin1Char('0'))
+                                               .arg(1 + int(next() % 28), 2, 10, QLatin1Char('0'));
+        const QString cat = cats[int(next() % quint32(cats.size()))];
+        const QString amount = QStringLiteral("%1.%2").arg(1 + next() % 500).arg(next() % 100, 2, 10, QLatin1Char('0'));
+        rows.append(next() % 4 == 0 ? Deposit(date, cat, amount) : Payment(date, cat, amount));
+    }
+    rows[690] = Payment("2024-06-30", "Late", "1.00");   // a category only the last part holds
+    if (problem == QLatin1String("equals")) {
+        rows[450] = Payment("2024-03-01", "=20;Food", "45.00", "Groceries");
+        rows[600] = Payment("2024-03-02", "Food = 20;Gas", "5.00", "Later");
+    }
+    if (problem == QLatin1String("huge")) {
+        // Held at the bound after the second, back below it after the
+        // refund: in one order of the rows only.
+        rows[50] = Payment("2024-05-01", "Boat", "900,000,000,000,000.00");
+        rows[100] = Payment("2024-05-02", "Boat", "900,000,000,000,000.00");
+        rows[150] = Deposit("2024-05-03", "boat", "900,000,000,000,000.00");
+    }
+    const TRegisterTable table = MakeRegister(rows);
+    const TSettings settings = ReportSettings(registerPath(), refunds);
+    QByteArray one;
+    QString oneFailure;
+    for (const int parts : {1, 2, 3, 8, 700}) {
+        QByteArray bytes;
+        QString failure;
+        try {
+            bytes = CategorySummaryBytesInParts(table, settings, parts);
+        } catch (const EConvertError &e) {
+            failure = e.message();
+        }
+        if (parts == 1) {
+            one = bytes;
+            oneFailure = failure;
+            continue;
+        }
+        QCOMPARE(failure, oneFailure);
+        QVERIFY2(bytes == one, qPrintable(QStringLiteral("%1 parts").arg(parts)));
+    }
+    const QString text = QString::fromLatin1(one);
+    if (problem == QLatin1String("equals")) {
+        QVERIFY2(oneFailure.contains(QStringLiteral("2024-03-01 Groceries")), qPrintable(oneFailure));
+        return;
+    }
+    QVERIFY2(oneFailure.isEmpty(), qPrintable(oneFailure));
+    QVERIFY(text.startsWith(QStringLiteral("2024-01\r\n")));
+    QVERIFY(text.contains(QStringLiteral("\r\nabcd-EF\r\n")));
+    QVERIFY(!text.contains(QStringLiteral("ABCD-ef")));
+    QVERIFY(text.contains(QStringLiteral("  Late ")));
+    if (problem == QLatin1String("huge")) {
+        const qsizetype at = text.indexOf(QStringLiteral("  boat "));
+        QVERIFY(at > 0);
+        QCOMPARE(text.mid(at, text.indexOf(QStringLiteral("\r\n"), at) - at).split(QLatin1Char(' '),
+                                                                                 Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("boat"), QStringLiteral("22,337,203,685,477.58")}));
     }
 }
 

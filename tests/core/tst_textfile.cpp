@@ -350,6 +350,18 @@ void TestTextFile::blockBoundaries_data()
         QTest::addRow("broken UTF-8 at %lld", qlonglong(at - block)) << head + "\xe2\x82,x\xe9\r\n" << A;
         QTest::addRow("NUL at %lld", qlonglong(at - block)) << head + QByteArray("a\0\xe9\r\nb", 6) << A;
     }
+    // A reading in one pass reads 256 KiB first.
+    const qsizetype first = qsizetype(256) << 10;
+    for (const qsizetype at : {first - 1, first, first + 1}) {
+        const QByteArray head = filled(at);
+        QTest::addRow("CR LF at %lld of the first read", qlonglong(at - first)) << head + "\r\nlast\r\n" << A;
+        QTest::addRow("UTF-8 sequence at %lld of the first read", qlonglong(at - first))
+            << head + "\xe2\x82\xac,x\r\n" << U8;
+        QTest::addRow("NUL at %lld of the first read", qlonglong(at - first))
+            << head + QByteArray("a\0\xe9\r\nb", 6) << A;
+        QTest::addRow("mark, UTF-8 sequence at %lld of the first read", qlonglong(at - first))
+            << QByteArray("\xef\xbb\xbf") + head + "\xe2\x82\xac,x\r\n" << U8;
+    }
     QTest::newRow("UTF-8 cut off at the end") << filled(block + 10) + "\xe2\x82" << A;
     QTest::newRow("last line without a break") << filled(block + 100) + "end" << A;
     QTest::newRow("a line longer than two blocks")

@@ -55,6 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const EConvertError &) {
         FUZZ_CHECK(!QFile::exists(summary));
     }
+    // The summary's pass in parts: the same bytes, or the same failure.
+    auto summaryInParts = [&](int parts) {
+        try {
+            return CategorySummaryBytesInParts(table, settings, parts);
+        } catch (const EConvertError &e) {
+            return e.message().toUtf8();
+        }
+    };
+    FUZZ_CHECK(summaryInParts(3) == summaryInParts(1));
     for (int mode = 0; mode < 4; ++mode) {
         try {
             CategoryDetailReport(table, settings, mode & 1, mode & 2, nullptr);
