@@ -867,7 +867,7 @@ void TestReports::detailSameInAnyNumberOfParts()
                               QStringLiteral("Gift"), QStringLiteral("car")};
     QList<QStringList> rows;
     quint32 seed = 7;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };   // the high bits: the low ones repeat soon
     const int count = 700;
     for (int r = 0; r < count; ++r) {
         const QString date = QStringLiteral("2024-%1-%2").arg(1 + int(next() % 12), 2, 10, QLatin1Char('0'))
