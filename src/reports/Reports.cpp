@@ -641,20 +641,56 @@ struct TDetailPart {
         }
     }
 
-    // Takes over a later part's bookings, as if its rows had followed here.
-    void Append(TDetailPart &&later)
+    // Takes over the bookings of parts[firstLater] on, as if their rows had
+    // followed here in turn. Each category's entries are moved once, into
+    // room asked for at once (not grown part after part).
+    void Append(std::vector<TDetailPart> &parts, size_t firstLater)
     {
-        amountWidth = qMax(amountWidth, later.amountWidth);
-        for (int g = 0; g < later.groups.Count(); ++g) {
-            TCategoryTable &from = later.groups.Table(g);
-            TCategoryTable &to = groups.Get(later.groups.Key(g));
-            for (int i = 0; i < from.Count(); ++i) {
-                TCategoryTable::TRow &r = from.At(i);
-                std::vector<TDetailItem> &items = to.At(to.Add(r.name, r.total)).items;
-                if (items.empty())
-                    items = std::move(r.items);
-                else
-                    std::move(r.items.begin(), r.items.end(), std::back_inserter(items));
+        const auto later = [&](size_t p) -> TDetailPart & { return parts[firstLater + p]; };
+        const size_t count = parts.size() - firstLater;
+        struct TTarget {
+            int group, index;
+        };
+        std::vector<std::vector<TTarget>> targets(count);
+        for (size_t p = 0; p < count; ++p) {
+            TDetailPart &part = later(p);
+            amountWidth = qMax(amountWidth, part.amountWidth);
+            for (int g = 0; g < part.groups.Count(); ++g) {
+                TCategoryTable &from = part.groups.Table(g);
+                const int group = groups.IndexOf(QStringView(part.groups.Key(g)));
+                TCategoryTable &to = groups.Table(group);
+                for (int i = 0; i < from.Count(); ++i)
+                    targets[p].push_back({group, to.Add(from.At(i).name, from.At(i).total)});
+            }
+        }
+        std::vector<std::vector<size_t>> sizes(size_t(groups.Count()));
+        for (int g = 0; g < groups.Count(); ++g) {
+            TCategoryTable &t = groups.Table(g);
+            sizes[size_t(g)].resize(size_t(t.Count()));
+            for (int i = 0; i < t.Count(); ++i)
+                sizes[size_t(g)][size_t(i)] = t.At(i).items.size();
+        }
+        for (size_t p = 0; p < count; ++p) {
+            size_t k = 0;
+            for (int g = 0; g < later(p).groups.Count(); ++g) {
+                TCategoryTable &from = later(p).groups.Table(g);
+                for (int i = 0; i < from.Count(); ++i, ++k)
+                    sizes[size_t(targets[p][k].group)][size_t(targets[p][k].index)] += from.At(i).items.size();
+            }
+        }
+        for (int g = 0; g < groups.Count(); ++g)
+            for (int i = 0; i < groups.Table(g).Count(); ++i)
+                groups.Table(g).At(i).items.reserve(sizes[size_t(g)][size_t(i)]);
+        for (size_t p = 0; p < count; ++p) {
+            size_t k = 0;
+            for (int g = 0; g < later(p).groups.Count(); ++g) {
+                TCategoryTable &from = later(p).groups.Table(g);
+                for (int i = 0; i < from.Count(); ++i, ++k) {
+                    std::vector<TDetailItem> &items = from.At(i).items;
+                    std::vector<TDetailItem> &into = groups.Table(targets[p][k].group).At(targets[p][k].index).items;
+                    std::move(items.begin(), items.end(), std::back_inserter(into));
+                    std::vector<TDetailItem>().swap(items);
+                }
             }
         }
     }
@@ -752,8 +788,7 @@ bool MakeDetailReport(TLineEncoderParts &out, const TRegisterTable &table, const
         }
     }
     TDetailPart &first = booked.front();
-    for (size_t p = 1; p < booked.size(); ++p)
-        first.Append(std::move(booked[p]));
+    first.Append(booked, 1);
     TGroups &groups = first.groups;
     const int amountWidth = first.amountWidth;
 
