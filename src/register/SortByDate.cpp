@@ -599,12 +599,6 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
     for (size_t i = 0; i < rows.size() && !moved; ++i)
         moved = rows[i] != int(i) + 1;
     std::vector<quint32> newIndex;   // where entry k of the old order went
-    if (moved) {
-        order.reserve(rows.size());
-        for (const int r : rows)
-            order.push_back(quint32(r - 1));
-        newIndex = TUndoRecord::Inverse(order);
-    }
     auto moveRows = [&](const std::vector<int> &list) {
         std::vector<int> out;
         out.reserve(list.size());
@@ -626,11 +620,26 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
     // order, so that the save changes nothing in them), and the empty cells
     // count as the spaces the reload gives them.
     std::future<TUndoRecord::TBalancePlan> plan;
+    // The rows gathered in the new order, and once they stand in the table
+    // its old rows, freed beside the window.
+    TRegisterTable::TPreparedRows gathered;
+    // The recalculation's plan; once applied, what is left of it.
+    std::optional<TUndoRecord::TBalancePlan> balances;
     QString errors;
     try {
         if (moved) {
-            // The text in the new order, so that what follows reads memory in order.
-            FTable.PermuteRows(rows, true);
+            // Beside the window (which reads the rows as they stand
+            // meanwhile): the order as the record keeps it, where each entry
+            // went, and the text in the new order, so that what follows
+            // reads memory in order; taken over here.
+            FView->WorkBeside([&] {
+                order.reserve(rows.size());
+                for (const int r : rows)
+                    order.push_back(quint32(r - 1));
+                newIndex = TUndoRecord::Inverse(order);
+                gathered = FTable.PrepareGather(rows);
+            });
+            FTable.PermuteRows(rows, gathered);
             FRecord->NotePermutation(std::move(order));
             const bool keep = !FRecord->OldBalancesKept;
             plan = RunBeside([this, keep] { return TUndoRecord::PlanBalances(FTable, 1, keep, true); });
@@ -641,9 +650,11 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         bool current = false;
         const QString target = PrepareSave(QString(), current, false);
         // A plan that failed (for want of memory) is worked out again below.
-        std::optional<TUndoRecord::TBalancePlan> balances;
         if (plan.valid()) {
-            FView->WorkBeside([&] { plan.wait(); });
+            FView->WorkBeside([&] {
+                gathered = {};
+                plan.wait();
+            });
             try {
                 balances = plan.get();
             } catch (...) {
@@ -658,8 +669,12 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         }
         // The recalculation. Only the rows whose category holds a ";" can
         // lack a remainder (the cells set since hold none).
-        if (balances)
+        if (balances) {
+            // The rows written afresh for the new texts (when many change
+            // their length) are worked out beside the window too.
+            FView->WorkBeside([&] { TUndoRecord::PrepareBalances(FTable, *balances); });
             TUndoRecord::ApplyBalances(FTable, std::move(*balances), FRecord.get());
+        }
         else
             TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
         // The sorted rows, in the encoding the rules give the same rows in
@@ -679,6 +694,7 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         };
         WriteCurrent(target, FExpected, [&](const TReplaceChecks &checks) {
             FView->WorkBeside([&] {
+                balances.reset();
                 const std::vector<int> split = moveRows(splitRows);
                 errors = MissingRemainders(&split);
                 WriteRegisterFile(target, FTable, needsUtf8(), checks);

@@ -722,5 +722,10 @@ void TUndoRecord::ApplyBalances(TRegisterTable &table, TBalancePlan &&plan, TUnd
         record->AddBalances(std::move(plan.notes));
     }
     const TTableUpdate update(table);
-    table.SetColumnTexts(colBalance, plan.texts);
+    table.SetColumnTexts(colBalance, plan.texts, plan.rows);
+}
+
+void TUndoRecord::PrepareBalances(const TRegisterTable &table, TBalancePlan &plan)
+{
+    plan.rows = table.PrepareColumnTexts(colBalance, plan.texts);
 }

@@ -131,8 +131,20 @@ public:
         bool keep = false;
         std::vector<TRegisterTable::TColumnTexts> texts;
         std::vector<TBalanceNotes> notes;
+        // The rows written afresh for the texts, when they need it
+        // (PrepareBalances); once applied, the table's old rows, freed
+        // with the plan.
+        TRegisterTable::TPreparedRows rows;
     };
     static TBalancePlan PlanBalances(const TRegisterTable &table, int fromRow, bool keep, bool emptyAsSpace = false);
+    // The heavy part of ApplyBalances, which only reads the table (so that
+    // it may run beside the thread that shows it): the rows written afresh
+    // when the new texts need it. The table must not change before
+    // ApplyBalances (when it does, ApplyBalances works them out again).
+    static void PrepareBalances(const TRegisterTable &table, TBalancePlan &plan);
+    // The plan's notes go to the record; the rest of it (the texts, and the
+    // old rows when it held rows written afresh) is freed with it, which
+    // may be done beside the table's thread.
     static void ApplyBalances(TRegisterTable &table, TBalancePlan &&plan, TUndoRecord *record);
 
 private:

@@ -56,6 +56,32 @@ private:
     int FSyncMs;
 };
 
+// Notes whether the table told any change on a thread other than the one
+// it was made on (the window's): the model's signals must come from there.
+class TThreadWatch : public TTableObserver {
+public:
+    explicit TThreadWatch(TRegisterTable &table) : FTable(table) { FTable.AddObserver(this); }
+    ~TThreadWatch() override { FTable.RemoveObserver(this); }
+    std::atomic<int> told{0}, elsewhere{0};
+
+    void BeginResetTable() override { Note(); }
+    void BeginInsertRows(int, int) override { Note(); }
+    void BeginRemoveRows(int, int) override { Note(); }
+    void RowsChanged(int, int, int, int) override { Note(); }
+    void CurrentCellChanged(int, int) override { Note(); }
+    void RowsPermuted(const std::vector<int> &) override { Note(); }
+
+private:
+    void Note()
+    {
+        ++told;
+        if (std::this_thread::get_id() != FThread)
+            ++elsewhere;
+    }
+    TRegisterTable &FTable;
+    const std::thread::id FThread = std::this_thread::get_id();
+};
+
 QProgressDialog *ShownProgress()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -207,6 +233,10 @@ private slots:
         });
         watch.start(20);
         const TSlowDisk disk(400);
+        // The rows in their new order and the new balances (most of them
+        // longer than before) are worked out beside the window too: the
+        // table still tells every change on the window's thread.
+        const TThreadWatch threads(f.Doc().Table());
         QElapsedTimer clock;
         clock.start();
         f.findChild<QAction *>(action)->trigger();
@@ -217,6 +247,8 @@ private slots:
         QVERIFY(progressNamed);
         QVERIFY(!cancelAfterWrite);
         QVERIFY(!ShownProgress());
+        QVERIFY(threads.told > 0);
+        QCOMPARE(threads.elsewhere.load(), 0);
         QCOMPARE(FPrompts->count(), 0);
         QCOMPARE(f.EditMenu->Stack()->count(), 1);
         QCOMPARE(f.EditMenu->Stack()->undoText(), name);
