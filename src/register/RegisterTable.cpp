@@ -572,6 +572,10 @@ struct TRegisterTable::TPreparedRows::TData {
     const TRegisterTable *from = nullptr;
     quint64 changes = 0;   // the table's count of changes when they were built
     bool ordered = false;  // the rows in a new order (otherwise a column's new texts)
+    // The rows in a new order are the table's own, copied as bytes: the text
+    // they point to belongs to the table's rows (and, after the exchange,
+    // to the rows that took their places), so they go without freeing it.
+    bool borrowed = false;
     int col = 0;
     int first = -1, last = -1;   // the rows whose cell col takes a new text
     // The new rows and their blocks; after the exchange the old ones.
@@ -582,6 +586,15 @@ struct TRegisterTable::TPreparedRows::TData {
     bool Follows(const TRegisterTable &table) const
     {
         return from == &table && changes == table.FChanges && rows.size() == table.FRows.size();
+    }
+    TData() = default;
+    TData(const TData &) = delete;
+    TData &operator=(const TData &) = delete;
+    ~TData()
+    {
+        if (borrowed)
+            for (TRow &row : rows)
+                new (static_cast<void *>(&row)) TRow();   // emptied without freeing
     }
 };
 
@@ -602,35 +615,54 @@ TRegisterTable::TPreparedRows TRegisterTable::PrepareGather(const std::vector<in
     return BuildRows(&order, 0, {});
 }
 
-void TRegisterTable::PermuteRows(const std::vector<int> &order, TPreparedRows &gathered)
+TRegisterTable::TPreparedRows TRegisterTable::PrepareMove(const std::vector<int> &order) const
 {
-    PermuteRows(order, true, &gathered);
+    if (order.size() + 1 != FRows.size())
+        return {};
+    // Each row's bytes copied once to its place, by a few threads at once
+    // (the rows are read from all over the table, and the threads wait on
+    // memory side by side); a row holds no pointer to itself.
+    TPreparedRows prepared;
+    prepared.F = std::make_unique<TPreparedRows::TData>();
+    TPreparedRows::TData &data = *prepared.F;
+    data.from = this;
+    data.changes = FChanges;
+    data.ordered = true;
+    data.rows.resize(FRows.size());
+    data.borrowed = true;
+    auto copy = [&](size_t to, size_t from) {
+        std::memcpy(static_cast<void *>(&data.rows[to]), static_cast<const void *>(&FRows[from]), sizeof(TRow));
+    };
+    copy(0, 0);
+    constexpr int kPartRows = 65536;
+    const int count = int(order.size());
+    RunParts(0, count, RangeParts(count, kPartRows), [&](int, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (i + 16 < to)
+                __builtin_prefetch(&FRows[size_t(order[size_t(i + 16)])]);
+            copy(size_t(i) + 1, size_t(order[size_t(i)]));
+        }
+    });
+    return prepared;
 }
 
-void TRegisterTable::PermuteRows(const std::vector<int> &order, bool gather, TPreparedRows *gathered)
+void TRegisterTable::PermuteRows(const std::vector<int> &order, TPreparedRows &prepared)
+{
+    const bool gather = !prepared || !prepared.F->borrowed;
+    PermuteRows(order, gather, &prepared);
+}
+
+void TRegisterTable::PermuteRows(const std::vector<int> &order, bool gather, TPreparedRows *prepared)
 {
     if (order.size() + 1 != FRows.size())
         return;
-    if (gather && gathered && *gathered && gathered->F->Follows(*this) && gathered->F->ordered) {
-        TakeRows(*gathered);
+    if (prepared && *prepared && prepared->F->Follows(*this) && prepared->F->ordered) {
+        TakeRows(*prepared);
     } else if (gather) {
         RebuildRows(&order, 0, {});
     } else {
-        // Each row moved once to its place, by a few threads at once: the
-        // rows are read from all over the table, and the threads wait on
-        // memory side by side rather than one after the other.
-        std::vector<TRow, TLargePageAlloc<TRow>> rows(FRows.size());
-        rows.front() = std::move(FRows.front());
-        constexpr int kPartRows = 65536;
-        const int count = int(order.size());
-        RunParts(0, count, RangeParts(count, kPartRows), [&](int, int from, int to) {
-            for (int i = from; i < to; ++i) {
-                if (i + 16 < to)
-                    __builtin_prefetch(&FRows[size_t(order[size_t(i + 16)])]);
-                rows[size_t(i) + 1] = std::move(FRows[size_t(order[size_t(i)])]);
-            }
-        });
-        FRows.swap(rows);
+        TPreparedRows moved = PrepareMove(order);
+        TakeRows(moved);
     }
     Notify([&](TTableObserver *o) { o->RowsPermuted(order); });
     FMoving = true;
@@ -939,13 +971,16 @@ TRegisterTable::TPreparedRows TRegisterTable::BuildRows(const std::vector<int> *
 void TRegisterTable::TakeRows(TPreparedRows &built)
 {
     // The old rows, and the blocks they point into, go with built: no row
-    // of the table points into the old blocks any more.
+    // of the table points into the old blocks any more. Rows that only
+    // moved keep their text where it lies.
     TPreparedRows::TData &data = *built.F;
     FRows.swap(data.rows);
-    FBlocks.swap(data.blocks);
+    if (!data.borrowed) {
+        FBlocks.swap(data.blocks);
+        FBlockPos = nullptr;
+        FBlockLeft = 0;
+    }
     data.from = nullptr;   // taken: never again
-    FBlockPos = nullptr;
-    FBlockLeft = 0;
     ++FChanges;
     const std::vector<std::pair<int, QString>> later = std::move(data.later);
     for (const auto &[r, text] : later)

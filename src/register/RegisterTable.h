@@ -112,9 +112,12 @@ public:
         std::unique_ptr<TData> F;
     };
     // PermuteRows(order, true) in two halves: the rows gathered in the new
-    // order, and the exchange.
+    // order, and the exchange (with the rows prepared by either of these).
     TPreparedRows PrepareGather(const std::vector<int> &order) const;
-    void PermuteRows(const std::vector<int> &order, TPreparedRows &gathered);
+    void PermuteRows(const std::vector<int> &order, TPreparedRows &prepared);
+    // The same for PermuteRows(order): the list of the rows in the new
+    // order, their text left where it lies.
+    TPreparedRows PrepareMove(const std::vector<int> &order) const;
     // Tells the observers now of the rows changed so far in an update (so
     // that rows set before a move are read where they stand before it).
     void NotifyPendingChanges();
@@ -353,7 +356,7 @@ private:
     // Every row written afresh into new blocks: row r the row order[r - 1]
     // (or r itself without order), with cell col set to its text in texts.
     void RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts);
-    void PermuteRows(const std::vector<int> &order, bool gather, TPreparedRows *gathered);
+    void PermuteRows(const std::vector<int> &order, bool gather, TPreparedRows *prepared);
     // Its halves: the new rows and their blocks (the table only read), and
     // their exchange with the table's.
     TPreparedRows BuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts) const;

@@ -25,6 +25,7 @@
 #include "support/LargeAlloc.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,8 +108,14 @@ public:
     // Whether any step changes the table (a record may change side files alone).
     bool ChangesTable() const;
 
-    void Undo(TRegisterTable &table) const;
-    void Redo(TRegisterTable &table) const;
+    // beside, when given, runs the heavy part of a step over all rows (the
+    // new order of the rows, the balances' texts and the rows they write
+    // afresh, which only read the table) beside the table's thread and
+    // returns when it is done (TRegisterView::WorkBeside); the changes
+    // themselves are made here.
+    using TBeside = std::function<void(const std::function<void()> &)>;
+    void Undo(TRegisterTable &table, const TBeside &beside = {}) const;
+    void Redo(TRegisterTable &table, const TBeside &beside = {}) const;
 
     // Batch operations with the table's public functions, in time
     // proportional to the table (a few row exchanges per row).
@@ -165,8 +172,15 @@ private:
         // (old ends, then new ends).
         std::shared_ptr<TRegisterTable> table;  // Replace: the table not shown
     };
-    void Apply(TRegisterTable &table, const TStep &step, bool forward) const;
-    static void RestoreBalances(TRegisterTable &table, const TStep &step);
+    void Apply(TRegisterTable &table, const TStep &step, bool forward, const TBeside &beside) const;
+    static void RestoreBalances(TRegisterTable &table, const TStep &step, const TBeside &beside);
+    static void RestoredTexts(const TRegisterTable &table, const TStep &s,
+                              std::vector<TRegisterTable::TColumnTexts> &texts,
+                              std::vector<std::pair<int, QString>> &later);
+    // The table rows (from 1) of an order of entries (from 0).
+    static std::vector<int> TableRows(const std::vector<quint32> &order);
+    static void PermuteBeside(TRegisterTable &table, const std::vector<quint32> &order, bool inverse,
+                              const TBeside &beside);
     static void Exchange(TRegisterTable &shown, TRegisterTable &kept);
 
     QString FName;

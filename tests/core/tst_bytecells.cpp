@@ -894,6 +894,7 @@ void TestByteCells::wholeColumn()
     DecodedTable(lines, t);
     DecodedTable(lines, expected);
     const bool reorder = change == QLatin1String("order") || change == QLatin1String("changed");
+    std::vector<quint32> moves;   // the new order, as a record keeps it
     // A cell changed between a preparation and its taking over, in both tables.
     auto changeMeanwhile = [&](int row, const QString &text) {
         if (change == QLatin1String("changed"))
@@ -907,6 +908,8 @@ void TestByteCells::wholeColumn()
         std::vector<int> order(size_t(t.RowCount() - 1));
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = int(1 + (i * 7717) % order.size());   // 7717 is prime to the count
+        for (const int r : order)
+            moves.push_back(quint32(r - 1));
         if (prepared) {
             const QList<QStringList> unmoved = Rows(t);
             TRegisterTable::TPreparedRows gathered = t.PrepareGather(order);
@@ -967,10 +970,27 @@ void TestByteCells::wholeColumn()
         for (TRegisterTable *table : {&t, &expected})
             table->SetCell(colCat, 6, before.at(5).at(colCat));
     }
-    record.Undo(t);
+    // Prepared steps are taken back and done again the same way, their
+    // heavy parts handed to the caller (here run at once).
+    const TUndoRecord::TBeside beside = [](const std::function<void()> &work) { work(); };
+    record.Undo(t, prepared ? beside : TUndoRecord::TBeside());
     QVERIFY(Rows(t) == before);
-    record.Redo(t);
+    record.Redo(t, prepared ? beside : TUndoRecord::TBeside());
     QVERIFY(Rows(t) == Rows(expected));
+    if (prepared && reorder) {
+        record.Undo(t, beside);
+        TUndoRecord sort(QStringLiteral("Sort by Date"));
+        sort.NotePermutation(moves);
+        sort.Undo(t, beside);
+        TRegisterTable original;
+        DecodedTable(lines, original);
+        if (change == QLatin1String("changed"))
+            original.SetCell(colCat, 5, QStringLiteral("Moved meanwhile"));
+        QVERIFY(Rows(t) == Rows(original));
+        QCOMPARE(Storage(t), Storage(original));
+        sort.Redo(t, beside);
+        QVERIFY(Rows(t) == before);
+    }
 }
 
 #include "tst_bytecells.moc"

@@ -264,6 +264,54 @@ private slots:
         QVERIFY(saved.endsWith(",-375.00\r\n"));
     }
 
+    // Undoing and redoing the sort: the new order and the balances are
+    // worked out beside the window, the save written there, and the table
+    // comes back as it was, told on the window's thread.
+    void undoOfSortKeepsPainting()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        const QByteArray before = UnsortedRegister(300);
+        TMainForm &f = StartWith(file, before);
+        const TRegisterTable &t = f.Doc().Table();
+        auto rows = [&] {
+            QStringList all;
+            for (int r = 1; r < t.RowCount(); ++r)
+                all << t.RowCommaText(r);
+            return all;
+        };
+        const QStringList unsorted = rows();
+        f.mmDataSortDate->trigger();
+        const QStringList sorted = rows();
+        QCOMPARE(f.EditMenu->Stack()->undoText(), QStringLiteral("Sort by Date"));
+        TPaintCounter counter;
+        f.Grid()->viewport()->installEventFilter(&counter);
+        QTimer repaint;
+        connect(&repaint, &QTimer::timeout, f.Grid()->viewport(), [&] { f.Grid()->viewport()->update(); });
+        repaint.start(50);
+        const TThreadWatch threads(f.Doc().Table());
+        for (const bool undo : {true, false}) {
+            counter.paints = 0;
+            const TSlowDisk disk(700);
+            QElapsedTimer clock;
+            clock.start();
+            (undo ? f.EditMenu->mmEditUndo : f.EditMenu->mmEditRedo)->trigger();
+            const qint64 took = clock.elapsed();
+            QVERIFY2(took >= 700, qPrintable(QString::number(took)));
+            QVERIFY2(counter.paints >= int(took / 50) / 2,
+                     qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(took)));
+            QCOMPARE(rows(), undo ? unsorted : sorted);
+            if (undo)
+                QCOMPARE(ReadBytes(file), before);
+            else
+                QVERIFY(ReadBytes(file).endsWith(",-375.00\r\n"));
+            QVERIFY(!f.Doc().Dirty());
+        }
+        QVERIFY(threads.told > 0);
+        QCOMPARE(threads.elsewhere.load(), 0);
+        QCOMPARE(FPrompts->count(), 0);
+        QVERIFY(!ShownProgress());
+    }
+
     // Cancel while the sort has written nothing: the register, its file and
     // the undo history stay as they were, and nothing is reported.
     void cancelledSortChangesNothing()
