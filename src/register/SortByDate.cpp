@@ -692,9 +692,9 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
             // their length) are worked out beside the window too.
             FView->WorkBeside([&] { TUndoRecord::PrepareBalances(FTable, *balances); });
             TUndoRecord::ApplyBalances(FTable, std::move(*balances), FRecord.get());
-        }
-        else
+        } else {
             TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
+        }
         // The sorted rows, in the encoding the rules give the same rows in
         // any order (only rows with text beyond ASCII take part), as the
         // recalculation left them; worked out and written beside the
