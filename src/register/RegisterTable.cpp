@@ -958,6 +958,10 @@ TRegisterTable::TPreparedRows TRegisterTable::BuildRows(const std::vector<int> *
             out.Classified();
         }
         later[size_t(part)] = std::move(after);
+        // The room asked for beyond what the rows took is never written:
+        // its pages go back (large pages fault in whole, so the reserve
+        // would stay resident otherwise).
+        TrimRoom(blocks.FBlockPos, blocks.FBlockLeft);
     });
     for (const std::unique_ptr<TRegisterTable> &t : room)
         for (std::shared_ptr<char[]> &block : t->FBlocks)
