@@ -129,12 +129,17 @@ void TRegisterDoc::ApplyRecord(const TUndoRecord &record, bool forward)
         }
     }
     if (record.ChangesTable()) {
+        // Over a large register a step (a sort taken back) takes long: its
+        // heavy parts and its save run beside the window, which keeps
+        // painting (TLongWork).
+        const TLongWork work(FView, (forward ? QStringLiteral("Redo ") : QStringLiteral("Undo ")) + record.Name());
+        const auto beside = [this](const std::function<void()> &fn) { FView->WorkBeside(fn); };
         FApplying = true;
         try {
             if (forward)
-                record.Redo(FTable);
+                record.Redo(FTable, beside);
             else
-                record.Undo(FTable);
+                record.Undo(FTable, beside);
         } catch (...) {
             FApplying = false;
             FDirty = true;

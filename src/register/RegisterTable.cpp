@@ -349,6 +349,7 @@ TRegisterTable::TRow TRegisterTable::MakeRow(const QStringList &cells)
 
 void TRegisterTable::Changed(int first, int last, int firstCol, int lastCol)
 {
+    ++FChanges;
     if (!FMoving) {
         FEditFirstCol = qMin(FEditFirstCol, firstCol);
         FEditLastCol = qMax(FEditLastCol, lastCol);
@@ -406,6 +407,8 @@ void TRegisterTable::SetRowCount(int count)
     if (count < 2)
         count = 2;  // the header and at least one entry row
     const int old = RowCount();
+    if (count != old)
+        ++FChanges;
     if (count > old) {
         Notify([&](TTableObserver *o) { o->BeginInsertRows(old, count - 1); });
         FRows.resize(size_t(count));
@@ -565,28 +568,101 @@ void TRegisterTable::SwapRows(int a, int b)
     Changed(qMin(a, b), qMax(a, b), 0, kRegisterCols - 1);
 }
 
+struct TRegisterTable::TPreparedRows::TData {
+    const TRegisterTable *from = nullptr;
+    quint64 changes = 0;   // the table's count of changes when they were built
+    bool ordered = false;  // the rows in a new order (otherwise a column's new texts)
+    // The rows in a new order are the table's own, copied as bytes: the text
+    // they point to belongs to the table's rows (and, after the exchange,
+    // to the rows that took their places), so they go without freeing it.
+    bool borrowed = false;
+    int col = 0;
+    int first = -1, last = -1;   // the rows whose cell col takes a new text
+    // The new rows and their blocks; after the exchange the old ones.
+    std::vector<std::shared_ptr<char[]>> blocks;
+    std::vector<TRow, TLargePageAlloc<TRow>> rows;
+    std::vector<std::pair<int, QString>> later;   // texts set one cell at a time afterwards
+
+    bool Follows(const TRegisterTable &table) const
+    {
+        return from == &table && changes == table.FChanges && rows.size() == table.FRows.size();
+    }
+    TData() = default;
+    TData(const TData &) = delete;
+    TData &operator=(const TData &) = delete;
+    ~TData()
+    {
+        if (borrowed)
+            for (TRow &row : rows)
+                new (static_cast<void *>(&row)) TRow();   // emptied without freeing
+    }
+};
+
+TRegisterTable::TPreparedRows::TPreparedRows() = default;
+TRegisterTable::TPreparedRows::~TPreparedRows() = default;
+TRegisterTable::TPreparedRows::TPreparedRows(TPreparedRows &&) noexcept = default;
+TRegisterTable::TPreparedRows &TRegisterTable::TPreparedRows::operator=(TPreparedRows &&) noexcept = default;
+
 void TRegisterTable::PermuteRows(const std::vector<int> &order, bool gather)
+{
+    PermuteRows(order, gather, nullptr);
+}
+
+TRegisterTable::TPreparedRows TRegisterTable::PrepareGather(const std::vector<int> &order) const
+{
+    if (order.size() + 1 != FRows.size())
+        return {};
+    return BuildRows(&order, 0, {});
+}
+
+TRegisterTable::TPreparedRows TRegisterTable::PrepareMove(const std::vector<int> &order) const
+{
+    if (order.size() + 1 != FRows.size())
+        return {};
+    // Each row's bytes copied once to its place, by a few threads at once
+    // (the rows are read from all over the table, and the threads wait on
+    // memory side by side); a row holds no pointer to itself.
+    TPreparedRows prepared;
+    prepared.F = std::make_unique<TPreparedRows::TData>();
+    TPreparedRows::TData &data = *prepared.F;
+    data.from = this;
+    data.changes = FChanges;
+    data.ordered = true;
+    data.rows.resize(FRows.size());
+    data.borrowed = true;
+    auto copy = [&](size_t to, size_t from) {
+        std::memcpy(static_cast<void *>(&data.rows[to]), static_cast<const void *>(&FRows[from]), sizeof(TRow));
+    };
+    copy(0, 0);
+    constexpr int kPartRows = 65536;
+    const int count = int(order.size());
+    RunParts(0, count, RangeParts(count, kPartRows), [&](int, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (i + 16 < to)
+                __builtin_prefetch(&FRows[size_t(order[size_t(i + 16)])]);
+            copy(size_t(i) + 1, size_t(order[size_t(i)]));
+        }
+    });
+    return prepared;
+}
+
+void TRegisterTable::PermuteRows(const std::vector<int> &order, TPreparedRows &prepared)
+{
+    const bool gather = !prepared || !prepared.F->borrowed;
+    PermuteRows(order, gather, &prepared);
+}
+
+void TRegisterTable::PermuteRows(const std::vector<int> &order, bool gather, TPreparedRows *prepared)
 {
     if (order.size() + 1 != FRows.size())
         return;
-    if (gather) {
+    if (prepared && *prepared && prepared->F->Follows(*this) && prepared->F->ordered) {
+        TakeRows(*prepared);
+    } else if (gather) {
         RebuildRows(&order, 0, {});
     } else {
-        // Each row moved once to its place, by a few threads at once: the
-        // rows are read from all over the table, and the threads wait on
-        // memory side by side rather than one after the other.
-        std::vector<TRow, TLargePageAlloc<TRow>> rows(FRows.size());
-        rows.front() = std::move(FRows.front());
-        constexpr int kPartRows = 65536;
-        const int count = int(order.size());
-        RunParts(0, count, RangeParts(count, kPartRows), [&](int, int from, int to) {
-            for (int i = from; i < to; ++i) {
-                if (i + 16 < to)
-                    __builtin_prefetch(&FRows[size_t(order[size_t(i + 16)])]);
-                rows[size_t(i) + 1] = std::move(FRows[size_t(order[size_t(i)])]);
-            }
-        });
-        FRows.swap(rows);
+        TPreparedRows moved = PrepareMove(order);
+        TakeRows(moved);
     }
     Notify([&](TTableObserver *o) { o->RowsPermuted(order); });
     FMoving = true;
@@ -638,11 +714,12 @@ private:
 
 } // namespace
 
-void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &parts)
+bool TRegisterTable::RebuildsForTexts(int col, const std::vector<TColumnTexts> &parts, int &first, int &last) const
 {
+    first = -1;
+    last = -1;
     if (col < 0 || col >= kRegisterCols)
-        return;
-    int first = -1, last = -1;
+        return false;
     for (const TColumnTexts &p : parts) {
         if (p.rows.empty())
             continue;
@@ -650,9 +727,10 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
             first = p.rows.front();
         last = p.rows.back();
     }
-    if (first < 1 || last >= RowCount())
-        return;
-
+    if (first < 1 || last >= RowCount()) {
+        first = -1;
+        return false;
+    }
     // A text of the same length goes where the old one lies when this
     // table owns the room alone; other cells need room of their own. When
     // many do, every row is written afresh instead.
@@ -662,11 +740,42 @@ void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &pa
         for (size_t k = 0; k < p.rows.size(); ++k)
             if (!FitsInPlace(FRows[size_t(p.rows[k])], col, p.ends[k] - (k ? p.ends[k - 1] : 0), alone))
                 ++elsewhere;
-    if (elsewhere >= FRows.size() / 8) {
+    return elsewhere >= FRows.size() / 8;
+}
+
+TRegisterTable::TPreparedRows TRegisterTable::PrepareColumnTexts(int col, const std::vector<TColumnTexts> &parts) const
+{
+    int first = -1, last = -1;
+    if (!RebuildsForTexts(col, parts, first, last))
+        return {};
+    TPreparedRows built = BuildRows(nullptr, col, parts);
+    built.F->first = first;
+    built.F->last = last;
+    return built;
+}
+
+void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &parts)
+{
+    TPreparedRows none;
+    SetColumnTexts(col, parts, none);
+}
+
+void TRegisterTable::SetColumnTexts(int col, const std::vector<TColumnTexts> &parts, TPreparedRows &prepared)
+{
+    if (prepared && prepared.F->Follows(*this) && !prepared.F->ordered && prepared.F->col == col) {
+        const int first = prepared.F->first, last = prepared.F->last;
+        TakeRows(prepared);
+        Changed(first, last, col, col);
+        return;
+    }
+    int first = -1, last = -1;
+    if (RebuildsForTexts(col, parts, first, last)) {
         RebuildRows(nullptr, col, parts);
         Changed(first, last, col, col);
         return;
     }
+    if (first < 0)
+        return;
 
     // Each part's cells that fit are written where they lie, the parts
     // shared out to a few threads (the rows are not shared); the others one
@@ -738,14 +847,30 @@ void TRegisterTable::TColumnWriter::Done(int first, int last)
 
 void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts)
 {
+    TPreparedRows built = BuildRows(order, col, texts);
+    TakeRows(built);
+}
+
+TRegisterTable::TPreparedRows TRegisterTable::BuildRows(const std::vector<int> *order, int col,
+                                                        const std::vector<TColumnTexts> &texts) const
+{
     // A range of rows to each thread, written into blocks of that thread's
-    // own; the rows are copied, so that the table is as it was when a part
+    // own; the rows are copied, and nothing of the table is written (other
+    // threads may read it meanwhile), so that it is as it was when a part
     // fails. A long row is copied as it is, and takes its new text (as does
     // a row that grows too long) one cell at a time afterwards.
     constexpr int kPartRows = 65536;
     const int rows = RowCount();
     const int parts = RangeParts(rows - 1, kPartRows);
-    std::vector<TRow, TLargePageAlloc<TRow>> built(FRows.size());
+    TPreparedRows prepared;
+    prepared.F = std::make_unique<TPreparedRows::TData>();
+    TPreparedRows::TData &data = *prepared.F;
+    data.from = this;
+    data.changes = FChanges;
+    data.ordered = order != nullptr;
+    data.col = col;
+    std::vector<TRow, TLargePageAlloc<TRow>> &built = data.rows;
+    built.resize(FRows.size());
     built.front() = FRows.front();
     std::vector<std::unique_ptr<TRegisterTable>> room;   // only their blocks are used
     for (int i = 0; i < parts; ++i)
@@ -759,8 +884,7 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
         TRegisterTable &blocks = *room[size_t(part)];
         // Room for about what the rows of the range take, asked for at once
         // so that it fills with few page faults (more comes when needed):
-        // the rows that go there (each read by this thread alone, as it
-        // classifies them below), a little more, and the new texts.
+        // the rows that go there, a little more, and the new texts.
         qsizetype need = 0;
         for (int r = from; r < to; ++r)
             need += qsizetype(source(r).Bytes()) + 1;
@@ -776,9 +900,9 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
             if (r + 8 < to)
                 __builtin_prefetch(source(r + 8).Data());
             const TRow &row = source(r);
-            // Classified now, on this thread that alone holds the row, so that
-            // later readers (a save on other threads) only read it.
-            row.Classified();
+            // The copy is classified here, on the thread that alone holds
+            // it, so that later readers (a save on other threads) only read
+            // it; the row it is copied from is only read.
             TRow &out = built[size_t(r)];
             const bool changed = at.Row() == r;
             const char *text = changed ? at.Text() : nullptr;
@@ -795,6 +919,7 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
                     char *p = blocks.BlockSpace(qsizetype(row.Bytes()));
                     blocks.BlockUsed(qsizetype(row.Bytes()));
                     out = row.CopiedTo(p);
+                    out.Classified();
                 }
                 if (changed)
                     after.emplace_back(r, QString::fromLatin1(text, qsizetype(size)));
@@ -806,6 +931,7 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
                 char *p = blocks.BlockSpace(qsizetype(row.Bytes()));
                 blocks.BlockUsed(qsizetype(row.Bytes()));
                 out = row.CopiedTo(p);
+                out.Classified();
                 continue;
             }
             if (total == 0)
@@ -830,22 +956,40 @@ void TRegisterTable::RebuildRows(const std::vector<int> *order, int col, const s
                 std::memcpy(p + (b + size) * unit, row.Data() + e * unit, (row.Size() - e) * unit);
             out = TRow::InBlock(p, total, wide, ends);
             out.ReclassifyCell(col, row.Flags(), row.QuotedBits(), row.QuoteBits());
+            out.Classified();
         }
         later[size_t(part)] = std::move(after);
+        // The room asked for beyond what the rows took is never written:
+        // its pages go back (large pages fault in whole, so the reserve
+        // would stay resident otherwise).
+        TrimRoom(blocks.FBlockPos, blocks.FBlockLeft);
     });
-    // The old rows go, and with them the buffers of their own; no row
-    // points into the old blocks any more.
-    FRows.swap(built);
-    built = {};
-    FBlocks.clear();
     for (const std::unique_ptr<TRegisterTable> &t : room)
         for (std::shared_ptr<char[]> &block : t->FBlocks)
-            FBlocks.push_back(std::move(block));
-    FBlockPos = nullptr;
-    FBlockLeft = 0;
-    for (const auto &part : later)
-        for (const auto &[r, text] : part)
-            SetCellText(col, r, text);
+            data.blocks.push_back(std::move(block));
+    for (auto &part : later)
+        for (auto &item : part)
+            data.later.push_back(std::move(item));
+    return prepared;
+}
+
+void TRegisterTable::TakeRows(TPreparedRows &built)
+{
+    // The old rows, and the blocks they point into, go with built: no row
+    // of the table points into the old blocks any more. Rows that only
+    // moved keep their text where it lies.
+    TPreparedRows::TData &data = *built.F;
+    FRows.swap(data.rows);
+    if (!data.borrowed) {
+        FBlocks.swap(data.blocks);
+        FBlockPos = nullptr;
+        FBlockLeft = 0;
+    }
+    data.from = nullptr;   // taken: never again
+    ++FChanges;
+    const std::vector<std::pair<int, QString>> later = std::move(data.later);
+    for (const auto &[r, text] : later)
+        SetCellText(data.col, r, text);
 }
 
 void TRegisterTable::RemoveRow(int row)
@@ -857,6 +1001,7 @@ void TRegisterTable::RemoveRow(int row)
         return;
     }
     Notify([&](TTableObserver *o) { o->BeginRemoveRows(row, row); });
+    ++FChanges;
     {
         // The rows below move up as bytes (a row holds no pointer to
         // itself), in parts on a few threads: the last row of each part but
@@ -904,6 +1049,7 @@ void TRegisterTable::SetCurrent(int row, int col)
 void TRegisterTable::ResetEmpty()
 {
     Notify([&](TTableObserver *o) { o->BeginResetTable(); });
+    ++FChanges;
     FRows.clear();
     FBlocks.clear();
     FBlockPos = nullptr;
@@ -926,6 +1072,8 @@ void TRegisterTable::NotifyReset()
 void TRegisterTable::Assign(TRegisterTable &&other)
 {
     Notify([&](TTableObserver *o) { o->BeginResetTable(); });
+    ++FChanges;
+    ++other.FChanges;
     FRows = std::move(other.FRows);
     FBlocks = std::move(other.FBlocks);
     FBlockPos = std::exchange(other.FBlockPos, nullptr);

@@ -89,6 +89,35 @@ public:
     // text of every row is copied into new blocks in the new order (after a
     // sort, so that walking the rows walks memory from start to end).
     void PermuteRows(const std::vector<int> &order, bool gather = false);
+    // Rows written afresh into new blocks, worked out from a table that is
+    // only read meanwhile (another thread, the view's, may read it too:
+    // nothing of the table is written, not even the rows' cached
+    // classification), then taken over on the table's thread in one quick
+    // exchange, which tells the observers. When the table changed in
+    // between, the exchange works the rows out again there. The exchange
+    // leaves the table's old rows and blocks in the object, to be freed
+    // where it suits (that takes time too: beside the table's thread).
+    // Empty: nothing prepared.
+    class TPreparedRows {
+    public:
+        TPreparedRows();
+        ~TPreparedRows();
+        TPreparedRows(TPreparedRows &&) noexcept;
+        TPreparedRows &operator=(TPreparedRows &&) noexcept;
+        explicit operator bool() const { return bool(F); }
+
+    private:
+        friend class TRegisterTable;
+        struct TData;
+        std::unique_ptr<TData> F;
+    };
+    // PermuteRows(order, true) in two halves: the rows gathered in the new
+    // order, and the exchange (with the rows prepared by either of these).
+    TPreparedRows PrepareGather(const std::vector<int> &order) const;
+    void PermuteRows(const std::vector<int> &order, TPreparedRows &prepared);
+    // The same for PermuteRows(order): the list of the rows in the new
+    // order, their text left where it lies.
+    TPreparedRows PrepareMove(const std::vector<int> &order) const;
     // Tells the observers now of the rows changed so far in an update (so
     // that rows set before a move are read where they stand before it).
     void NotifyPendingChanges();
@@ -107,6 +136,11 @@ public:
     // at a time, on a few threads. When many cells cannot take their new
     // text where it lies, every row is written afresh into new blocks.
     void SetColumnTexts(int col, const std::vector<TColumnTexts> &parts);
+    // The same in two halves: when the texts would make every row be
+    // written afresh, the rows so written (otherwise nothing: the texts
+    // then go where they lie, which is quick); and the change itself.
+    TPreparedRows PrepareColumnTexts(int col, const std::vector<TColumnTexts> &parts) const;
+    void SetColumnTexts(int col, const std::vector<TColumnTexts> &parts, TPreparedRows &prepared);
     // Writes ASCII texts over cells of one column where they lie (the same
     // length, in room the table owns alone), as SetCellText would, from a
     // few threads at once, each on rows of its own. Write refuses a text
@@ -325,6 +359,14 @@ private:
     // Every row written afresh into new blocks: row r the row order[r - 1]
     // (or r itself without order), with cell col set to its text in texts.
     void RebuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts);
+    void PermuteRows(const std::vector<int> &order, bool gather, TPreparedRows *prepared);
+    // Its halves: the new rows and their blocks (the table only read), and
+    // their exchange with the table's.
+    TPreparedRows BuildRows(const std::vector<int> *order, int col, const std::vector<TColumnTexts> &texts) const;
+    void TakeRows(TPreparedRows &built);
+    // Whether SetColumnTexts writes every row afresh for these texts
+    // (first and last: the rows they change).
+    bool RebuildsForTexts(int col, const std::vector<TColumnTexts> &parts, int &first, int &last) const;
 
     // Gives room for size bytes in the text blocks (at an even address).
     char *BlockSpace(qsizetype size);
@@ -379,6 +421,9 @@ private:
     // moving (none: first above last).
     int FEditFirstCol = kRegisterCols, FEditLastCol = -1;
     bool FMoving = false;          // PermuteRows reports its change
+    // Counts the changes of the rows, so that prepared rows can tell
+    // whether they still follow from the table.
+    quint64 FChanges = 0;
     bool FResetKeepsRows = false;  // NotifyReset is telling the observers
     int FRow = 1;
     int FCol = 0;

@@ -462,8 +462,10 @@ void TRegisterDoc::SortByDate(bool forceBackup)
                     if (current)
                         RollingBackup(false);
                 });
-                if (roundTrips && current)
+                if (roundTrips && current) {
                     order = survey.keys.Order();
+                    survey.keys = TDateKeys(0);   // not needed any more: freed before the sort's peak
+                }
             },
             FScopes == 1);
         CompleteSave(target, current);
@@ -598,20 +600,31 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
     bool moved = false;
     for (size_t i = 0; i < rows.size() && !moved; ++i)
         moved = rows[i] != int(i) + 1;
-    std::vector<quint32> newIndex;   // where entry k of the old order went
-    if (moved) {
-        order.reserve(rows.size());
-        for (const int r : rows)
-            order.push_back(quint32(r - 1));
-        newIndex = TUndoRecord::Inverse(order);
-    }
-    auto moveRows = [&](const std::vector<int> &list) {
-        std::vector<int> out;
-        out.reserve(list.size());
-        for (const int row : list)
-            out.push_back(moved ? int(newIndex[size_t(row - 1)]) + 1 : row);
-        std::sort(out.begin(), out.end());
-        return out;
+    // Where the empty cells and the rows that the write looks at stand in
+    // the new order, worked out with the order (so that where each entry
+    // went is not kept through the rest).
+    std::vector<std::pair<int, int>> emptyMoved;
+    std::vector<int> textMoved, splitMoved;
+    const std::vector<std::pair<int, int>> *emptyAt = &emptyCells;
+    const std::vector<int> *textAt = &textRows, *splitAt = &splitRows;
+    auto moveAll = [&](const std::vector<quint32> &newIndex) {
+        auto to = [&](int row) { return int(newIndex[size_t(row - 1)]) + 1; };
+        auto moveRows = [&](const std::vector<int> &list) {
+            std::vector<int> out;
+            out.reserve(list.size());
+            for (const int row : list)
+                out.push_back(to(row));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        emptyMoved.reserve(emptyCells.size());
+        for (const auto &[row, col] : emptyCells)
+            emptyMoved.emplace_back(to(row), col);
+        textMoved = moveRows(textRows);
+        splitMoved = moveRows(splitRows);
+        emptyAt = &emptyMoved;
+        textAt = &textMoved;
+        splitAt = &splitMoved;
     };
 
     // The record notes each change as it is made, as a reload and the
@@ -626,11 +639,26 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
     // order, so that the save changes nothing in them), and the empty cells
     // count as the spaces the reload gives them.
     std::future<TUndoRecord::TBalancePlan> plan;
+    // The rows gathered in the new order, and once they stand in the table
+    // its old rows, freed beside the window.
+    TRegisterTable::TPreparedRows gathered;
+    // The recalculation's plan; once applied, what is left of it.
+    std::optional<TUndoRecord::TBalancePlan> balances;
     QString errors;
     try {
         if (moved) {
-            // The text in the new order, so that what follows reads memory in order.
-            FTable.PermuteRows(rows, true);
+            // Beside the window (which reads the rows as they stand
+            // meanwhile): the order as the record keeps it, where each entry
+            // went, and the text in the new order, so that what follows
+            // reads memory in order; taken over here.
+            FView->WorkBeside([&] {
+                order.reserve(rows.size());
+                for (const int r : rows)
+                    order.push_back(quint32(r - 1));
+                moveAll(TUndoRecord::Inverse(order));
+                gathered = FTable.PrepareGather(rows);
+            });
+            FTable.PermuteRows(rows, gathered);
             FRecord->NotePermutation(std::move(order));
             const bool keep = !FRecord->OldBalancesKept;
             plan = RunBeside([this, keep] { return TUndoRecord::PlanBalances(FTable, 1, keep, true); });
@@ -641,9 +669,11 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         bool current = false;
         const QString target = PrepareSave(QString(), current, false);
         // A plan that failed (for want of memory) is worked out again below.
-        std::optional<TUndoRecord::TBalancePlan> balances;
         if (plan.valid()) {
-            FView->WorkBeside([&] { plan.wait(); });
+            FView->WorkBeside([&] {
+                gathered = {};
+                plan.wait();
+            });
             try {
                 balances = plan.get();
             } catch (...) {
@@ -651,24 +681,27 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
             }
         }
         // What loading the sorted file gives: every empty cell a space.
-        for (const auto &[row, col] : emptyCells) {
-            const int to = moved ? int(newIndex[size_t(row - 1)]) + 1 : row;
-            FTable.SetCellText(col, to, u" ");
-            FRecord->NoteCell(col, to, TCellText(), FTable.CellView(col, to));
+        for (const auto &[row, col] : *emptyAt) {
+            FTable.SetCellText(col, row, u" ");
+            FRecord->NoteCell(col, row, TCellText(), FTable.CellView(col, row));
         }
         // The recalculation. Only the rows whose category holds a ";" can
         // lack a remainder (the cells set since hold none).
-        if (balances)
+        if (balances) {
+            // The rows written afresh for the new texts (when many change
+            // their length) are worked out beside the window too.
+            FView->WorkBeside([&] { TUndoRecord::PrepareBalances(FTable, *balances); });
             TUndoRecord::ApplyBalances(FTable, std::move(*balances), FRecord.get());
-        else
+        } else {
             TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());
+        }
         // The sorted rows, in the encoding the rules give the same rows in
         // any order (only rows with text beyond ASCII take part), as the
         // recalculation left them; worked out and written beside the
         // window, with the entries that lack a remainder.
         auto needsUtf8 = [&] {
             TEncodingCheck check;
-            for (const int row : moveRows(textRows)) {
+            for (const int row : *textAt) {
                 for (int c = 0; c < kRegisterCols; ++c)
                     check.AddText(FTable.CellView(c, row));
                 if (check.MustBeUtf8())
@@ -679,8 +712,8 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         };
         WriteCurrent(target, FExpected, [&](const TReplaceChecks &checks) {
             FView->WorkBeside([&] {
-                const std::vector<int> split = moveRows(splitRows);
-                errors = MissingRemainders(&split);
+                balances.reset();
+                errors = MissingRemainders(splitAt);
                 WriteRegisterFile(target, FTable, needsUtf8(), checks);
             });
         });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 
 void TUndoRecord::NoteCell(int col, int row, TCellText before, TCellText after)
@@ -253,14 +254,40 @@ void TUndoRecord::NoteOldBalances(const TRegisterTable &table)
     OldBalancesKept = true;
 }
 
-void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
+void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s, const TBeside &beside)
 {
     // Row by row, each old balance from the row above (already restored, or
     // not changed) and the row's amount, or as kept; then written all at
     // once, so that a million of them are not a million rows of their own.
-    char buf[kAmountTextMax];
+    // Worked out beside the table's thread when it can be, with the rows
+    // the texts write afresh; freed there too.
     std::vector<TRegisterTable::TColumnTexts> texts(s.balances.size());
     std::vector<std::pair<int, QString>> later;   // kept texts that are not ASCII
+    TRegisterTable::TPreparedRows rows;
+    auto work = [&] {
+        RestoredTexts(table, s, texts, later);
+        if (beside)
+            rows = table.PrepareColumnTexts(colBalance, texts);
+    };
+    if (beside)
+        beside(work);
+    else
+        work();
+    table.SetColumnTexts(colBalance, texts, rows);
+    for (const auto &[row, text] : later)
+        table.SetCellText(colBalance, row, text);
+    if (beside)
+        beside([&] {
+            rows = {};
+            texts = {};
+        });
+}
+
+void TUndoRecord::RestoredTexts(const TRegisterTable &table, const TStep &s,
+                                std::vector<TRegisterTable::TColumnTexts> &texts,
+                                std::vector<std::pair<int, QString>> &later)
+{
+    char buf[kAmountTextMax];
     int lastRow = -1;
     TAmount last = 0;
     for (size_t part = 0; part < s.balances.size(); ++part) {
@@ -290,32 +317,47 @@ void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s)
             }
         }
     }
-    table.SetColumnTexts(colBalance, texts);
-    for (const auto &[row, text] : later)
-        table.SetCellText(colBalance, row, text);
 }
 
-void TUndoRecord::Undo(TRegisterTable &table) const
+void TUndoRecord::Undo(TRegisterTable &table, const TBeside &beside) const
 {
     {
         const TTableUpdate update(table);
         for (auto it = FSteps.rbegin(); it != FSteps.rend(); ++it)
-            Apply(table, *it, false);
+            Apply(table, *it, false, beside);
     }
     table.SetCurrent(RowBefore, ColBefore);
 }
 
-void TUndoRecord::Redo(TRegisterTable &table) const
+void TUndoRecord::Redo(TRegisterTable &table, const TBeside &beside) const
 {
     {
         const TTableUpdate update(table);
         for (const TStep &s : FSteps)
-            Apply(table, s, true);
+            Apply(table, s, true, beside);
     }
     table.SetCurrent(RowAfter, ColAfter);
 }
 
-void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) const
+void TUndoRecord::PermuteBeside(TRegisterTable &table, const std::vector<quint32> &order, bool inverse,
+                                const TBeside &beside)
+{
+    // The new order, and the list of the rows in it, worked out beside the
+    // table's thread; the old list is freed there too.
+    std::vector<int> rows;
+    TRegisterTable::TPreparedRows moved;
+    beside([&] {
+        rows = TableRows(inverse ? Inverse(order) : order);
+        moved = table.PrepareMove(rows);
+    });
+    table.PermuteRows(rows, moved);
+    beside([&] {
+        moved = {};
+        rows = {};
+    });
+}
+
+void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward, const TBeside &beside) const
 {
     switch (s.kind) {
     case TKind::Cell:
@@ -344,7 +386,10 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
             InsertRows(table, s.positions, s.rows);
         break;
     case TKind::Permute:
-        Permute(table, forward ? s.order : Inverse(s.order));
+        if (beside && s.order.size() + 1 == size_t(table.RowCount()))
+            PermuteBeside(table, s.order, !forward, beside);
+        else
+            Permute(table, forward ? s.order : Inverse(s.order));
         break;
     case TKind::ColumnCells: {
         const QString &texts = forward ? s.after : s.before;
@@ -362,10 +407,21 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
         break;
     case TKind::Balances:
         if (forward) {
-            if (s.row2 == 0)
+            if (s.row2 == 0 && beside) {
+                // Planned beside the table's thread, with the rows the
+                // texts write afresh; freed there too.
+                std::optional<TBalancePlan> plan;
+                beside([&] {
+                    plan = PlanBalances(table, s.row, false);
+                    PrepareBalances(table, *plan);
+                });
+                ApplyBalances(table, std::move(*plan), nullptr);
+                beside([&] { plan.reset(); });
+            } else if (s.row2 == 0) {
                 RecomputeBalances(table, s.row, nullptr);
+            }
         } else if (s.restore) {
-            RestoreBalances(table, s);
+            RestoreBalances(table, s, beside);
         }
         break;
     case TKind::SideText:
@@ -470,14 +526,19 @@ void TUndoRecord::RemoveRows(TRegisterTable &table, const std::vector<int> &posi
     table.SetRowCount(dst);
 }
 
+std::vector<int> TUndoRecord::TableRows(const std::vector<quint32> &order)
+{
+    std::vector<int> rows(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        rows[k] = int(order[k]) + 1;
+    return rows;
+}
+
 void TUndoRecord::Permute(TRegisterTable &table, const std::vector<quint32> &order)
 {
     if (order.size() + 1 != size_t(table.RowCount()))
         return;
-    std::vector<int> rows(order.size());
-    for (size_t k = 0; k < order.size(); ++k)
-        rows[k] = int(order[k]) + 1;
-    table.PermuteRows(rows);
+    table.PermuteRows(TableRows(order));
 }
 
 std::vector<quint32> TUndoRecord::Inverse(const std::vector<quint32> &order)
@@ -725,5 +786,10 @@ void TUndoRecord::ApplyBalances(TRegisterTable &table, TBalancePlan &&plan, TUnd
         record->AddBalances(std::move(plan.notes));
     }
     const TTableUpdate update(table);
-    table.SetColumnTexts(colBalance, plan.texts);
+    table.SetColumnTexts(colBalance, plan.texts, plan.rows);
+}
+
+void TUndoRecord::PrepareBalances(const TRegisterTable &table, TBalancePlan &plan)
+{
+    plan.rows = table.PrepareColumnTexts(colBalance, plan.texts);
 }

@@ -25,6 +25,7 @@
 #include "support/LargeAlloc.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,8 +108,14 @@ public:
     // Whether any step changes the table (a record may change side files alone).
     bool ChangesTable() const;
 
-    void Undo(TRegisterTable &table) const;
-    void Redo(TRegisterTable &table) const;
+    // beside, when given, runs the heavy part of a step over all rows (the
+    // new order of the rows, the balances' texts and the rows they write
+    // afresh, which only read the table) beside the table's thread and
+    // returns when it is done (TRegisterView::WorkBeside); the changes
+    // themselves are made here.
+    using TBeside = std::function<void(const std::function<void()> &)>;
+    void Undo(TRegisterTable &table, const TBeside &beside = {}) const;
+    void Redo(TRegisterTable &table, const TBeside &beside = {}) const;
 
     // Batch operations with the table's public functions, in time
     // proportional to the table (a few row exchanges per row).
@@ -131,8 +138,20 @@ public:
         bool keep = false;
         std::vector<TRegisterTable::TColumnTexts> texts;
         std::vector<TBalanceNotes> notes;
+        // The rows written afresh for the texts, when they need it
+        // (PrepareBalances); once applied, the table's old rows, freed
+        // with the plan.
+        TRegisterTable::TPreparedRows rows;
     };
     static TBalancePlan PlanBalances(const TRegisterTable &table, int fromRow, bool keep, bool emptyAsSpace = false);
+    // The heavy part of ApplyBalances, which only reads the table (so that
+    // it may run beside the thread that shows it): the rows written afresh
+    // when the new texts need it. The table must not change before
+    // ApplyBalances (when it does, ApplyBalances works them out again).
+    static void PrepareBalances(const TRegisterTable &table, TBalancePlan &plan);
+    // The plan's notes go to the record; the rest of it (the texts, and the
+    // old rows when it held rows written afresh) is freed with it, which
+    // may be done beside the table's thread.
     static void ApplyBalances(TRegisterTable &table, TBalancePlan &&plan, TUndoRecord *record);
 
 private:
@@ -153,8 +172,15 @@ private:
         // (old ends, then new ends).
         std::shared_ptr<TRegisterTable> table;  // Replace: the table not shown
     };
-    void Apply(TRegisterTable &table, const TStep &step, bool forward) const;
-    static void RestoreBalances(TRegisterTable &table, const TStep &step);
+    void Apply(TRegisterTable &table, const TStep &step, bool forward, const TBeside &beside) const;
+    static void RestoreBalances(TRegisterTable &table, const TStep &step, const TBeside &beside);
+    static void RestoredTexts(const TRegisterTable &table, const TStep &s,
+                              std::vector<TRegisterTable::TColumnTexts> &texts,
+                              std::vector<std::pair<int, QString>> &later);
+    // The table rows (from 1) of an order of entries (from 0).
+    static std::vector<int> TableRows(const std::vector<quint32> &order);
+    static void PermuteBeside(TRegisterTable &table, const std::vector<quint32> &order, bool inverse,
+                              const TBeside &beside);
     static void Exchange(TRegisterTable &shown, TRegisterTable &kept);
 
     QString FName;

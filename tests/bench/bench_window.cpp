@@ -19,10 +19,12 @@
 //   text          Ledgerbox to Text (from the dialog's OK)
 //   memory        resident memory after start, after 100 edits, after a
 //                 sort and its undo, and the peak, above the empty window
-//   stall_recalc, stall_sort, stall_import, stall_split, stall_charts
+//   stall_recalc, stall_sort, stall_import, stall_split, stall_charts,
+//   stall_undo_sort
 //                 Recalculate, Sort by Date, an import of 100 entries dated
 //                 before every other and a split in the middle of the
-//                 register, All in the Charts window on each tab: how long
+//                 register, All in the Charts window on each tab, the
+//                 undo of a Sort by Date (made before): how long
 //                 the command takes and the longest
 //                 time the window's thread went without a turn of its
 //                 event loop meanwhile (its longest freeze), with every
@@ -322,6 +324,10 @@ int main(int argc, char *argv[])
             command = [&] { Action(form, "mmDataRecalc")->trigger(); };
         } else if (what == QLatin1String("sort")) {
             command = [&] { Action(form, "mmDataSortDate")->trigger(); };
+        } else if (what == QLatin1String("undo_sort")) {
+            Action(form, "mmDataSortDate")->trigger();
+            Settle();
+            command = [&] { Action(form, "mmEditUndo")->trigger(); };
         } else if (what == QLatin1String("import")) {
             std::vector<TImportEntry> entries(100);
             for (size_t i = 0; i < entries.size(); ++i) {

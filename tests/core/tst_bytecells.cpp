@@ -870,10 +870,16 @@ void SetBalancesByHand(TRegisterTable &t)
 void TestByteCells::wholeColumn_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("a cent more in the first row: texts in place") << QStringLiteral("cent");
-    QTest::newRow("rows in a new order: every row written afresh") << QStringLiteral("order");
-    QTest::newRow("a cent more, a copy holds the text: written afresh") << QStringLiteral("copy");
-    QTest::newRow("a balance held at the limit half way down") << QStringLiteral("limit");
+    // Prepared: the new order and the new balances worked out from the
+    // table beforehand (as beside the window), then taken over.
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("a cent more in the first row: texts in place") << QStringLiteral("cent") << false;
+    QTest::newRow("rows in a new order: every row written afresh") << QStringLiteral("order") << false;
+    QTest::newRow("a cent more, a copy holds the text: written afresh") << QStringLiteral("copy") << false;
+    QTest::newRow("a balance held at the limit half way down") << QStringLiteral("limit") << false;
+    QTest::newRow("a cent more, prepared") << QStringLiteral("cent") << true;
+    QTest::newRow("rows in a new order, prepared") << QStringLiteral("order") << true;
+    QTest::newRow("a new order, a cell changed after each preparation") << QStringLiteral("changed") << true;
 }
 
 void TestByteCells::wholeColumn()
@@ -882,18 +888,38 @@ void TestByteCells::wholeColumn()
     // and the bytes that setting each balance by itself gives; undoing it
     // gives the old ones back, and a copy of the table keeps its own.
     QFETCH(QString, change);
+    QFETCH(bool, prepared);
     const QStringList lines = BalanceLines(140000);
     TRegisterTable t, expected;
     DecodedTable(lines, t);
     DecodedTable(lines, expected);
-    if (change != QLatin1String("order")) {
+    const bool reorder = change == QLatin1String("order") || change == QLatin1String("changed");
+    std::vector<quint32> moves;   // the new order, as a record keeps it
+    // A cell changed between a preparation and its taking over, in both tables.
+    auto changeMeanwhile = [&](int row, const QString &text) {
+        if (change == QLatin1String("changed"))
+            for (TRegisterTable *table : {&t, &expected})
+                table->SetCell(colCat, row, text);
+    };
+    if (!reorder) {
         for (TRegisterTable *table : {&t, &expected})
             table->SetCell(colDeposit, 1, QStringLiteral("0.02"));
-    } else if (change == QLatin1String("order")) {
+    } else {
         std::vector<int> order(size_t(t.RowCount() - 1));
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = int(1 + (i * 7717) % order.size());   // 7717 is prime to the count
-        t.PermuteRows(order, true);
+        for (const int r : order)
+            moves.push_back(quint32(r - 1));
+        if (prepared) {
+            const QList<QStringList> unmoved = Rows(t);
+            TRegisterTable::TPreparedRows gathered = t.PrepareGather(order);
+            QVERIFY(bool(gathered));
+            QVERIFY(Rows(t) == unmoved);
+            changeMeanwhile(5, QStringLiteral("Moved meanwhile"));
+            t.PermuteRows(order, gathered);
+        } else {
+            t.PermuteRows(order, true);
+        }
         expected.PermuteRows(order);
         QCOMPARE(Storage(t), Storage(expected));
         for (int r = 1; r < t.RowCount(); ++r)
@@ -916,7 +942,17 @@ void TestByteCells::wholeColumn()
     const QList<QStringList> before = Rows(t);
 
     TUndoRecord record(QStringLiteral("Recalculate"));
-    TUndoRecord::RecomputeBalances(t, 1, &record);
+    if (prepared) {
+        TUndoRecord::TBalancePlan plan = TUndoRecord::PlanBalances(t, 1, true);
+        TUndoRecord::PrepareBalances(t, plan);
+        // Many balances change their length only in a new order.
+        QCOMPARE(bool(plan.rows), reorder);
+        QVERIFY(Rows(t) == before);
+        changeMeanwhile(6, QStringLiteral("Changed meanwhile"));
+        TUndoRecord::ApplyBalances(t, std::move(plan), &record);
+    } else {
+        TUndoRecord::RecomputeBalances(t, 1, &record);
+    }
     SetBalancesByHand(expected);
     QCOMPARE(Storage(t), Storage(expected));
     for (int r = 1; r < t.RowCount(); ++r)
@@ -930,10 +966,31 @@ void TestByteCells::wholeColumn()
         QCOMPARE(copy->Cell(colCat, 2), before.at(1).at(colCat));
 
     t.SetCell(colCat, 2, before.at(1).at(colCat));
-    record.Undo(t);
+    if (change == QLatin1String("changed")) {
+        for (TRegisterTable *table : {&t, &expected})
+            table->SetCell(colCat, 6, before.at(5).at(colCat));
+    }
+    // Prepared steps are taken back and done again the same way, their
+    // heavy parts handed to the caller (here run at once).
+    const TUndoRecord::TBeside beside = [](const std::function<void()> &work) { work(); };
+    record.Undo(t, prepared ? beside : TUndoRecord::TBeside());
     QVERIFY(Rows(t) == before);
-    record.Redo(t);
+    record.Redo(t, prepared ? beside : TUndoRecord::TBeside());
     QVERIFY(Rows(t) == Rows(expected));
+    if (prepared && reorder) {
+        record.Undo(t, beside);
+        TUndoRecord sort(QStringLiteral("Sort by Date"));
+        sort.NotePermutation(moves);
+        sort.Undo(t, beside);
+        TRegisterTable original;
+        DecodedTable(lines, original);
+        if (change == QLatin1String("changed"))
+            original.SetCell(colCat, 5, QStringLiteral("Moved meanwhile"));
+        QVERIFY(Rows(t) == Rows(original));
+        QCOMPARE(Storage(t), Storage(original));
+        sort.Redo(t, beside);
+        QVERIFY(Rows(t) == before);
+    }
 }
 
 #include "tst_bytecells.moc"

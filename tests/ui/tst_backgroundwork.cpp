@@ -56,6 +56,32 @@ private:
     int FSyncMs;
 };
 
+// Notes whether the table told any change on a thread other than the one
+// it was made on (the window's): the model's signals must come from there.
+class TThreadWatch : public TTableObserver {
+public:
+    explicit TThreadWatch(TRegisterTable &table) : FTable(table) { FTable.AddObserver(this); }
+    ~TThreadWatch() override { FTable.RemoveObserver(this); }
+    std::atomic<int> told{0}, elsewhere{0};
+
+    void BeginResetTable() override { Note(); }
+    void BeginInsertRows(int, int) override { Note(); }
+    void BeginRemoveRows(int, int) override { Note(); }
+    void RowsChanged(int, int, int, int) override { Note(); }
+    void CurrentCellChanged(int, int) override { Note(); }
+    void RowsPermuted(const std::vector<int> &) override { Note(); }
+
+private:
+    void Note()
+    {
+        ++told;
+        if (std::this_thread::get_id() != FThread)
+            ++elsewhere;
+    }
+    TRegisterTable &FTable;
+    const std::thread::id FThread = std::this_thread::get_id();
+};
+
 QProgressDialog *ShownProgress()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -207,6 +233,10 @@ private slots:
         });
         watch.start(20);
         const TSlowDisk disk(400);
+        // The rows in their new order and the new balances (most of them
+        // longer than before) are worked out beside the window too: the
+        // table still tells every change on the window's thread.
+        const TThreadWatch threads(f.Doc().Table());
         QElapsedTimer clock;
         clock.start();
         f.findChild<QAction *>(action)->trigger();
@@ -217,6 +247,8 @@ private slots:
         QVERIFY(progressNamed);
         QVERIFY(!cancelAfterWrite);
         QVERIFY(!ShownProgress());
+        QVERIFY(threads.told > 0);
+        QCOMPARE(threads.elsewhere.load(), 0);
         QCOMPARE(FPrompts->count(), 0);
         QCOMPARE(f.EditMenu->Stack()->count(), 1);
         QCOMPARE(f.EditMenu->Stack()->undoText(), name);
@@ -230,6 +262,54 @@ private slots:
         }
         const QByteArray saved = ReadBytes(file);
         QVERIFY(saved.endsWith(",-375.00\r\n"));
+    }
+
+    // Undoing and redoing the sort: the new order and the balances are
+    // worked out beside the window, the save written there, and the table
+    // comes back as it was, told on the window's thread.
+    void undoOfSortKeepsPainting()
+    {
+        const QString file = Path(QStringLiteral("Home.lb"));
+        const QByteArray before = UnsortedRegister(300);
+        TMainForm &f = StartWith(file, before);
+        const TRegisterTable &t = f.Doc().Table();
+        auto rows = [&] {
+            QStringList all;
+            for (int r = 1; r < t.RowCount(); ++r)
+                all << t.RowCommaText(r);
+            return all;
+        };
+        const QStringList unsorted = rows();
+        f.mmDataSortDate->trigger();
+        const QStringList sorted = rows();
+        QCOMPARE(f.EditMenu->Stack()->undoText(), QStringLiteral("Sort by Date"));
+        TPaintCounter counter;
+        f.Grid()->viewport()->installEventFilter(&counter);
+        QTimer repaint;
+        connect(&repaint, &QTimer::timeout, f.Grid()->viewport(), [&] { f.Grid()->viewport()->update(); });
+        repaint.start(50);
+        const TThreadWatch threads(f.Doc().Table());
+        for (const bool undo : {true, false}) {
+            counter.paints = 0;
+            const TSlowDisk disk(700);
+            QElapsedTimer clock;
+            clock.start();
+            (undo ? f.EditMenu->mmEditUndo : f.EditMenu->mmEditRedo)->trigger();
+            const qint64 took = clock.elapsed();
+            QVERIFY2(took >= 700, qPrintable(QString::number(took)));
+            QVERIFY2(counter.paints >= int(took / 50) / 2,
+                     qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(took)));
+            QCOMPARE(rows(), undo ? unsorted : sorted);
+            if (undo)
+                QCOMPARE(ReadBytes(file), before);
+            else
+                QVERIFY(ReadBytes(file).endsWith(",-375.00\r\n"));
+            QVERIFY(!f.Doc().Dirty());
+        }
+        QVERIFY(threads.told > 0);
+        QCOMPARE(threads.elsewhere.load(), 0);
+        QCOMPARE(FPrompts->count(), 0);
+        QVERIFY(!ShownProgress());
     }
 
     // Cancel while the sort has written nothing: the register, its file and
