@@ -126,13 +126,15 @@ if [ -z "${LB_BENCH_NO_WINDOW:-}" ]; then
   }
   cp "$work/shuffled.lb" "$work/window.lb"
   fstep stall_sort "$work/window.lb" 1
+  cp "$work/shuffled.lb" "$work/window.lb"
+  fstep stall_undo_sort "$work/window.lb" 1
   for s in recalc import split charts; do
     cp "$work/register.lb" "$work/window.lb"
     fstep "stall_$s" "$work/window.lb" 1
   done
   wstep filter "$work/register.lb" "$runs"
 fi
-freeze_steps=(window_sort_longest_freeze window_recalc_longest_freeze window_import_longest_freeze window_split_longest_freeze window_charts_longest_freeze)
+freeze_steps=(window_sort_longest_freeze window_undo_sort_longest_freeze window_recalc_longest_freeze window_import_longest_freeze window_split_longest_freeze window_charts_longest_freeze)
 
 # The plain tools, on the same files.
 reg="$work/register.lb"
