@@ -88,9 +88,12 @@ void TAmountWidths::BeginRemoveRows(int first, int last)
 
 void TAmountWidths::RowsChanged(int first, int last, int firstCol, int lastCol)
 {
-    const auto [lowest, highest] = std::minmax_element(FColumns.begin(), FColumns.end());
-    if (FColumns.empty() || !FTable.ChangedOnlyByMoves(*lowest, *highest))
-        Changed(first, last, firstCol, lastCol);  // rows that only moved keep the widths
+    // Rows that only moved keep the widths: a column is counted again only
+    // when its cells were written (a sort that also set the balances counts
+    // the Balance column alone).
+    for (int c : FColumns)
+        if (c >= firstCol && c <= lastCol && !FTable.ChangedOnlyByMoves(c, c))
+            Changed(first, last, c, c);
 }
 
 void TAmountWidths::Changed(int first, int last, int firstCol, int lastCol)

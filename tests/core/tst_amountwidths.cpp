@@ -104,6 +104,15 @@ private slots:
         t.SetCell(colDeposit, 2, QStringLiteral("1.00"));  // the figure is an upper bound now
         t.NotifyReset();
         QVERIFY(check());
+        // A reorder with new balances (a sort): the other columns keep
+        // their figures, the Balance column's grows.
+        grew.clear();
+        t.BeginUpdate();
+        t.PermuteRows(order, true);
+        t.SetCell(colBalance, 3, QStringLiteral("9,999,999,999,999,999,999,999.99"));
+        t.EndUpdate();
+        QVERIFY(check());
+        QCOMPARE(grew, (QList<std::tuple<int, int, bool>>{{int(colBalance), 32, false}}));
 
         // Back to the empty register.
         t.ResetEmpty();
