@@ -154,7 +154,15 @@ private:
         std::shared_ptr<TRegisterTable> table;  // Replace: the table not shown
     };
     void Apply(TRegisterTable &table, const TStep &step, bool forward) const;
+    // The balances just noted, when they follow a reorder of every entry
+    // (with only cells set since): kept instead as the balances of the order
+    // before it, taken back after the rows, where nearly all of them follow
+    // from the row above and need no text.
+    void NoteBalancesBeforeReorder(const TRegisterTable &table);
     static void RestoreBalances(TRegisterTable &table, const TStep &step);
+    // The same for one long run of rows, in parts on a few threads; false
+    // (nothing done) for any other step.
+    static bool RestoreBalancesInParts(TRegisterTable &table, const TStep &step);
     static void Exchange(TRegisterTable &shown, TRegisterTable &kept);
 
     QString FName;
