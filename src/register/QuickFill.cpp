@@ -161,23 +161,20 @@ int TQuickFill::TKeyIndex::Find(QStringView key, quint64 hash) const
 {
     const size_t mask = FSlots.size() - 1;
     const quint32 tag = quint32(hash >> 32);
-    const quint32 len = quint32(key.size());
     for (size_t i = Home(tag);; i = (i + 1) & mask) {
         const quint64 slot = FSlots[i];
         if (slot == 0)
             return -1;
         if (quint32(slot >> 32) != tag)
             continue;
-        const char *k = FChars.data() + (quint32(slot) - 1);
-        quint32 head[2];
-        std::memcpy(head, k, sizeof head);
-        if ((head[0] & ~kWideKey) != len)
+        const int id = int(quint32(slot) - 1);
+        const TCellText k = Key(id);
+        if (k.size() != key.size())
             continue;
-        const bool same = (head[0] & kWideKey)
-                              ? std::memcmp(k + kHead, key.utf16(), len * sizeof(char16_t)) == 0
-                              : SameUnits(k + kHead, key.utf16(), len);
+        const bool same = k.isLatin1() ? SameUnits(k.latin1().data(), key.utf16(), size_t(key.size()))
+                                       : std::memcmp(k.utf16().data(), key.utf16(), size_t(key.size()) * 2) == 0;
         if (same)
-            return int(head[1]);
+            return id;
     }
 }
 
@@ -188,22 +185,28 @@ int TQuickFill::TKeyIndex::Add(QStringView key, quint64 hash)
     const size_t n = size_t(key.size());
     const bool wide = std::any_of(key.begin(), key.end(), [](QChar c) { return c.unicode() > 0xff; });
     const size_t start = FChars.size();
-    const size_t bytes = (kHead + n * (wide ? 2 : 1) + 3) & ~size_t(3);
-    if (start + bytes >= 0xffffffffu || n >= kWideKey)
+    const size_t head = n < kLongKey ? 1 : 1 + sizeof(quint32);
+    const size_t chars = wide ? ((start + head + 1) & ~size_t(1)) - start : head;
+    const size_t bytes = chars + n * (wide ? 2 : 1);
+    if (start + bytes >= 0xffffffffu || FStarts.size() >= 0x7fffffffu)
         throw std::bad_alloc();
-    const quint32 head[2] = {quint32(n) | (wide ? kWideKey : 0), quint32(FStarts.size())};
     FChars.resize(start + bytes);
     char *at = FChars.data() + start;
-    std::memcpy(at, head, sizeof head);
+    at[0] = char(uchar(n < kLongKey ? n : kLongKey) | (wide ? kWideKey : 0));
+    if (n >= kLongKey) {
+        const quint32 len = quint32(n);
+        std::memcpy(at + 1, &len, sizeof len);
+    }
     if (wide) {
-        std::memcpy(at + kHead, key.utf16(), n * sizeof(char16_t));
+        std::memcpy(at + chars, key.utf16(), n * sizeof(char16_t));
     } else {
         for (size_t k = 0; k < n; ++k)
-            at[kHead + k] = char(key[qsizetype(k)].unicode());
+            at[chars + k] = char(key[qsizetype(k)].unicode());
     }
+    const int id = int(FStarts.size());
     FStarts.push_back(quint32(start));
-    Place(quint32(hash >> 32), quint32(start));
-    return int(head[1]);
+    Place(quint32(hash >> 32), quint32(id));
+    return id;
 }
 
 void TQuickFill::TKeyIndex::Trim()
@@ -217,16 +220,16 @@ void TQuickFill::TKeyIndex::PrefetchKey(quint64 hash) const
 {
     const quint64 slot = FSlots[Home(quint32(hash >> 32))];
     if (slot != 0 && quint32(slot >> 32) == quint32(hash >> 32))
-        __builtin_prefetch(FChars.data() + (quint32(slot) - 1));
+        __builtin_prefetch(FChars.data() + FStarts[quint32(slot) - 1]);
 }
 
-void TQuickFill::TKeyIndex::Place(quint32 tag, quint32 start)
+void TQuickFill::TKeyIndex::Place(quint32 tag, quint32 id)
 {
     const size_t mask = FSlots.size() - 1;
     size_t i = Home(tag);
     while (FSlots[i] != 0)
         i = (i + 1) & mask;
-    FSlots[i] = (quint64(tag) << 32) | (quint64(start) + 1);
+    FSlots[i] = (quint64(tag) << 32) | (quint64(id) + 1);
 }
 
 void TQuickFill::TKeyIndex::Rehash(size_t room)

@@ -92,29 +92,35 @@ private:
         void PrefetchKey(quint64 hash) const;
 
     private:
-        // A key in FChars, at a multiple of four: its length (the top bit
-        // set for UTF-16) and number, then its characters.
-        static constexpr quint32 kHead = 8;
-        static constexpr quint32 kWideKey = 0x80000000u;
+        // A key in FChars: a byte of its length (kLongKey: four bytes of
+        // length follow) with kWideKey set for UTF-16, then its characters
+        // (UTF-16 ones at an even place, after a byte of padding if need be).
+        static constexpr uchar kWideKey = 0x80;
+        static constexpr uchar kLongKey = 0x7f;
         TCellText KeyAt(quint32 start) const
         {
-            quint32 len;
-            std::memcpy(&len, FChars.data() + start, sizeof len);
-            const char *chars = FChars.data() + start + kHead;
-            if (len & kWideKey)
-                return QStringView(reinterpret_cast<const char16_t *>(chars), qsizetype(len & ~kWideKey));
-            return QLatin1StringView(chars, qsizetype(len));
+            const char *at = FChars.data() + start;
+            const uchar head = uchar(*at++);
+            quint32 len = head & ~kWideKey;
+            if (len == kLongKey) {
+                std::memcpy(&len, at, sizeof len);
+                at += sizeof len;
+            }
+            if (head & kWideKey)
+                return QStringView(reinterpret_cast<const char16_t *>(FChars.data() + ((at - FChars.data() + 1) & ~1)),
+                                   qsizetype(len));
+            return QLatin1StringView(at, qsizetype(len));
         }
         // Room for n keys at most three quarters full.
         static size_t SlotsFor(size_t n);
         void Rehash(size_t room);
-        void Place(quint32 tag, quint32 start);
+        void Place(quint32 tag, quint32 id);
         // The first slot to look at for a key: the top bits of the high
         // half of its hash (its tag).
         size_t Home(quint32 tag) const { return size_t(tag >> FShift); }
         TLargeVector<char> FChars;      // every key, one after the other
         std::vector<quint32> FStarts;   // where each key stands in FChars
-        TLargeVector<quint64> FSlots;   // tag << 32 | start + 1; 0 is free
+        TLargeVector<quint64> FSlots;   // tag << 32 | number + 1; 0 is free
         int FShift = 26;                // 32 less the bits of a slot's number
     };
 

@@ -134,6 +134,28 @@ private slots:
             QCOMPARE(TQuickFill::Fold(text), text.trimmed().toCaseFolded());
     }
 
+    // Descriptions around the length where the index keeps it in a longer
+    // form, one-byte and beyond U+00FF, among short ones of both kinds.
+    void longDescriptions()
+    {
+        QStringList descs;
+        for (const int n : {126, 127, 128, 300})
+            for (const QChar c : {QChar(u'k'), QChar(u'\u0142')})
+                descs << QStringLiteral("Ab%1 %2").arg(n).arg(c).leftJustified(n, c) << QStringLiteral("\u0141x")
+                      << QStringLiteral("y");
+        TRegisterTable t;
+        t.SetRowCount(int(descs.size()) + 1);
+        for (int r = 1; r <= int(descs.size()); ++r)
+            t.SetCell(colDesc, r, descs[r - 1]);
+        TQuickFill f(t);
+        for (int r = 1; r <= int(descs.size()); r += 3) {
+            QCOMPARE(f.LatestEntry(descs[r - 1].toUpper()), r);
+            QCOMPARE(f.LatestEntry(descs[r - 1].chopped(1)), -1);
+            QCOMPARE(f.Descriptions(descs[r - 1].chopped(1), 10), QStringList({descs[r - 1]}));
+        }
+        QCOMPARE(f.Descriptions(u"ab", 100).size(), 8);
+    }
+
     // A register read at once gives what entering its rows one by one gives.
     void buildEqualsEntering()
     {
