@@ -120,8 +120,45 @@ void TUndoRecord::NotePermutation(std::vector<quint32> order)
         return;
     TStep s;
     s.kind = TKind::Permute;
-    s.order = std::move(order);
+    s.packed.Pack(order);
     FSteps.push_back(std::move(s));
+}
+
+void TUndoRecord::TPackedOrder::Pack(const std::vector<quint32> &numbers)
+{
+    count = numbers.size();
+    const quint32 largest = numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+    bits = 1;
+    while (bits < 32 && (largest >> bits) != 0)
+        ++bits;
+    words.assign((count * size_t(bits) + 63) / 64 + 1, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = i * size_t(bits);
+        const quint64 v = numbers[i];
+        const int shift = int(at & 63);
+        words[at >> 6] |= v << shift;
+        if (shift + bits > 64)
+            words[(at >> 6) + 1] |= v >> (64 - shift);
+    }
+}
+
+std::vector<quint32> TUndoRecord::TPackedOrder::Unpack(bool inverse) const
+{
+    std::vector<quint32> out(count);
+    const quint64 mask = (quint64(1) << bits) - 1;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = i * size_t(bits);
+        const int shift = int(at & 63);
+        quint64 v = words[at >> 6] >> shift;
+        if (shift + bits > 64)
+            v |= words[(at >> 6) + 1] << (64 - shift);
+        v &= mask;
+        if (inverse)
+            out[size_t(v)] = quint32(i);
+        else
+            out[i] = quint32(v);
+    }
+    return out;
 }
 
 void TUndoRecord::NoteSideText(const QString &kind, QString before, QString after)
@@ -355,7 +392,7 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward) con
             InsertRows(table, s.positions, s.rows);
         break;
     case TKind::Permute:
-        Permute(table, forward ? s.order : Inverse(s.order));
+        Permute(table, s.packed.Unpack(!forward));
         break;
     case TKind::ColumnCells: {
         const QString &texts = forward ? s.after : s.before;
@@ -751,9 +788,9 @@ void TUndoRecord::NoteBalancesBeforeReorder(const TRegisterTable &table)
     if (permute == 0 || FSteps[permute - 1].kind != TKind::Permute)
         return;
     --permute;
-    const std::vector<quint32> &order = FSteps[permute].order;
+    const TPackedOrder &order = FSteps[permute].packed;
     const int rows = table.RowCount();
-    if (order.size() != size_t(std::max(0, rows - 1)))
+    if (order.count != size_t(std::max(0, rows - 1)))
         return;
     // The rows whose amount or balance a cell step changed since (numbered
     // in the new order): their old balance is kept as text, the balance
@@ -783,7 +820,7 @@ void TUndoRecord::NoteBalancesBeforeReorder(const TRegisterTable &table)
     old.row = 1;
     old.row2 = 1;   // nothing to do on redo
     try {
-        const std::vector<quint32> newIndex = Inverse(order);
+        const std::vector<quint32> newIndex = order.Unpack(true);
         const int parts = RangeParts(rows - 1, 32768);
         std::vector<TBalanceNotes> notes(static_cast<size_t>(parts));
         RunParts(1, rows, parts, [&](int part, int from, int to) {

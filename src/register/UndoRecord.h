@@ -138,13 +138,24 @@ public:
 private:
     // Move: the row at row went to row2 step by step (adjacent exchanges).
     enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances, SideText, ColumnCells, Replace };
+    // Numbers below their count (a new order of the entries), each in as
+    // few bits as the largest needs.
+    struct TPackedOrder {
+        std::vector<quint64> words;
+        size_t count = 0;
+        int bits = 1;
+        void Pack(const std::vector<quint32> &numbers);
+        // The numbers, or with inverse where each number stands among them.
+        std::vector<quint32> Unpack(bool inverse) const;
+    };
     struct TStep {
         TKind kind = TKind::Cell;
         int col = 0, row = 0, row2 = 0;
         QString before, after;
         std::vector<int> positions;
         std::vector<QStringList> rows;
-        std::vector<quint32> order;   // Permute
+        std::vector<quint32> order;   // ColumnCells: the ends of the texts
+        TPackedOrder packed;          // Permute: the new order
         std::vector<TBalanceNotes> balances;   // Balances: the changed rows, in rising rows
         bool restore = true;          // Balances: undo restores the old balances
         QString side;                 // SideText: the file's kind (texts in before, after)
