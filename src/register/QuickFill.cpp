@@ -246,6 +246,61 @@ void TQuickFill::TKeyIndex::Rehash(size_t room)
             Place(quint32(slot >> 32), quint32(slot) - 1);
 }
 
+void TQuickFill::TRowIds::Reset(size_t n, size_t limit)
+{
+    FWidth = limit < 0xffff ? 2 : limit < 0xffffff ? 3 : 4;
+    FCount = n;
+    FBytes.assign(n * size_t(FWidth), uchar(0xff));
+}
+
+void TQuickFill::TRowIds::Widen(int width)
+{
+    TRowIds out;
+    out.FWidth = width;
+    out.FCount = FCount;
+    out.FBytes.resize(FCount * size_t(width));
+    for (size_t r = 0; r < FCount; ++r)
+        out.Set(r, (*this)[r]);
+    *this = std::move(out);
+}
+
+void TQuickFill::TRowIds::Insert(size_t at, size_t n)
+{
+    FBytes.insert(FBytes.begin() + std::ptrdiff_t(at * size_t(FWidth)), n * size_t(FWidth), uchar(0xff));
+    FCount += n;
+}
+
+void TQuickFill::TRowIds::Erase(size_t from, size_t to)
+{
+    FBytes.erase(FBytes.begin() + std::ptrdiff_t(from * size_t(FWidth)),
+                 FBytes.begin() + std::ptrdiff_t(to * size_t(FWidth)));
+    FCount -= to - from;
+}
+
+template <int W>
+void TQuickFill::TRowIds::PermuteAs(const std::vector<int> &order, TLargeVector<uchar> &moved) const
+{
+    const uchar *from = FBytes.data();
+    uchar *to = moved.data();
+    std::memcpy(to, from, W);
+    for (size_t i = 0; i < order.size(); ++i)
+        std::memcpy(to + (i + 1) * W, from + size_t(order[i]) * W, W);
+}
+
+void TQuickFill::TRowIds::Permute(const std::vector<int> &order)
+{
+    TLargeVector<uchar> moved(FBytes.size());
+    if (FCount > 0) {
+        if (FWidth == 2)
+            PermuteAs<2>(order, moved);
+        else if (FWidth == 3)
+            PermuteAs<3>(order, moved);
+        else
+            PermuteAs<4>(order, moved);
+    }
+    FBytes.swap(moved);
+}
+
 int TQuickFill::DescId(TCellText desc)
 {
     FoldKey(desc, FScratch);
@@ -312,14 +367,12 @@ void TQuickFill::Scan(int row, bool counted)
 {
     const int desc = DescId(FTable.CellView(colDesc, row));
     const int cat = CatCellId(FTable.CellView(colCat, row));
-    qint32 &d = FDescIds[size_t(row)];
-    qint32 &c = FCatIds[size_t(row)];
-    if (counted && d == desc && c == cat)
+    if (counted && FDescIds[size_t(row)] == desc && FCatIds[size_t(row)] == cat)
         return;
     if (counted)
         Drop(row);
-    d = desc;
-    c = cat;
+    FDescIds.Set(size_t(row), desc);
+    FCatIds.Set(size_t(row), cat);
     if (desc >= 0)
         ++FDescCount[size_t(desc)];
     if (cat >= 0)
@@ -328,27 +381,28 @@ void TQuickFill::Scan(int row, bool counted)
 
 void TQuickFill::Drop(int row)
 {
-    qint32 &d = FDescIds[size_t(row)];
-    qint32 &c = FCatIds[size_t(row)];
+    const qint32 d = FDescIds[size_t(row)];
+    const qint32 c = FCatIds[size_t(row)];
     if (d >= 0)
         --FDescCount[size_t(d)];
     if (c >= 0)
         AddNames(c, -1);
-    d = c = -1;
+    FDescIds.Set(size_t(row), -1);
+    FCatIds.Set(size_t(row), -1);
 }
 
 void TQuickFill::Rebuild()
 {
     const int rows = FTable.RowCount();
-    FDescIndex.Clear(size_t(rows) / 2);
+    FDescIndex.Clear(size_t(rows) / 4);
     FDescCount.clear();
     FCatCellIndex.Clear();  // a few different cells: small enough to stay in the cache
     FCatCells.clear();
     FCellNames.clear();
     FCatNameIndex.Clear();
     FCatNames.clear();
-    FDescIds.assign(size_t(rows), -1);
-    FCatIds.assign(size_t(rows), -1);
+    FDescIds.Reset(size_t(rows), size_t(rows));
+    FCatIds.Reset(size_t(rows), 0);
     // A row's cells are folded and hashed kAhead rows before it is looked up,
     // and the key its slot points to is fetched half way, so that the index
     // memory is on its way while the rows between are read.
@@ -384,7 +438,7 @@ void TQuickFill::Rebuild()
             if (desc < 0)
                 desc = FDescIndex.Add(p.desc.view, p.desc.hash);
         }
-        FDescIds[size_t(r)] = desc;
+        FDescIds.Set(size_t(r), desc);
         qint32 cat = -1;
         if (const qsizetype n = p.cat.size(); n > 0) {
             const size_t slot = (size_t(n) * 131 + p.cat[0].unicode() * 31 + p.cat[n / 2].unicode() * 7
@@ -395,7 +449,7 @@ void TQuickFill::Rebuild()
                 recentCat[slot] = cat;
             }
         }
-        FCatIds[size_t(r)] = cat;
+        FCatIds.Set(size_t(r), cat);
     }
     // Counted afterwards: one pass each, with no lookup waiting on them.
     FDescCount.assign(size_t(FDescIndex.Size()), 0);
@@ -452,8 +506,8 @@ void TQuickFill::EndInsertRows()
     if (FStale || FInsertFirst < 1)
         return;
     const size_t n = size_t(FInsertLast - FInsertFirst + 1);
-    FDescIds.insert(FDescIds.begin() + FInsertFirst, n, -1);
-    FCatIds.insert(FCatIds.begin() + FInsertFirst, n, -1);
+    FDescIds.Insert(size_t(FInsertFirst), n);
+    FCatIds.Insert(size_t(FInsertFirst), n);
     for (int r = FInsertFirst; r <= FInsertLast; ++r)
         Scan(r, false);
     FInsertFirst = FInsertLast = -1;
@@ -469,8 +523,8 @@ void TQuickFill::BeginRemoveRows(int first, int last)
         return;
     for (int r = first; r <= last; ++r)
         Drop(r);
-    FDescIds.erase(FDescIds.begin() + first, FDescIds.begin() + last + 1);
-    FCatIds.erase(FCatIds.begin() + first, FCatIds.begin() + last + 1);
+    FDescIds.Erase(size_t(first), size_t(last) + 1);
+    FCatIds.Erase(size_t(first), size_t(last) + 1);
 }
 
 void TQuickFill::RowsPermuted(const std::vector<int> &order)
@@ -479,15 +533,8 @@ void TQuickFill::RowsPermuted(const std::vector<int> &order)
         return;
     // The numbers of each row's description and category go with the row;
     // what the rows hold is unchanged, so the counts stay as they are.
-    auto permute = [&order](TLargeVector<qint32> &ids) {
-        TLargeVector<qint32> moved(ids.size());
-        moved[0] = ids[0];
-        for (size_t i = 0; i < order.size(); ++i)
-            moved[i + 1] = ids[size_t(order[i])];
-        ids.swap(moved);
-    };
-    permute(FDescIds);
-    permute(FCatIds);
+    FDescIds.Permute(order);
+    FCatIds.Permute(order);
 }
 
 void TQuickFill::RowsChanged(int first, int last, int firstCol, int lastCol)

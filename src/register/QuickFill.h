@@ -124,6 +124,63 @@ private:
         int FShift = 26;                // 32 less the bits of a slot's number
     };
 
+    // A number for each table row (-1: none), each in two, three or four
+    // bytes, as few as the largest number needs.
+    class TRowIds {
+    public:
+        size_t size() const { return FCount; }
+        // n rows of none, room for numbers below limit without widening.
+        void Reset(size_t n, size_t limit);
+        void clear() { Reset(0, 0); }
+        qint32 operator[](size_t row) const
+        {
+            const uchar *p = FBytes.data() + row * size_t(FWidth);
+            if (FWidth == 2) {
+                quint16 v;
+                std::memcpy(&v, p, sizeof v);
+                return v == 0xffff ? -1 : qint32(v);
+            }
+            if (FWidth == 3) {
+                const quint32 v = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16;
+                return v == 0xffffff ? -1 : qint32(v);
+            }
+            qint32 v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        void Set(size_t row, qint32 id)
+        {
+            if (id >= 0 && quint32(id) >= None(FWidth)) [[unlikely]]
+                Widen(quint32(id) < 0xffffff ? 3 : 4);
+            const quint32 v = quint32(id);   // none: every bit set
+            uchar *p = FBytes.data() + row * size_t(FWidth);
+            if (FWidth == 2) {
+                const quint16 low = quint16(v);
+                std::memcpy(p, &low, sizeof low);
+            } else if (FWidth == 3) {
+                p[0] = uchar(v);
+                p[1] = uchar(v >> 8);
+                p[2] = uchar(v >> 16);
+            } else {
+                std::memcpy(p, &v, sizeof v);
+            }
+        }
+        // n rows of none before row at.
+        void Insert(size_t at, size_t n);
+        void Erase(size_t from, size_t to);
+        // Row i + 1 takes the number of row order[i]; row 0 keeps its own.
+        void Permute(const std::vector<int> &order);
+
+    private:
+        static quint32 None(int width) { return width == 4 ? 0xffffffffu : (quint32(1) << (8 * width)) - 1; }
+        void Widen(int width);
+        template <int W>
+        void PermuteAs(const std::vector<int> &order, TLargeVector<uchar> &moved) const;
+        int FWidth = 2;
+        size_t FCount = 0;
+        TLargeVector<uchar> FBytes;   // FCount numbers of FWidth bytes, one after the other
+    };
+
     int DescId(TCellText desc);
     int CatCellId(TCellText cat);
     int CatCellId(QStringView trimmedCat, quint64 hash);
@@ -141,8 +198,8 @@ private:
     };
 
     TRegisterTable &FTable;
-    TLargeVector<qint32> FDescIds;  // per table row; -1: blank or header
-    TLargeVector<qint32> FCatIds;   // per table row; -1: blank or header
+    TRowIds FDescIds;  // per table row; -1: blank or header
+    TRowIds FCatIds;   // per table row; -1: blank or header
     TKeyIndex FDescIndex;  // folded descriptions
     std::vector<int> FDescCount;
     TKeyIndex FCatCellIndex;  // category cells as written
