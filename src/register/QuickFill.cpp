@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 
 
@@ -19,12 +20,13 @@ inline quint64 HashStep(quint64 h, quint64 w)
     h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
     return h ^ (h >> 29);
 }
-inline quint64 HashTail(quint64 h, const char16_t *p, size_t left)
+template <typename TUnit>
+inline quint64 HashTail(quint64 h, const TUnit *p, size_t left)
 {
     if (left > 0) {
         quint64 w = 0;  // by hand: a short copy to the stack and a long read back stall
         for (size_t k = 0; k < left; ++k)
-            w |= quint64(p[k]) << (16 * k);
+            w |= quint64(std::make_unsigned_t<TUnit>(p[k])) << (16 * k);
         h = HashStep(h, w);
     }
     h ^= h >> 32;
@@ -32,32 +34,40 @@ inline quint64 HashTail(quint64 h, const char16_t *p, size_t left)
     return h ^ (h >> 29);
 }
 
-quint64 HashOf(QStringView s)
+// Four characters as the hash reads them: UTF-16 units side by side.
+inline quint64 Word(const char16_t *p)
 {
-    const char16_t *p = s.utf16();
-    const size_t n = size_t(s.size());
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+inline quint64 Word(const char *p)
+{
+    return quint64(uchar(p[0])) | quint64(uchar(p[1])) << 16 | quint64(uchar(p[2])) << 32
+           | quint64(uchar(p[3])) << 48;
+}
+
+template <typename TUnit>
+quint64 HashUnits(const TUnit *p, size_t n)
+{
     quint64 h = HashStart(n);
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        quint64 w;
-        std::memcpy(&w, p + i, sizeof w);
-        h = HashStep(h, w);
-    }
+    for (; i + 4 <= n; i += 4)
+        h = HashStep(h, Word(p + i));
     return HashTail(h, p + i, n - i);
 }
+
+quint64 HashOf(QStringView s) { return HashUnits(s.utf16(), size_t(s.size())); }
+// The same hash of one-byte text, as if widened to UTF-16.
+quint64 HashOf(QLatin1StringView s) { return HashUnits(s.data(), size_t(s.size())); }
 
 // One-byte characters against UTF-16 ones, four at a time.
 inline bool SameUnits(const char *bytes, const char16_t *wide, size_t n)
 {
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const quint64 a = quint64(uchar(bytes[i])) | quint64(uchar(bytes[i + 1])) << 16
-                          | quint64(uchar(bytes[i + 2])) << 32 | quint64(uchar(bytes[i + 3])) << 48;
-        quint64 b;
-        std::memcpy(&b, wide + i, sizeof b);
-        if (a != b)
+    for (; i + 4 <= n; i += 4)
+        if (Word(bytes + i) != Word(wide + i))
             return false;
-    }
     for (; i < n; ++i)
         if (char16_t(uchar(bytes[i])) != wide[i])
             return false;
@@ -160,14 +170,14 @@ void TQuickFill::TKeyIndex::Clear(size_t expected)
 int TQuickFill::TKeyIndex::Find(QStringView key, quint64 hash) const
 {
     const size_t mask = FSlots.size() - 1;
-    const quint32 tag = quint32(hash >> 32);
-    for (size_t i = Home(tag);; i = (i + 1) & mask) {
-        const quint64 slot = FSlots[i];
+    const quint32 tag = Tag(hash);
+    for (size_t i = Home(hash);; i = (i + 1) & mask) {
+        const quint32 slot = FSlots[i];
         if (slot == 0)
             return -1;
-        if (quint32(slot >> 32) != tag)
+        if ((slot >> IdBits()) != tag)
             continue;
-        const int id = int(quint32(slot) - 1);
+        const int id = int((slot & IdMask()) - 1);
         const TCellText k = Key(id);
         if (k.size() != key.size())
             continue;
@@ -188,7 +198,7 @@ int TQuickFill::TKeyIndex::Add(QStringView key, quint64 hash)
     const size_t head = n < kLongKey ? 1 : 1 + sizeof(quint32);
     const size_t chars = wide ? ((start + head + 1) & ~size_t(1)) - start : head;
     const size_t bytes = chars + n * (wide ? 2 : 1);
-    if (start + bytes >= 0xffffffffu || FStarts.size() >= 0x7fffffffu)
+    if (start + bytes >= 0xffffffffu || FStarts.size() >= 0x3fffffffu)
         throw std::bad_alloc();
     FChars.resize(start + bytes);
     char *at = FChars.data() + start;
@@ -205,7 +215,7 @@ int TQuickFill::TKeyIndex::Add(QStringView key, quint64 hash)
     }
     const int id = int(FStarts.size());
     FStarts.push_back(quint32(start));
-    Place(quint32(hash >> 32), quint32(id));
+    Place(hash, quint32(id));
     return id;
 }
 
@@ -218,32 +228,32 @@ void TQuickFill::TKeyIndex::Trim()
 
 void TQuickFill::TKeyIndex::PrefetchKey(quint64 hash) const
 {
-    const quint64 slot = FSlots[Home(quint32(hash >> 32))];
-    if (slot != 0 && quint32(slot >> 32) == quint32(hash >> 32))
-        __builtin_prefetch(FChars.data() + FStarts[quint32(slot) - 1]);
+    const quint32 slot = FSlots[Home(hash)];
+    if (slot != 0 && (slot >> IdBits()) == Tag(hash))
+        __builtin_prefetch(FChars.data() + FStarts[(slot & IdMask()) - 1]);
 }
 
-void TQuickFill::TKeyIndex::Place(quint32 tag, quint32 id)
+void TQuickFill::TKeyIndex::Place(quint64 hash, quint32 id)
 {
     const size_t mask = FSlots.size() - 1;
-    size_t i = Home(tag);
+    size_t i = Home(hash);
     while (FSlots[i] != 0)
         i = (i + 1) & mask;
-    FSlots[i] = (quint64(tag) << 32) | (quint64(id) + 1);
+    FSlots[i] = (Tag(hash) << IdBits()) | (id + 1);
 }
 
 void TQuickFill::TKeyIndex::Rehash(size_t room)
 {
-    // A key's slot follows from the high half of its hash, which its slot
-    // holds: the keys move without being read.
-    TLargeVector<quint64> old(std::max<size_t>(64, room), 0);
-    FSlots.swap(old);
+    // A slot holds too little of its key's hash to find the key's new
+    // place: the keys are hashed again, read in the order they are kept.
+    TLargeVector<quint32> fresh(std::max<size_t>(64, room), 0);
+    FSlots.swap(fresh);
+    fresh = TLargeVector<quint32>();
     FShift = 32;
     for (size_t n = FSlots.size(); n > 1; n /= 2)
         --FShift;
-    for (const quint64 slot : old)
-        if (slot != 0)
-            Place(quint32(slot >> 32), quint32(slot) - 1);
+    for (size_t id = 0; id < FStarts.size(); ++id)
+        Place(Key(int(id)).visit([](auto k) { return HashOf(k); }), quint32(id));
 }
 
 void TQuickFill::TRowIds::Reset(size_t n, size_t limit)

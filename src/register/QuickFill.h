@@ -87,7 +87,7 @@ private:
         // Asks the memory for the slot of a hash, then for the key it holds.
         void Prefetch(quint64 hash) const
         {
-            __builtin_prefetch(&FSlots[Home(quint32(hash >> 32))]);
+            __builtin_prefetch(&FSlots[Home(hash)]);
         }
         void PrefetchKey(quint64 hash) const;
 
@@ -114,13 +114,18 @@ private:
         // Room for n keys at most three quarters full.
         static size_t SlotsFor(size_t n);
         void Rehash(size_t room);
-        void Place(quint32 tag, quint32 id);
+        void Place(quint64 hash, quint32 id);
         // The first slot to look at for a key: the top bits of the high
-        // half of its hash (its tag).
-        size_t Home(quint32 tag) const { return size_t(tag >> FShift); }
+        // half of its hash. A slot holds the key's number + 1 in as many
+        // bits as a slot's number has (more than any number needs), and
+        // above them, as its tag, the low bits of the hash.
+        size_t Home(quint64 hash) const { return size_t(quint32(hash >> 32) >> FShift); }
+        int IdBits() const { return 32 - FShift; }
+        quint32 IdMask() const { return (quint32(1) << IdBits()) - 1; }
+        quint32 Tag(quint64 hash) const { return quint32(hash) & ((quint32(1) << FShift) - 1); }
         TLargeVector<char> FChars;      // every key, one after the other
         std::vector<quint32> FStarts;   // where each key stands in FChars
-        TLargeVector<quint64> FSlots;   // tag << 32 | number + 1; 0 is free
+        TLargeVector<quint32> FSlots;   // 0 is free
         int FShift = 26;                // 32 less the bits of a slot's number
     };
 
