@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 
 
@@ -19,12 +20,13 @@ inline quint64 HashStep(quint64 h, quint64 w)
     h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
     return h ^ (h >> 29);
 }
-inline quint64 HashTail(quint64 h, const char16_t *p, size_t left)
+template <typename TUnit>
+inline quint64 HashTail(quint64 h, const TUnit *p, size_t left)
 {
     if (left > 0) {
         quint64 w = 0;  // by hand: a short copy to the stack and a long read back stall
         for (size_t k = 0; k < left; ++k)
-            w |= quint64(p[k]) << (16 * k);
+            w |= quint64(std::make_unsigned_t<TUnit>(p[k])) << (16 * k);
         h = HashStep(h, w);
     }
     h ^= h >> 32;
@@ -32,32 +34,40 @@ inline quint64 HashTail(quint64 h, const char16_t *p, size_t left)
     return h ^ (h >> 29);
 }
 
-quint64 HashOf(QStringView s)
+// Four characters as the hash reads them: UTF-16 units side by side.
+inline quint64 Word(const char16_t *p)
 {
-    const char16_t *p = s.utf16();
-    const size_t n = size_t(s.size());
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+inline quint64 Word(const char *p)
+{
+    return quint64(uchar(p[0])) | quint64(uchar(p[1])) << 16 | quint64(uchar(p[2])) << 32
+           | quint64(uchar(p[3])) << 48;
+}
+
+template <typename TUnit>
+quint64 HashUnits(const TUnit *p, size_t n)
+{
     quint64 h = HashStart(n);
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        quint64 w;
-        std::memcpy(&w, p + i, sizeof w);
-        h = HashStep(h, w);
-    }
+    for (; i + 4 <= n; i += 4)
+        h = HashStep(h, Word(p + i));
     return HashTail(h, p + i, n - i);
 }
+
+quint64 HashOf(QStringView s) { return HashUnits(s.utf16(), size_t(s.size())); }
+// The same hash of one-byte text, as if widened to UTF-16.
+quint64 HashOf(QLatin1StringView s) { return HashUnits(s.data(), size_t(s.size())); }
 
 // One-byte characters against UTF-16 ones, four at a time.
 inline bool SameUnits(const char *bytes, const char16_t *wide, size_t n)
 {
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const quint64 a = quint64(uchar(bytes[i])) | quint64(uchar(bytes[i + 1])) << 16
-                          | quint64(uchar(bytes[i + 2])) << 32 | quint64(uchar(bytes[i + 3])) << 48;
-        quint64 b;
-        std::memcpy(&b, wide + i, sizeof b);
-        if (a != b)
+    for (; i + 4 <= n; i += 4)
+        if (Word(bytes + i) != Word(wide + i))
             return false;
-    }
     for (; i < n; ++i)
         if (char16_t(uchar(bytes[i])) != wide[i])
             return false;
@@ -160,24 +170,21 @@ void TQuickFill::TKeyIndex::Clear(size_t expected)
 int TQuickFill::TKeyIndex::Find(QStringView key, quint64 hash) const
 {
     const size_t mask = FSlots.size() - 1;
-    const quint32 tag = quint32(hash >> 32);
-    const quint32 len = quint32(key.size());
-    for (size_t i = Home(tag);; i = (i + 1) & mask) {
-        const quint64 slot = FSlots[i];
+    const quint32 tag = Tag(hash);
+    for (size_t i = Home(hash);; i = (i + 1) & mask) {
+        const quint32 slot = FSlots[i];
         if (slot == 0)
             return -1;
-        if (quint32(slot >> 32) != tag)
+        if ((slot >> IdBits()) != tag)
             continue;
-        const char *k = FChars.data() + (quint32(slot) - 1);
-        quint32 head[2];
-        std::memcpy(head, k, sizeof head);
-        if ((head[0] & ~kWideKey) != len)
+        const int id = int((slot & IdMask()) - 1);
+        const TCellText k = Key(id);
+        if (k.size() != key.size())
             continue;
-        const bool same = (head[0] & kWideKey)
-                              ? std::memcmp(k + kHead, key.utf16(), len * sizeof(char16_t)) == 0
-                              : SameUnits(k + kHead, key.utf16(), len);
+        const bool same = k.isLatin1() ? SameUnits(k.latin1().data(), key.utf16(), size_t(key.size()))
+                                       : std::memcmp(k.utf16().data(), key.utf16(), size_t(key.size()) * 2) == 0;
         if (same)
-            return int(head[1]);
+            return id;
     }
 }
 
@@ -188,22 +195,28 @@ int TQuickFill::TKeyIndex::Add(QStringView key, quint64 hash)
     const size_t n = size_t(key.size());
     const bool wide = std::any_of(key.begin(), key.end(), [](QChar c) { return c.unicode() > 0xff; });
     const size_t start = FChars.size();
-    const size_t bytes = (kHead + n * (wide ? 2 : 1) + 3) & ~size_t(3);
-    if (start + bytes >= 0xffffffffu || n >= kWideKey)
+    const size_t head = n < kLongKey ? 1 : 1 + sizeof(quint32);
+    const size_t chars = wide ? ((start + head + 1) & ~size_t(1)) - start : head;
+    const size_t bytes = chars + n * (wide ? 2 : 1);
+    if (start + bytes >= 0xffffffffu || FStarts.size() >= 0x3fffffffu)
         throw std::bad_alloc();
-    const quint32 head[2] = {quint32(n) | (wide ? kWideKey : 0), quint32(FStarts.size())};
     FChars.resize(start + bytes);
     char *at = FChars.data() + start;
-    std::memcpy(at, head, sizeof head);
+    at[0] = char(uchar(n < kLongKey ? n : kLongKey) | (wide ? kWideKey : 0));
+    if (n >= kLongKey) {
+        const quint32 len = quint32(n);
+        std::memcpy(at + 1, &len, sizeof len);
+    }
     if (wide) {
-        std::memcpy(at + kHead, key.utf16(), n * sizeof(char16_t));
+        std::memcpy(at + chars, key.utf16(), n * sizeof(char16_t));
     } else {
         for (size_t k = 0; k < n; ++k)
-            at[kHead + k] = char(key[qsizetype(k)].unicode());
+            at[chars + k] = char(key[qsizetype(k)].unicode());
     }
+    const int id = int(FStarts.size());
     FStarts.push_back(quint32(start));
-    Place(quint32(hash >> 32), quint32(start));
-    return int(head[1]);
+    Place(hash, quint32(id));
+    return id;
 }
 
 void TQuickFill::TKeyIndex::Trim()
@@ -215,32 +228,87 @@ void TQuickFill::TKeyIndex::Trim()
 
 void TQuickFill::TKeyIndex::PrefetchKey(quint64 hash) const
 {
-    const quint64 slot = FSlots[Home(quint32(hash >> 32))];
-    if (slot != 0 && quint32(slot >> 32) == quint32(hash >> 32))
-        __builtin_prefetch(FChars.data() + (quint32(slot) - 1));
+    const quint32 slot = FSlots[Home(hash)];
+    if (slot != 0 && (slot >> IdBits()) == Tag(hash))
+        __builtin_prefetch(FChars.data() + FStarts[(slot & IdMask()) - 1]);
 }
 
-void TQuickFill::TKeyIndex::Place(quint32 tag, quint32 start)
+void TQuickFill::TKeyIndex::Place(quint64 hash, quint32 id)
 {
     const size_t mask = FSlots.size() - 1;
-    size_t i = Home(tag);
+    size_t i = Home(hash);
     while (FSlots[i] != 0)
         i = (i + 1) & mask;
-    FSlots[i] = (quint64(tag) << 32) | (quint64(start) + 1);
+    FSlots[i] = (Tag(hash) << IdBits()) | (id + 1);
 }
 
 void TQuickFill::TKeyIndex::Rehash(size_t room)
 {
-    // A key's slot follows from the high half of its hash, which its slot
-    // holds: the keys move without being read.
-    TLargeVector<quint64> old(std::max<size_t>(64, room), 0);
-    FSlots.swap(old);
+    // A slot holds too little of its key's hash to find the key's new
+    // place: the keys are hashed again, read in the order they are kept.
+    TLargeVector<quint32> fresh(std::max<size_t>(64, room), 0);
+    FSlots.swap(fresh);
+    fresh = TLargeVector<quint32>();
     FShift = 32;
     for (size_t n = FSlots.size(); n > 1; n /= 2)
         --FShift;
-    for (const quint64 slot : old)
-        if (slot != 0)
-            Place(quint32(slot >> 32), quint32(slot) - 1);
+    for (size_t id = 0; id < FStarts.size(); ++id)
+        Place(Key(int(id)).visit([](auto k) { return HashOf(k); }), quint32(id));
+}
+
+void TQuickFill::TRowIds::Reset(size_t n, size_t limit)
+{
+    FWidth = limit < 0xffff ? 2 : limit < 0xffffff ? 3 : 4;
+    FCount = n;
+    FBytes.assign(n * size_t(FWidth), uchar(0xff));
+}
+
+void TQuickFill::TRowIds::Widen(int width)
+{
+    TRowIds out;
+    out.FWidth = width;
+    out.FCount = FCount;
+    out.FBytes.resize(FCount * size_t(width));
+    for (size_t r = 0; r < FCount; ++r)
+        out.Set(r, (*this)[r]);
+    *this = std::move(out);
+}
+
+void TQuickFill::TRowIds::Insert(size_t at, size_t n)
+{
+    FBytes.insert(FBytes.begin() + std::ptrdiff_t(at * size_t(FWidth)), n * size_t(FWidth), uchar(0xff));
+    FCount += n;
+}
+
+void TQuickFill::TRowIds::Erase(size_t from, size_t to)
+{
+    FBytes.erase(FBytes.begin() + std::ptrdiff_t(from * size_t(FWidth)),
+                 FBytes.begin() + std::ptrdiff_t(to * size_t(FWidth)));
+    FCount -= to - from;
+}
+
+template <int W>
+void TQuickFill::TRowIds::PermuteAs(const std::vector<int> &order, TLargeVector<uchar> &moved) const
+{
+    const uchar *from = FBytes.data();
+    uchar *to = moved.data();
+    std::memcpy(to, from, W);
+    for (size_t i = 0; i < order.size(); ++i)
+        std::memcpy(to + (i + 1) * W, from + size_t(order[i]) * W, W);
+}
+
+void TQuickFill::TRowIds::Permute(const std::vector<int> &order)
+{
+    TLargeVector<uchar> moved(FBytes.size());
+    if (FCount > 0) {
+        if (FWidth == 2)
+            PermuteAs<2>(order, moved);
+        else if (FWidth == 3)
+            PermuteAs<3>(order, moved);
+        else
+            PermuteAs<4>(order, moved);
+    }
+    FBytes.swap(moved);
 }
 
 int TQuickFill::DescId(TCellText desc)
@@ -309,14 +377,12 @@ void TQuickFill::Scan(int row, bool counted)
 {
     const int desc = DescId(FTable.CellView(colDesc, row));
     const int cat = CatCellId(FTable.CellView(colCat, row));
-    qint32 &d = FDescIds[size_t(row)];
-    qint32 &c = FCatIds[size_t(row)];
-    if (counted && d == desc && c == cat)
+    if (counted && FDescIds[size_t(row)] == desc && FCatIds[size_t(row)] == cat)
         return;
     if (counted)
         Drop(row);
-    d = desc;
-    c = cat;
+    FDescIds.Set(size_t(row), desc);
+    FCatIds.Set(size_t(row), cat);
     if (desc >= 0)
         ++FDescCount[size_t(desc)];
     if (cat >= 0)
@@ -325,27 +391,28 @@ void TQuickFill::Scan(int row, bool counted)
 
 void TQuickFill::Drop(int row)
 {
-    qint32 &d = FDescIds[size_t(row)];
-    qint32 &c = FCatIds[size_t(row)];
+    const qint32 d = FDescIds[size_t(row)];
+    const qint32 c = FCatIds[size_t(row)];
     if (d >= 0)
         --FDescCount[size_t(d)];
     if (c >= 0)
         AddNames(c, -1);
-    d = c = -1;
+    FDescIds.Set(size_t(row), -1);
+    FCatIds.Set(size_t(row), -1);
 }
 
 void TQuickFill::Rebuild()
 {
     const int rows = FTable.RowCount();
-    FDescIndex.Clear(size_t(rows) / 2);
+    FDescIndex.Clear(size_t(rows) / 4);
     FDescCount.clear();
     FCatCellIndex.Clear();  // a few different cells: small enough to stay in the cache
     FCatCells.clear();
     FCellNames.clear();
     FCatNameIndex.Clear();
     FCatNames.clear();
-    FDescIds.assign(size_t(rows), -1);
-    FCatIds.assign(size_t(rows), -1);
+    FDescIds.Reset(size_t(rows), size_t(rows));
+    FCatIds.Reset(size_t(rows), 0);
     // A row's cells are folded and hashed kAhead rows before it is looked up,
     // and the key its slot points to is fetched half way, so that the index
     // memory is on its way while the rows between are read.
@@ -381,7 +448,7 @@ void TQuickFill::Rebuild()
             if (desc < 0)
                 desc = FDescIndex.Add(p.desc.view, p.desc.hash);
         }
-        FDescIds[size_t(r)] = desc;
+        FDescIds.Set(size_t(r), desc);
         qint32 cat = -1;
         if (const qsizetype n = p.cat.size(); n > 0) {
             const size_t slot = (size_t(n) * 131 + p.cat[0].unicode() * 31 + p.cat[n / 2].unicode() * 7
@@ -392,7 +459,7 @@ void TQuickFill::Rebuild()
                 recentCat[slot] = cat;
             }
         }
-        FCatIds[size_t(r)] = cat;
+        FCatIds.Set(size_t(r), cat);
     }
     // Counted afterwards: one pass each, with no lookup waiting on them.
     FDescCount.assign(size_t(FDescIndex.Size()), 0);
@@ -449,8 +516,8 @@ void TQuickFill::EndInsertRows()
     if (FStale || FInsertFirst < 1)
         return;
     const size_t n = size_t(FInsertLast - FInsertFirst + 1);
-    FDescIds.insert(FDescIds.begin() + FInsertFirst, n, -1);
-    FCatIds.insert(FCatIds.begin() + FInsertFirst, n, -1);
+    FDescIds.Insert(size_t(FInsertFirst), n);
+    FCatIds.Insert(size_t(FInsertFirst), n);
     for (int r = FInsertFirst; r <= FInsertLast; ++r)
         Scan(r, false);
     FInsertFirst = FInsertLast = -1;
@@ -466,8 +533,8 @@ void TQuickFill::BeginRemoveRows(int first, int last)
         return;
     for (int r = first; r <= last; ++r)
         Drop(r);
-    FDescIds.erase(FDescIds.begin() + first, FDescIds.begin() + last + 1);
-    FCatIds.erase(FCatIds.begin() + first, FCatIds.begin() + last + 1);
+    FDescIds.Erase(size_t(first), size_t(last) + 1);
+    FCatIds.Erase(size_t(first), size_t(last) + 1);
 }
 
 void TQuickFill::RowsPermuted(const std::vector<int> &order)
@@ -476,15 +543,8 @@ void TQuickFill::RowsPermuted(const std::vector<int> &order)
         return;
     // The numbers of each row's description and category go with the row;
     // what the rows hold is unchanged, so the counts stay as they are.
-    auto permute = [&order](TLargeVector<qint32> &ids) {
-        TLargeVector<qint32> moved(ids.size());
-        moved[0] = ids[0];
-        for (size_t i = 0; i < order.size(); ++i)
-            moved[i + 1] = ids[size_t(order[i])];
-        ids.swap(moved);
-    };
-    permute(FDescIds);
-    permute(FCatIds);
+    FDescIds.Permute(order);
+    FCatIds.Permute(order);
 }
 
 void TQuickFill::RowsChanged(int first, int last, int firstCol, int lastCol)

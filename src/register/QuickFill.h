@@ -87,35 +87,103 @@ private:
         // Asks the memory for the slot of a hash, then for the key it holds.
         void Prefetch(quint64 hash) const
         {
-            __builtin_prefetch(&FSlots[Home(quint32(hash >> 32))]);
+            __builtin_prefetch(&FSlots[Home(hash)]);
         }
         void PrefetchKey(quint64 hash) const;
 
     private:
-        // A key in FChars, at a multiple of four: its length (the top bit
-        // set for UTF-16) and number, then its characters.
-        static constexpr quint32 kHead = 8;
-        static constexpr quint32 kWideKey = 0x80000000u;
+        // A key in FChars: a byte of its length (kLongKey: four bytes of
+        // length follow) with kWideKey set for UTF-16, then its characters
+        // (UTF-16 ones at an even place, after a byte of padding if need be).
+        static constexpr uchar kWideKey = 0x80;
+        static constexpr uchar kLongKey = 0x7f;
         TCellText KeyAt(quint32 start) const
         {
-            quint32 len;
-            std::memcpy(&len, FChars.data() + start, sizeof len);
-            const char *chars = FChars.data() + start + kHead;
-            if (len & kWideKey)
-                return QStringView(reinterpret_cast<const char16_t *>(chars), qsizetype(len & ~kWideKey));
-            return QLatin1StringView(chars, qsizetype(len));
+            const char *at = FChars.data() + start;
+            const uchar head = uchar(*at++);
+            quint32 len = head & ~kWideKey;
+            if (len == kLongKey) {
+                std::memcpy(&len, at, sizeof len);
+                at += sizeof len;
+            }
+            if (head & kWideKey)
+                return QStringView(reinterpret_cast<const char16_t *>(FChars.data() + ((at - FChars.data() + 1) & ~1)),
+                                   qsizetype(len));
+            return QLatin1StringView(at, qsizetype(len));
         }
         // Room for n keys at most three quarters full.
         static size_t SlotsFor(size_t n);
         void Rehash(size_t room);
-        void Place(quint32 tag, quint32 start);
+        void Place(quint64 hash, quint32 id);
         // The first slot to look at for a key: the top bits of the high
-        // half of its hash (its tag).
-        size_t Home(quint32 tag) const { return size_t(tag >> FShift); }
+        // half of its hash. A slot holds the key's number + 1 in as many
+        // bits as a slot's number has (more than any number needs), and
+        // above them, as its tag, the low bits of the hash.
+        size_t Home(quint64 hash) const { return size_t(quint32(hash >> 32) >> FShift); }
+        int IdBits() const { return 32 - FShift; }
+        quint32 IdMask() const { return (quint32(1) << IdBits()) - 1; }
+        quint32 Tag(quint64 hash) const { return quint32(hash) & ((quint32(1) << FShift) - 1); }
         TLargeVector<char> FChars;      // every key, one after the other
         std::vector<quint32> FStarts;   // where each key stands in FChars
-        TLargeVector<quint64> FSlots;   // tag << 32 | start + 1; 0 is free
+        TLargeVector<quint32> FSlots;   // 0 is free
         int FShift = 26;                // 32 less the bits of a slot's number
+    };
+
+    // A number for each table row (-1: none), each in two, three or four
+    // bytes, as few as the largest number needs.
+    class TRowIds {
+    public:
+        size_t size() const { return FCount; }
+        // n rows of none, room for numbers below limit without widening.
+        void Reset(size_t n, size_t limit);
+        void clear() { Reset(0, 0); }
+        qint32 operator[](size_t row) const
+        {
+            const uchar *p = FBytes.data() + row * size_t(FWidth);
+            if (FWidth == 2) {
+                quint16 v;
+                std::memcpy(&v, p, sizeof v);
+                return v == 0xffff ? -1 : qint32(v);
+            }
+            if (FWidth == 3) {
+                const quint32 v = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16;
+                return v == 0xffffff ? -1 : qint32(v);
+            }
+            qint32 v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        void Set(size_t row, qint32 id)
+        {
+            if (id >= 0 && quint32(id) >= None(FWidth)) [[unlikely]]
+                Widen(quint32(id) < 0xffffff ? 3 : 4);
+            const quint32 v = quint32(id);   // none: every bit set
+            uchar *p = FBytes.data() + row * size_t(FWidth);
+            if (FWidth == 2) {
+                const quint16 low = quint16(v);
+                std::memcpy(p, &low, sizeof low);
+            } else if (FWidth == 3) {
+                p[0] = uchar(v);
+                p[1] = uchar(v >> 8);
+                p[2] = uchar(v >> 16);
+            } else {
+                std::memcpy(p, &v, sizeof v);
+            }
+        }
+        // n rows of none before row at.
+        void Insert(size_t at, size_t n);
+        void Erase(size_t from, size_t to);
+        // Row i + 1 takes the number of row order[i]; row 0 keeps its own.
+        void Permute(const std::vector<int> &order);
+
+    private:
+        static quint32 None(int width) { return width == 4 ? 0xffffffffu : (quint32(1) << (8 * width)) - 1; }
+        void Widen(int width);
+        template <int W>
+        void PermuteAs(const std::vector<int> &order, TLargeVector<uchar> &moved) const;
+        int FWidth = 2;
+        size_t FCount = 0;
+        TLargeVector<uchar> FBytes;   // FCount numbers of FWidth bytes, one after the other
     };
 
     int DescId(TCellText desc);
@@ -135,8 +203,8 @@ private:
     };
 
     TRegisterTable &FTable;
-    TLargeVector<qint32> FDescIds;  // per table row; -1: blank or header
-    TLargeVector<qint32> FCatIds;   // per table row; -1: blank or header
+    TRowIds FDescIds;  // per table row; -1: blank or header
+    TRowIds FCatIds;   // per table row; -1: blank or header
     TKeyIndex FDescIndex;  // folded descriptions
     std::vector<int> FDescCount;
     TKeyIndex FCatCellIndex;  // category cells as written

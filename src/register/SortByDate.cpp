@@ -690,7 +690,7 @@ void TRegisterDoc::SortWriteAndRecalc(const QString &file, const std::vector<int
         if (balances) {
             // The rows written afresh for the new texts (when many change
             // their length) are worked out beside the window too.
-            FView->WorkBeside([&] { TUndoRecord::PrepareBalances(FTable, *balances); });
+            FView->WorkBeside([&] { TUndoRecord::PrepareBalances(FTable, *balances, FRecord.get()); });
             TUndoRecord::ApplyBalances(FTable, std::move(*balances), FRecord.get());
         } else {
             TUndoRecord::RecomputeBalances(FTable, 1, FRecord.get());

@@ -5,6 +5,7 @@
 #include "support/Threads.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <optional>
 #include <utility>
@@ -120,8 +121,45 @@ void TUndoRecord::NotePermutation(std::vector<quint32> order)
         return;
     TStep s;
     s.kind = TKind::Permute;
-    s.order = std::move(order);
+    s.packed.Pack(order);
     FSteps.push_back(std::move(s));
+}
+
+void TUndoRecord::TPackedOrder::Pack(const std::vector<quint32> &numbers)
+{
+    count = numbers.size();
+    const quint32 largest = numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+    bits = 1;
+    while (bits < 32 && (largest >> bits) != 0)
+        ++bits;
+    words.assign((count * size_t(bits) + 63) / 64 + 1, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = i * size_t(bits);
+        const quint64 v = numbers[i];
+        const int shift = int(at & 63);
+        words[at >> 6] |= v << shift;
+        if (shift + bits > 64)
+            words[(at >> 6) + 1] |= v >> (64 - shift);
+    }
+}
+
+std::vector<quint32> TUndoRecord::TPackedOrder::Unpack(bool inverse) const
+{
+    std::vector<quint32> out(count);
+    const quint64 mask = (quint64(1) << bits) - 1;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = i * size_t(bits);
+        const int shift = int(at & 63);
+        quint64 v = words[at >> 6] >> shift;
+        if (shift + bits > 64)
+            v |= words[(at >> 6) + 1] << (64 - shift);
+        v &= mask;
+        if (inverse)
+            out[size_t(v)] = quint32(i);
+        else
+            out[i] = quint32(v);
+    }
+    return out;
 }
 
 void TUndoRecord::NoteSideText(const QString &kind, QString before, QString after)
@@ -168,6 +206,13 @@ struct TRowAmount {
         return payment ? SubAmounts(before, amount) : AddAmounts(before, amount);
     }
 };
+
+TRowAmount RowAmount(TCellText payment, TCellText deposit)
+{
+    if (IsPaymentText(payment))
+        return {true, ReadAmountText(payment)};
+    return {false, ReadAmountText(deposit)};
+}
 
 TRowAmount RowAmount(const TRegisterTable &table, int row)
 {
@@ -257,15 +302,20 @@ void TUndoRecord::NoteOldBalances(const TRegisterTable &table)
 void TUndoRecord::RestoreBalances(TRegisterTable &table, const TStep &s, const TBeside &beside)
 {
     // Row by row, each old balance from the row above (already restored, or
-    // not changed) and the row's amount, or as kept; then written all at
-    // once, so that a million of them are not a million rows of their own.
-    // Worked out beside the table's thread when it can be, with the rows
-    // the texts write afresh; freed there too.
-    std::vector<TRegisterTable::TColumnTexts> texts(s.balances.size());
+    // not changed) and the row's amount, or as kept (one long run in parts
+    // on a few threads); then written all at once, so that a million of them
+    // are not a million rows of their own. Worked out beside the table's
+    // thread when it can be, with the rows the texts write afresh; freed
+    // there too.
+    std::vector<TRegisterTable::TColumnTexts> texts;
     std::vector<std::pair<int, QString>> later;   // kept texts that are not ASCII
     TRegisterTable::TPreparedRows rows;
     auto work = [&] {
-        RestoredTexts(table, s, texts, later);
+        if (!RestoredTextsInParts(table, s, texts, later)) {
+            texts.assign(s.balances.size(), {});
+            later.clear();
+            RestoredTexts(table, s, texts, later);
+        }
         if (beside)
             rows = table.PrepareColumnTexts(colBalance, texts);
     };
@@ -312,6 +362,7 @@ void TUndoRecord::RestoredTexts(const TRegisterTable &table, const TStep &s,
                 } else {
                     last = After(table, r, r - 1 == lastRow ? last : BalanceAbove(table, r));
                     out.Add(r, AmountBytesInto(last, buf));
+                    last = RoundToCents(last);   // what its text reads as, as noted
                 }
                 lastRow = r;
             }
@@ -339,15 +390,14 @@ void TUndoRecord::Redo(TRegisterTable &table, const TBeside &beside) const
     table.SetCurrent(RowAfter, ColAfter);
 }
 
-void TUndoRecord::PermuteBeside(TRegisterTable &table, const std::vector<quint32> &order, bool inverse,
-                                const TBeside &beside)
+void TUndoRecord::PermuteBeside(TRegisterTable &table, const TPackedOrder &order, bool inverse, const TBeside &beside)
 {
     // The new order, and the list of the rows in it, worked out beside the
     // table's thread; the old list is freed there too.
     std::vector<int> rows;
     TRegisterTable::TPreparedRows moved;
     beside([&] {
-        rows = TableRows(inverse ? Inverse(order) : order);
+        rows = TableRows(order.Unpack(inverse));
         moved = table.PrepareMove(rows);
     });
     table.PermuteRows(rows, moved);
@@ -386,10 +436,10 @@ void TUndoRecord::Apply(TRegisterTable &table, const TStep &s, bool forward, con
             InsertRows(table, s.positions, s.rows);
         break;
     case TKind::Permute:
-        if (beside && s.order.size() + 1 == size_t(table.RowCount()))
-            PermuteBeside(table, s.order, !forward, beside);
+        if (beside && s.packed.count + 1 == size_t(table.RowCount()))
+            PermuteBeside(table, s.packed, !forward, beside);
         else
-            Permute(table, forward ? s.order : Inverse(s.order));
+            Permute(table, s.packed.Unpack(!forward));
         break;
     case TKind::ColumnCells: {
         const QString &texts = forward ? s.after : s.before;
@@ -778,18 +828,250 @@ TUndoRecord::TBalancePlan TUndoRecord::PlanBalances(const TRegisterTable &table,
     return plan;
 }
 
-void TUndoRecord::ApplyBalances(TRegisterTable &table, TBalancePlan &&plan, TUndoRecord *record)
+void TUndoRecord::RecordBalances(const TRegisterTable &table, TBalancePlan &plan, TUndoRecord *record)
 {
     const bool changed = std::any_of(plan.texts.begin(), plan.texts.end(), [](const auto &t) { return !t.rows.empty(); });
-    if (record && changed) {
+    if (record && changed && !plan.recorded) {
         record->BeginBalances(plan.fromRow, plan.keep);
         record->AddBalances(std::move(plan.notes));
+        record->NoteBalancesBeforeReorder(table);
     }
+    plan.recorded = true;
+}
+
+void TUndoRecord::ApplyBalances(TRegisterTable &table, TBalancePlan &&plan, TUndoRecord *record)
+{
+    RecordBalances(table, plan, record);
     const TTableUpdate update(table);
     table.SetColumnTexts(colBalance, plan.texts, plan.rows);
 }
 
-void TUndoRecord::PrepareBalances(const TRegisterTable &table, TBalancePlan &plan)
+void TUndoRecord::PrepareBalances(const TRegisterTable &table, TBalancePlan &plan, TUndoRecord *record)
 {
     plan.rows = table.PrepareColumnTexts(colBalance, plan.texts);
+    if (record)
+        RecordBalances(table, plan, record);
+}
+
+void TUndoRecord::NoteBalancesBeforeReorder(const TRegisterTable &table)
+{
+    // The balances still stand as before their recomputation. The step
+    // must restore them all, from the first row, with a reorder of every
+    // entry before it and nothing but cells set between.
+    if (FSteps.empty() || FSteps.back().kind != TKind::Balances || !FSteps.back().restore || FSteps.back().row != 1
+        || FSteps.back().balances.empty())
+        return;
+    size_t permute = FSteps.size() - 1;
+    while (permute > 0 && FSteps[permute - 1].kind == TKind::Cell)
+        --permute;
+    if (permute == 0 || FSteps[permute - 1].kind != TKind::Permute)
+        return;
+    --permute;
+    const TPackedOrder &order = FSteps[permute].packed;
+    const int rows = table.RowCount();
+    if (order.count != size_t(std::max(0, rows - 1)))
+        return;
+    // The rows whose amount or balance a cell step changed since (numbered
+    // in the new order): their old balance is kept as text, the balance
+    // cell's text from before its first change.
+    std::vector<std::pair<int, const QString *>> touched;
+    for (size_t k = permute + 1; k + 1 < FSteps.size(); ++k) {
+        const TStep &c = FSteps[k];
+        if (c.col == colBalance || c.col == colPayment || c.col == colDeposit)
+            touched.emplace_back(c.row, c.col == colBalance ? &c.before : nullptr);
+    }
+    std::stable_sort(touched.begin(), touched.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    auto touchedText = [&](int row, bool &hit) -> const QString * {
+        const auto it = std::lower_bound(touched.begin(), touched.end(), row,
+                                         [](const auto &t, int r) { return t.first < r; });
+        hit = it != touched.end() && it->first == row;
+        for (auto at = it; at != touched.end() && at->first == row; ++at)
+            if (at->second)
+                return at->second;
+        return nullptr;
+    };
+    // Old row k + 1 is new row newIndex[k] + 1. As the restore works it out:
+    // each part's first row kept as text, each row after it from the balance
+    // the restore reaches above it and its amount, where that gives its text.
+    TStep old;
+    old.kind = TKind::Balances;
+    old.row = 1;
+    old.row2 = 1;   // nothing to do on redo
+    try {
+        const std::vector<quint32> newIndex = order.Unpack(true);
+        const int parts = RangeParts(rows - 1, 32768);
+        std::vector<TBalanceNotes> notes(static_cast<size_t>(parts));
+        RunParts(1, rows, parts, [&](int part, int from, int to) {
+            TBalanceNotes noted;
+            char buf[kAmountTextMax];
+            TAmount last = 0;
+            // The rows lie anywhere in memory: the cells of a batch of them
+            // are found first, so that their reads overlap.
+            constexpr int kBatch = 32;
+            std::array<std::array<TCellText, 3>, kBatch> cells;
+            for (int at = from; at < to; at += kBatch) {
+                const int n = std::min(kBatch, to - at);
+                for (int i = 0; i < n; ++i) {
+                    const int row = int(newIndex[size_t(at + i - 1)]) + 1;
+                    cells[size_t(i)] = {table.CellView(colBalance, row), table.CellView(colPayment, row),
+                                        table.CellView(colDeposit, row)};
+                    const TCellText &balance = cells[size_t(i)][0];
+                    __builtin_prefetch(balance.isLatin1() ? static_cast<const void *>(balance.latin1().data())
+                                                          : static_cast<const void *>(balance.utf16().data()));
+                }
+                for (int i = 0; i < n; ++i) {
+                    const int r = at + i;
+                    const int row = int(newIndex[size_t(r - 1)]) + 1;
+                    bool hit = false;
+                    const QString *before = touched.empty() ? nullptr : touchedText(row, hit);
+                    const auto &[balance, payment, deposit] = cells[size_t(i)];
+                    const TCellText text = before ? TCellText(QStringView(*before)) : balance;
+                    bool derived = false;
+                    if (r != from && !hit) {
+                        const TAmount value = RowAmount(payment, deposit).After(last);
+                        derived = text == AmountBytesInto(value, buf);
+                        if (derived)
+                            last = RoundToCents(value);
+                    }
+                    noted.Note(r, text, derived);
+                    if (!derived)
+                        last = ReadAmountText(text);
+                }
+            }
+            noted.runs.shrink_to_fit();
+            noted.positions.shrink_to_fit();
+            noted.ends.shrink_to_fit();
+            noted.before.shrink_to_fit();
+            notes[size_t(part)] = std::move(noted);
+        });
+        old.balances = std::move(notes);
+        FSteps.reserve(FSteps.size() + 1);
+    } catch (const std::bad_alloc &) {
+        return;   // kept as noted
+    }
+    TStep &recomputed = FSteps.back();
+    recomputed.balances.clear();
+    recomputed.balances.shrink_to_fit();
+    recomputed.restore = false;
+    FSteps.insert(FSteps.begin() + std::ptrdiff_t(permute), std::move(old));
+}
+
+namespace {
+
+// The kept texts of a step's balance notes, met row by row in rising rows
+// from the one it starts at.
+class TKeptCursor {
+public:
+    TKeptCursor(const std::vector<TUndoRecord::TBalanceNotes> &notes, int row) : FNotes(notes)
+    {
+        while (FPart < FNotes.size() && (FNotes[FPart].runs.empty() || int(FNotes[FPart].runs.back()) <= row))
+            ++FPart;
+        if (FPart == FNotes.size())
+            return;
+        const TUndoRecord::TBalanceNotes &n = FNotes[FPart];
+        FKept = size_t(std::lower_bound(n.positions.begin(), n.positions.end(), row) - n.positions.begin());
+        FOther = size_t(std::lower_bound(n.others.begin(), n.others.end(), quint32(FKept),
+                                         [](const auto &o, quint32 k) { return o.first < k; })
+                        - n.others.begin());
+        FFrom = FKept > 0 ? n.ends[FKept - 1] : 0;
+    }
+    // Whether row (rising from call to call) has its text kept: plain ASCII
+    // in ascii, any other in *other.
+    bool Kept(int row, QLatin1StringView &ascii, const QString *&other)
+    {
+        while (FPart < FNotes.size() && (FNotes[FPart].runs.empty() || int(FNotes[FPart].runs.back()) <= row)) {
+            ++FPart;
+            FKept = FOther = 0;
+            FFrom = 0;
+        }
+        if (FPart == FNotes.size())
+            return false;
+        const TUndoRecord::TBalanceNotes &n = FNotes[FPart];
+        if (FKept >= n.positions.size() || n.positions[FKept] != row)
+            return false;
+        other = nullptr;
+        if (FOther < n.others.size() && n.others[FOther].first == FKept)
+            other = &n.others[FOther++].second;
+        else
+            ascii = QLatin1StringView(n.before.data() + FFrom, qsizetype(n.ends[FKept] - FFrom));
+        FFrom = n.ends[FKept++];
+        return true;
+    }
+
+private:
+    const std::vector<TUndoRecord::TBalanceNotes> &FNotes;
+    size_t FPart = 0, FKept = 0, FOther = 0;
+    quint32 FFrom = 0;
+};
+
+} // namespace
+
+bool TUndoRecord::RestoredTextsInParts(const TRegisterTable &table, const TStep &s,
+                                       std::vector<TRegisterTable::TColumnTexts> &texts,
+                                       std::vector<std::pair<int, QString>> &later)
+{
+    // One run from the first row noted to the last, long enough for threads.
+    int first = -1, end = -1;
+    for (const TBalanceNotes &n : s.balances) {
+        for (size_t k = 0; k + 1 < n.runs.size(); k += 2) {
+            if (first < 0)
+                first = int(n.runs[k]);
+            else if (int(n.runs[k]) != end)
+                return false;
+            end = int(n.runs[k + 1]);
+        }
+    }
+    constexpr int kFewRows = 65536;
+    if (first < 1 || end - first < kFewRows || end > table.RowCount())
+        return false;
+    // The amounts read on a few threads; the balance before each part from
+    // the amounts and the kept texts in turn; then each part's texts.
+    const TBalanceSums sums = SumBalances(table, first);
+    std::vector<TAmount> starts(static_cast<size_t>(sums.parts), 0);
+    texts.assign(static_cast<size_t>(sums.parts), {});
+    std::vector<std::vector<std::pair<int, QString>>> otherParts(static_cast<size_t>(sums.parts));
+    // Rows from..to - 1 from the balance last before them; with out, their
+    // texts noted there (kept texts that are not ASCII in others).
+    auto walk = [&](int from, int to, TAmount last, TRegisterTable::TColumnTexts *out,
+                    std::vector<std::pair<int, QString>> *others) {
+        char buf[kAmountTextMax];
+        TKeptCursor kept(s.balances, from);
+        QLatin1StringView ascii;
+        const QString *other = nullptr;
+        for (int r = from; r < to; ++r) {
+            if (!kept.Kept(r, ascii, other)) {
+                last = sums.amounts[size_t(r - sums.fromRow)].After(last);
+                if (out)
+                    out->Add(r, AmountBytesInto(last, buf));
+                last = RoundToCents(last);
+            } else if (other) {
+                last = ReadAmountText(QStringView(*other));
+                if (others)
+                    others->emplace_back(r, *other);
+            } else {
+                last = ReadAmountText(TCellText(ascii));
+                if (out)
+                    out->Add(r, ascii);
+            }
+        }
+        return last;
+    };
+    TAmount last = BalanceAbove(table, first);
+    for (int p = 0; p < sums.parts; ++p) {
+        starts[size_t(p)] = last;
+        last = walk(sums.PartFrom(p), std::min(sums.PartFrom(p + 1), end), last, nullptr, nullptr);
+    }
+    RunParts(sums.fromRow, sums.rows, sums.parts, [&](int part, int from, int to) {
+        to = std::min(to, end);
+        TRegisterTable::TColumnTexts out;
+        out.rows.reserve(size_t(std::max(0, to - from)));
+        out.ends.reserve(size_t(std::max(0, to - from)));
+        walk(from, to, starts[size_t(part)], &out, &otherParts[size_t(part)]);
+        texts[size_t(part)] = std::move(out);
+    });
+    later.clear();
+    for (auto &part : otherParts)
+        later.insert(later.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    return true;
 }

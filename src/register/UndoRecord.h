@@ -142,13 +142,16 @@ public:
         // (PrepareBalances); once applied, the table's old rows, freed
         // with the plan.
         TRegisterTable::TPreparedRows rows;
+        bool recorded = false;   // the notes are in the record already
     };
     static TBalancePlan PlanBalances(const TRegisterTable &table, int fromRow, bool keep, bool emptyAsSpace = false);
     // The heavy part of ApplyBalances, which only reads the table (so that
     // it may run beside the thread that shows it): the rows written afresh
     // when the new texts need it. The table must not change before
     // ApplyBalances (when it does, ApplyBalances works them out again).
-    static void PrepareBalances(const TRegisterTable &table, TBalancePlan &plan);
+    // With a record, the plan's notes go there now (they too only read the
+    // table), and ApplyBalances only writes.
+    static void PrepareBalances(const TRegisterTable &table, TBalancePlan &plan, TUndoRecord *record = nullptr);
     // The plan's notes go to the record; the rest of it (the texts, and the
     // old rows when it held rows written afresh) is freed with it, which
     // may be done beside the table's thread.
@@ -157,13 +160,24 @@ public:
 private:
     // Move: the row at row went to row2 step by step (adjacent exchanges).
     enum class TKind { Cell, Swap, Move, Insert, Remove, Permute, Balances, SideText, ColumnCells, Replace };
+    // Numbers below their count (a new order of the entries), each in as
+    // few bits as the largest needs.
+    struct TPackedOrder {
+        std::vector<quint64> words;
+        size_t count = 0;
+        int bits = 1;
+        void Pack(const std::vector<quint32> &numbers);
+        // The numbers, or with inverse where each number stands among them.
+        std::vector<quint32> Unpack(bool inverse) const;
+    };
     struct TStep {
         TKind kind = TKind::Cell;
         int col = 0, row = 0, row2 = 0;
         QString before, after;
         std::vector<int> positions;
         std::vector<QStringList> rows;
-        std::vector<quint32> order;   // Permute
+        std::vector<quint32> order;   // ColumnCells: the ends of the texts
+        TPackedOrder packed;          // Permute: the new order
         std::vector<TBalanceNotes> balances;   // Balances: the changed rows, in rising rows
         bool restore = true;          // Balances: undo restores the old balances
         QString side;                 // SideText: the file's kind (texts in before, after)
@@ -173,14 +187,25 @@ private:
         std::shared_ptr<TRegisterTable> table;  // Replace: the table not shown
     };
     void Apply(TRegisterTable &table, const TStep &step, bool forward, const TBeside &beside) const;
+    // The balances just noted, when they follow a reorder of every entry
+    // (with only cells set since): kept instead as the balances of the order
+    // before it, taken back after the rows, where nearly all of them follow
+    // from the row above and need no text.
+    void NoteBalancesBeforeReorder(const TRegisterTable &table);
     static void RestoreBalances(TRegisterTable &table, const TStep &step, const TBeside &beside);
+    // The plan's notes into the record, once (none without a change).
+    static void RecordBalances(const TRegisterTable &table, TBalancePlan &plan, TUndoRecord *record);
     static void RestoredTexts(const TRegisterTable &table, const TStep &s,
                               std::vector<TRegisterTable::TColumnTexts> &texts,
                               std::vector<std::pair<int, QString>> &later);
+    // The same for one long run of rows, in parts on a few threads; false
+    // (nothing worked out) for any other step.
+    static bool RestoredTextsInParts(const TRegisterTable &table, const TStep &s,
+                                     std::vector<TRegisterTable::TColumnTexts> &texts,
+                                     std::vector<std::pair<int, QString>> &later);
     // The table rows (from 1) of an order of entries (from 0).
     static std::vector<int> TableRows(const std::vector<quint32> &order);
-    static void PermuteBeside(TRegisterTable &table, const std::vector<quint32> &order, bool inverse,
-                              const TBeside &beside);
+    static void PermuteBeside(TRegisterTable &table, const TPackedOrder &order, bool inverse, const TBeside &beside);
     static void Exchange(TRegisterTable &shown, TRegisterTable &kept);
 
     QString FName;

@@ -134,6 +134,57 @@ private slots:
             QCOMPARE(TQuickFill::Fold(text), text.trimmed().toCaseFolded());
     }
 
+    // Descriptions around the length where the index keeps it in a longer
+    // form, one-byte and beyond U+00FF, among short ones of both kinds.
+    void longDescriptions()
+    {
+        QStringList descs;
+        for (const int n : {126, 127, 128, 300})
+            for (const QChar c : {QChar(u'k'), QChar(u'\u0142')})
+                descs << QStringLiteral("Ab%1 %2").arg(n).arg(c).leftJustified(n, c) << QStringLiteral("\u0141x")
+                      << QStringLiteral("y");
+        TRegisterTable t;
+        t.SetRowCount(int(descs.size()) + 1);
+        for (int r = 1; r <= int(descs.size()); ++r)
+            t.SetCell(colDesc, r, descs[r - 1]);
+        TQuickFill f(t);
+        for (int r = 1; r <= int(descs.size()); r += 3) {
+            QCOMPARE(f.LatestEntry(descs[r - 1].toUpper()), r);
+            QCOMPARE(f.LatestEntry(descs[r - 1].chopped(1)), -1);
+            QCOMPARE(f.Descriptions(descs[r - 1].chopped(1), 10), QStringList({descs[r - 1]}));
+        }
+        QCOMPARE(f.Descriptions(u"ab", 100).size(), 8);
+    }
+
+    // More different descriptions and categories than two bytes a row can
+    // number, met as cells change after a build of a small register, and
+    // rows put in and taken out after that.
+    void manyDifferentTexts()
+    {
+        TRegisterTable t;
+        TQuickFill live(t);
+        const int rows = 70000;
+        t.SetRowCount(rows + 1);
+        for (int r = 1; r <= rows; ++r) {
+            t.SetCell(colDesc, r, QStringLiteral("D%1").arg(r));
+            t.SetCell(colCat, r, QStringLiteral("C%1").arg(r));
+        }
+        t.SetRowCount(rows + 2);
+        t.SetCell(colDesc, rows + 1, QStringLiteral("d3"));
+        t.RemoveRow(5);
+        TQuickFill fresh(t);
+        QCOMPARE(live.Categories(), fresh.Categories());
+        QCOMPARE(fresh.Categories().size(), rows - 1);
+        for (const int r : {1, 3, 4, 5, 65534, 65535, 65536, 69998, 69999}) {
+            const QString text = t.Cell(colDesc, r);
+            QCOMPARE(live.LatestEntry(text), fresh.LatestEntry(text));
+            QCOMPARE(live.LatestEntry(text), r == 3 ? rows : r);
+            QCOMPARE(live.Descriptions(text, 10), fresh.Descriptions(text, 10));
+        }
+        QCOMPARE(live.LatestEntry(u"D5"), -1);
+        QCOMPARE(live.Descriptions(u"d6553", 100), fresh.Descriptions(u"d6553", 100));
+    }
+
     // A register read at once gives what entering its rows one by one gives.
     void buildEqualsEntering()
     {

@@ -26,6 +26,14 @@ const QStringList kFour = {
 
 using TCommand = std::function<void(Register &)>;
 
+void SortOrRecalc(Register &r, bool sort)
+{
+    if (sort)
+        r.doc.SortByDate(false);
+    else
+        r.doc.RecalcBalances();
+}
+
 } // namespace
 Q_DECLARE_METATYPE(TCommand)
 
@@ -288,10 +296,7 @@ private slots:
         rec.attach(r.doc);
         const QStringList before = TableLines(r.doc.Table());
         const QByteArray bytesBefore = r.bytes();
-        if (sort)
-            r.doc.SortByDate(false);
-        else
-            r.doc.RecalcBalances();
+        SortOrRecalc(r, sort);
         const QStringList after = TableLines(r.doc.Table());
         QVERIFY(after != before);
         QCOMPARE(int(rec.records.size()), 1);
@@ -300,6 +305,71 @@ private slots:
         QCOMPARE(r.bytes(), bytesBefore);
         r.doc.RedoRecord(*rec.records.front());
         QCOMPARE(TableLines(r.doc.Table()), after);
+    }
+
+    // The sort of a register whose balances follow in its own order, and
+    // the recalculation after its first amount changed, with empty amount
+    // and balance cells (the sort makes them spaces), amounts of less than
+    // a cent, balances typed over, and enough rows for several threads:
+    // undone, redone and undone again, the file comes back byte for byte
+    // each time.
+    void longStepsUndoneAndRedone_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("sort, few") << 300 << true;
+        QTest::newRow("sort, several threads") << 70000 << true;
+        QTest::newRow("recalculate, several threads") << 70000 << false;
+    }
+    void longStepsUndoneAndRedone()
+    {
+        QFETCH(int, entries);
+        QFETCH(bool, sort);
+        QStringList lines;
+        for (int i = 0; i < entries; ++i) {
+            const QString date = QStringLiteral("2026-%1-%2")
+                                     .arg(1 + (i * 5) % 12, 2, 10, QLatin1Char('0'))
+                                     .arg(1 + (i * 7919) % 28, 2, 10, QLatin1Char('0'));
+            const bool deposit = i % 3 == 0;
+            const QString amount = i % 11 == 0 ? QStringLiteral("0.005") : QStringLiteral("%1.25").arg(i % 40);
+            lines << Line(date, QStringLiteral("Entry %1").arg(i), deposit ? QString() : amount,
+                          deposit ? amount : QStringLiteral(" "));
+        }
+        QStringList balanced;
+        {
+            Register first(lines, false);
+            first.doc.RecalcBalances();
+            balanced = first.fileLines();
+        }
+        QCOMPARE(balanced.size(), entries);
+        for (int i = 7; i < entries; i += 997)
+            balanced[i] = Line(QStringLiteral("2026-03-03"), QStringLiteral("Typed over"), QStringLiteral("1.00"),
+                               QStringLiteral(" "), i % 2 ? QStringLiteral("12.34") : QString());
+        Register r(balanced, false);
+        for (int row = 5; row < entries; row += 1009)
+            r.doc.Table().SetCell(row % 2 ? colPayment : colBalance, row, QString());
+        if (!sort)
+            r.doc.Table().SetCell(colDeposit, 1, QStringLiteral("1,000.00"));
+        Recorded rec;
+        rec.attach(r.doc);
+        const QStringList before = TableLines(r.doc.Table());
+        const QStringList balancesBefore = r.column(colBalance);
+        r.doc.SaveRegister();   // as a save writes them (empty cells as spaces)
+        const QByteArray bytesBefore = r.bytes();
+        SortOrRecalc(r, sort);
+        const QStringList after = TableLines(r.doc.Table());
+        const QByteArray bytesAfter = r.bytes();
+        QVERIFY(after != before);
+        QCOMPARE(int(rec.records.size()), 1);
+        for (int round = 0; round < 2; ++round) {
+            r.doc.UndoRecord(*rec.records.front());
+            QCOMPARE(TableLines(r.doc.Table()), before);
+            QCOMPARE(r.column(colBalance), balancesBefore);
+            QVERIFY(r.bytes() == bytesBefore);
+            r.doc.RedoRecord(*rec.records.front());
+            QCOMPARE(TableLines(r.doc.Table()), after);
+            QVERIFY(r.bytes() == bytesAfter);
+        }
     }
 
     void failedSaveStillUndoable()
