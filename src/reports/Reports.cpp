@@ -663,24 +663,37 @@ struct TDetailPart {
                     targets[p].push_back({group, to.Add(from.At(i).name, from.At(i).total)});
             }
         }
-        std::vector<std::vector<size_t>> sizes(size_t(groups.Count()));
+        // Per category: how many entries, from how many parts.
+        struct TNeed {
+            size_t items = 0;
+            int parts = 0;
+        };
+        std::vector<std::vector<TNeed>> needs(size_t(groups.Count()));
         for (int g = 0; g < groups.Count(); ++g) {
             TCategoryTable &t = groups.Table(g);
-            sizes[size_t(g)].resize(size_t(t.Count()));
-            for (int i = 0; i < t.Count(); ++i)
-                sizes[size_t(g)][size_t(i)] = t.At(i).items.size();
+            needs[size_t(g)].resize(size_t(t.Count()));
+            for (int i = 0; i < t.Count(); ++i) {
+                const size_t n = t.At(i).items.size();
+                needs[size_t(g)][size_t(i)] = {n, n > 0 ? 1 : 0};
+            }
         }
         for (size_t p = 0; p < count; ++p) {
             size_t k = 0;
             for (int g = 0; g < later(p).groups.Count(); ++g) {
                 TCategoryTable &from = later(p).groups.Table(g);
-                for (int i = 0; i < from.Count(); ++i, ++k)
-                    sizes[size_t(targets[p][k].group)][size_t(targets[p][k].index)] += from.At(i).items.size();
+                for (int i = 0; i < from.Count(); ++i, ++k) {
+                    TNeed &need = needs[size_t(targets[p][k].group)][size_t(targets[p][k].index)];
+                    need.items += from.At(i).items.size();
+                    need.parts += from.At(i).items.empty() ? 0 : 1;
+                }
             }
         }
+        // The entries of a category that only one part holds (a month, in
+        // a register in date order) are taken over as they are.
         for (int g = 0; g < groups.Count(); ++g)
             for (int i = 0; i < groups.Table(g).Count(); ++i)
-                groups.Table(g).At(i).items.reserve(sizes[size_t(g)][size_t(i)]);
+                if (needs[size_t(g)][size_t(i)].parts > 1)
+                    groups.Table(g).At(i).items.reserve(needs[size_t(g)][size_t(i)].items);
         for (size_t p = 0; p < count; ++p) {
             size_t k = 0;
             for (int g = 0; g < later(p).groups.Count(); ++g) {
@@ -688,8 +701,12 @@ struct TDetailPart {
                 for (int i = 0; i < from.Count(); ++i, ++k) {
                     std::vector<TDetailItem> &items = from.At(i).items;
                     std::vector<TDetailItem> &into = groups.Table(targets[p][k].group).At(targets[p][k].index).items;
-                    std::move(items.begin(), items.end(), std::back_inserter(into));
-                    std::vector<TDetailItem>().swap(items);
+                    if (into.empty() && into.capacity() == 0) {
+                        into = std::move(items);
+                    } else {
+                        std::move(items.begin(), items.end(), std::back_inserter(into));
+                        std::vector<TDetailItem>().swap(items);
+                    }
                 }
             }
         }
