@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "register/QuickFill.h"
 #include "register/CommaText.h"
+#include "support/Threads.h"
 
 #include <algorithm>
 #include <array>
@@ -293,8 +294,12 @@ void TQuickFill::TRowIds::PermuteAs(const std::vector<int> &order, TLargeVector<
     const uchar *from = FBytes.data();
     uchar *to = moved.data();
     std::memcpy(to, from, W);
-    for (size_t i = 0; i < order.size(); ++i)
-        std::memcpy(to + (i + 1) * W, from + size_t(order[i]) * W, W);
+    // On a few threads at once: the numbers are read from all over.
+    const int count = int(order.size());
+    RunParts(0, count, RangeParts(count, 32768), [&](int, int first, int last) {
+        for (int i = first; i < last; ++i)
+            std::memcpy(to + size_t(i + 1) * W, from + size_t(order[size_t(i)]) * W, W);
+    });
 }
 
 void TQuickFill::TRowIds::Permute(const std::vector<int> &order)

@@ -183,6 +183,18 @@ private slots:
         }
         QCOMPARE(live.LatestEntry(u"D5"), -1);
         QCOMPARE(live.Descriptions(u"d6553", 100), fresh.Descriptions(u"d6553", 100));
+        // Every row moved (a sort): the numbers follow their rows.
+        std::vector<int> order(size_t(t.RowCount() - 1));
+        std::iota(order.rbegin(), order.rend(), 1);
+        t.PermuteRows(order);
+        TQuickFill again(t);
+        for (const int r : {1, 2, 3, 4, 35000, 65535, 69999, 70000}) {
+            const QString text = t.Cell(colDesc, r);
+            QCOMPARE(live.LatestEntry(text), again.LatestEntry(text));
+            if (text.compare(u"d3", Qt::CaseInsensitive) != 0)
+                QCOMPARE(live.LatestEntry(text), r);   // a description only that row holds
+        }
+        QCOMPARE(live.Descriptions(u"d6553", 100), again.Descriptions(u"d6553", 100));
     }
 
     // A register read at once gives what entering its rows one by one gives.
