@@ -27,8 +27,6 @@ public:
     // Remembers the place in the bytes where the text made so far ends (at
     // a character that is not half of a surrogate pair); Take() gives them.
     void Mark() { FPending.push_back(FText.size()); }
-    // Room asked for about size bytes at once.
-    void Reserve(qsizetype size) { FBytes.reserve(size); }
     QByteArray Take()
     {
         Flush();

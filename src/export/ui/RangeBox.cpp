@@ -2,6 +2,7 @@
 #include "export/ui/RangeBox.h"
 #include "export/ExportEntry.h"
 #include "register/RegisterTable.h"
+#include "reports/ChartData.h"
 #include "support/Clock.h"
 #include "support/ui/DatePicker.h"
 #include "support/ui/Named.h"
@@ -15,23 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-// The day of a Date cell in the form yyyy-mm-dd; an invalid date otherwise.
-QDate IsoDay(TCellText cell)
-{
-    if (cell.size() != 10 || cell.at(4) != u'-' || cell.at(7) != u'-')
-        return {};
-    int parts[3] = {0, 0, 0};
-    const int from[3] = {0, 5, 8}, count[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p)
-        for (int i = from[p]; i < from[p] + count[p]; ++i) {
-            const char16_t c = cell.at(i);
-            if (c < u'0' || c > u'9')
-                return {};
-            parts[p] = parts[p] * 10 + (c - u'0');
-        }
-    return QDate(parts[0], parts[1], parts[2]);
-}
 
 // The earliest and the latest date of the register, today when it has none.
 // Dates in the form yyyy-mm-dd sort as their texts do, so a cell is read as
@@ -48,9 +32,10 @@ std::pair<QDate, QDate> DateSpan(const TRegisterTable &table)
         const bool later = !last.isValid() || cell.compare(lastText) > 0;
         if (!earlier && !later)
             continue;
-        const QDate d = IsoDay(cell);
-        if (!d.isValid())
+        const qint64 day = EntryDay(cell);
+        if (day == kNoDay)
             continue;
+        const QDate d = QDate::fromJulianDay(day);
         if (earlier) {
             first = d;
             firstText = cell.toString();
