@@ -45,18 +45,6 @@ using TExportProgress = std::function<bool(size_t done)>;
 // Calls progress every few thousand rows, and throws ECancelled when it
 // answers false.
 void ReportExportProgress(const TExportProgress &progress, size_t done);
-// Calls fn with every row's entry in turn, telling progress.
-template <class Fn>
-void ForEachExportEntry(const TRegisterTable &table, const std::vector<int> &rows, const TExportProgress &progress,
-                        Fn fn)
-{
-    size_t done = 0;
-    for (const int r : rows) {
-        ReportExportProgress(progress, done++);
-        fn(ReadExportEntry(table, r));
-    }
-}
-
 class QDate;
 // The entry's day; throws EConvertError naming the entry when its Date cell
 // is not a date in the form yyyy-mm-dd (a QIF or OFX file needs one).
